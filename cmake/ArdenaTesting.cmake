@@ -1,0 +1,83 @@
+# Test helpers: one CTest test per test program, peers on private loopback addresses.
+
+# Each build tree gets its own loopback net for its test servers, so two
+# trees can run their tests at once: database on .2, SMTP .4, POP3 .5,
+# DNS .6, CTI server .7, printer .8.
+set(ARDENA_TEST_NET "127.0.0" CACHE STRING "First three octets of the loopback net the test servers use")
+set(ARDENA_TEST_DB_HOST "${ARDENA_TEST_NET}.2")
+set(ARDENA_TEST_ROOT_PASSWORD "rootpw")
+set(ARDENA_TEST_STATE_DIR "${CMAKE_BINARY_DIR}/test-peers")
+
+find_package(GTest REQUIRED)
+
+# ardena_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [FIXTURES ...]
+#                 [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT s])
+# LABELS: 'unit' needs nothing; 'peer' needs a real server (FIXTURES names it).
+function(ardena_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  ardena_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${T_LABELS}"
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ARDENA_SOURCE_DIR=${CMAKE_SOURCE_DIR};ARDENA_TEST_NET=${ARDENA_TEST_NET};ARDENA_TEST_DB_HOST=${ARDENA_TEST_DB_HOST};ARDENA_TEST_ROOT_PASSWORD=${ARDENA_TEST_ROOT_PASSWORD};ARDENA_TEST_STATE_DIR=${ARDENA_TEST_STATE_DIR};ARDENA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${T_ENVIRONMENT}")
+  if(T_FIXTURES)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
+  endif()
+  if(T_RESOURCE_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
+endfunction()
+
+# ardena_glob_tests(LIBS ...): every <Name>Test.cpp in the calling folder
+# becomes its own test program <area>_<Name>Test. A file named *DbTest.cpp
+# needs the private MariaDB (fixture 'db'), runs alone against it and is
+# labelled 'peer'. Tests with other peers are added by hand with ardena_add_test.
+function(ardena_glob_tests)
+  cmake_parse_arguments(G "" "" "LIBS" ${ARGN})
+  file(RELATIVE_PATH area ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" area "${area}")
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  foreach(src IN LISTS tests)
+    get_filename_component(base ${src} NAME_WE)
+    if(base MATCHES "DbTest$")
+      ardena_add_test(${area}_${base} SOURCES ${src} LIBS ${G_LIBS} ardena_test_support
+        LABELS peer FIXTURES db RESOURCE_LOCK db)
+    else()
+      ardena_add_test(${area}_${base} SOURCES ${src} LIBS ${G_LIBS})
+    endif()
+  endforeach()
+endfunction()
+
+# ardena_glob_library(<target> [QT] LIBS ...): a static library of every .cpp
+# in the calling folder (forms 'frm*.cpp' excluded unless FORMS is given).
+function(ardena_glob_library target)
+  cmake_parse_arguments(L "FORMS" "" "LIBS;EXCLUDE" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(keep)
+  foreach(s IN LISTS srcs)
+    get_filename_component(n ${s} NAME)
+    if(n IN_LIST L_EXCLUDE)
+      continue()
+    endif()
+    if(n MATCHES "^frm" AND NOT L_FORMS)
+      continue()
+    endif()
+    if(NOT n MATCHES "^frm" AND L_FORMS)
+      continue()
+    endif()
+    list(APPEND keep ${s})
+  endforeach()
+  add_library(${target} STATIC ${keep})
+  ardena_warnings(${target})
+  target_link_libraries(${target} PUBLIC ${L_LIBS})
+endfunction()
