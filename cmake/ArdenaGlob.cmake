@@ -1,0 +1,13 @@
+# ardena_glob_sources(<var> <dir> [RECURSE] [EXCLUDE_DIRS d ...]): the .cpp and .h files of a folder.
+function(ardena_glob_sources var dir)
+  cmake_parse_arguments(S "RECURSE" "" "EXCLUDE_DIRS" ${ARGN})
+  if(S_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  endif()
+  foreach(ex IN LISTS S_EXCLUDE_DIRS)
+    list(FILTER srcs EXCLUDE REGEX "^${dir}/${ex}/")
+  endforeach()
+  set(${var} ${srcs} PARENT_SCOPE)
+endfunction()
