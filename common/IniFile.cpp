@@ -1,0 +1,161 @@
+// The settings file: our own private-profile reader and writer (Windows-1252, CR LF).
+#include "common/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kMaxValue = 1023; // the platform reads into 1024 characters, NUL included
+
+QStringList readLines(const QString &iniFile)
+{
+    QFile f(iniFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder decode("windows-1252");
+    QString text = decode(f.readAll());
+    text.replace("\r\n", "\n");
+    QStringList lines = text.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// "[name]" -> name; other lines -> null.
+QString sectionOf(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (t.size() >= 2 && t.startsWith('[') && t.endsWith(']'))
+        return t.mid(1, t.size() - 2).trimmed();
+    return {};
+}
+
+bool isKeyLine(const QString &line, const QString &key, QString *value = nullptr)
+{
+    const int eq = line.indexOf('=');
+    if (eq < 0 || line.trimmed().startsWith(';'))
+        return false;
+    if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+        return false;
+    if (value)
+        *value = line.mid(eq + 1).trimmed();
+    return true;
+}
+
+struct SectionRange {
+    int header = -1; // index of the "[section]" line
+    int end = -1;    // index after its last line
+};
+
+SectionRange findSection(const QStringList &lines, const QString &section)
+{
+    SectionRange r;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString name = sectionOf(lines[i]);
+        if (name.isNull())
+            continue;
+        if (r.header >= 0) {
+            r.end = i;
+            return r;
+        }
+        if (name.compare(section, Qt::CaseInsensitive) == 0)
+            r.header = i;
+    }
+    if (r.header >= 0)
+        r.end = lines.size();
+    return r;
+}
+
+} // namespace
+
+QString IniFilePath()
+{
+    const QString appData = qEnvironmentVariable("APPDATA");
+    QString base = appData;
+    if (base.isEmpty()) {
+        base = qEnvironmentVariable("XDG_CONFIG_HOME");
+        if (base.isEmpty())
+            base = QDir::homePath() + "/.config";
+    }
+    return base + "/Ardena II/ardena.ini";
+}
+
+bool CreateIniFolder()
+{
+    const QString folder = QFileInfo(IniFilePath()).absolutePath();
+    if (QFileInfo(folder).isDir())
+        return true;
+    // One level only, as the desk always did; the folder holds a password.
+    return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0;
+}
+
+QString ReadIniValue(const QString &iniFile, const QString &section, const QString &key,
+                     const QString &defaultValue)
+{
+    const QStringList lines = readLines(iniFile);
+    const SectionRange r = findSection(lines, section);
+    if (r.header < 0)
+        return defaultValue;
+    QString value;
+    for (int i = r.header + 1; i < r.end; ++i)
+        if (isKeyLine(lines[i], key, &value))
+            return value.left(kMaxValue);
+    return defaultValue;
+}
+
+QString ReadIniValue(const QString &iniFile, const QString &section, const QString &key,
+                     long long defaultValue)
+{
+    return ReadIniValue(iniFile, section, key, QString::number(defaultValue));
+}
+
+void WriteIniValue(const QString &iniFile, const QString &section, const QString &key,
+                   const std::optional<QString> &value)
+{
+    const bool existed = QFileInfo::exists(iniFile);
+    QStringList lines = readLines(iniFile);
+    SectionRange r = findSection(lines, section);
+    const QString newLine = value ? key + '=' + *value : QString();
+
+    if (r.header < 0) {
+        if (!value)
+            return;
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines << QString();
+        lines << '[' + section + ']' << newLine;
+    } else {
+        int found = -1;
+        for (int i = r.header + 1; i < r.end && found < 0; ++i)
+            if (isKeyLine(lines[i], key))
+                found = i;
+        if (found >= 0 && value)
+            lines[found] = newLine;
+        else if (found >= 0)
+            lines.removeAt(found);
+        else if (value) {
+            // After the section's last non-empty line, before any blank separator.
+            int at = r.end;
+            while (at > r.header + 1 && lines[at - 1].trimmed().isEmpty())
+                --at;
+            lines.insert(at, newLine);
+        } else {
+            return;
+        }
+    }
+
+    QSaveFile out(iniFile);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    QStringEncoder encode("windows-1252");
+    out.write(encode(lines.join("\r\n") + "\r\n"));
+    if (!existed)
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    out.commit();
+}

@@ -1,0 +1,25 @@
+// The settings file "ardena.ini": private-profile reads and writes in Windows-1252.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// $APPDATA/Ardena II/ardena.ini when APPDATA is set, otherwise
+// $XDG_CONFIG_HOME (default ~/.config)/Ardena II/ardena.ini.
+QString IniFilePath();
+// The folder of IniFilePath(), created (mode 0700) when missing.
+bool CreateIniFolder();
+
+// The value of Key in Section, or Default when the file, the section or the
+// key is missing. A key present with an empty value gives "". Values come
+// back cut to 1023 characters. Names compare without regard to case.
+QString ReadIniValue(const QString &iniFile, const QString &section, const QString &key,
+                     const QString &defaultValue);
+QString ReadIniValue(const QString &iniFile, const QString &section, const QString &key,
+                     long long defaultValue);
+
+// Writes Value, creating file (mode 0600), section and key as needed; all
+// other lines stay as they are. No value (std::nullopt) removes the key.
+// Failures are silent, as with the platform's private-profile functions.
+void WriteIniValue(const QString &iniFile, const QString &section, const QString &key,
+                   const std::optional<QString> &value);

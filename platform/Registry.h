@@ -1,0 +1,45 @@
+// Registry stand-in: a machine and a user hive, each one text file of keys and values.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+// HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER.
+enum class Hive { Machine, User };
+
+// Key paths use "\" between parts ("Software\\Orvex\\TAPI Server") and
+// compare without regard to case, as value names do. Each call reads the
+// hive file anew and a write replaces it atomically, so two processes see
+// each other's values. The machine hive is written only by the owner of
+// its file (or by anyone when it does not exist yet and its folder is
+// writable); writes by others are refused.
+//
+// Hive files: $ARDENA_MACHINE_HIVE, default /var/lib/ardena/machine.reg;
+// $ARDENA_USER_HIVE, default $XDG_CONFIG_HOME (~/.config) + /ardena/user.reg.
+class Registry {
+public:
+    static QString hivePath(Hive hive);
+
+    static bool keyExists(Hive hive, const QString &key);
+    // Creates the key and its parents; false when the hive cannot be written.
+    static bool createKey(Hive hive, const QString &key);
+    // Removes the key with its subkeys and values.
+    static bool deleteKey(Hive hive, const QString &key);
+
+    static std::optional<QString> readString(Hive hive, const QString &key, const QString &name);
+    static std::optional<std::uint32_t> readDword(Hive hive, const QString &key, const QString &name);
+    // Writing creates the key as needed; a value keeps the type last written.
+    static bool writeString(Hive hive, const QString &key, const QString &name, const QString &value);
+    static bool writeDword(Hive hive, const QString &key, const QString &name, std::uint32_t value);
+    static bool deleteValue(Hive hive, const QString &key, const QString &name);
+
+    // Names of the direct subkeys and of the values of a key, in the order written.
+    static QStringList subKeys(Hive hive, const QString &key);
+    static QStringList valueNames(Hive hive, const QString &key);
+};
+
+} // namespace platform

@@ -1,0 +1,110 @@
+// Settings file: private-profile read rules (table), writes that keep the rest, file mode.
+#include "common/IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct ReadCase {
+    const char *name;
+    const char *content; // nullptr: no file at all
+    const char *section;
+    const char *key;
+    QString expected;
+};
+
+QString longValue(int n) { return QString(n, 'v'); }
+
+class IniReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(IniReadTest, Reads)
+{
+    const ReadCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ardena.ini");
+    if (c.content) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+    }
+    EXPECT_EQ(ReadIniValue(file, c.section, c.key, "dflt"), c.expected);
+}
+
+const std::string k1023 = "[ardena]\r\nDebugFile=" + longValue(1023).toStdString() + "\r\n";
+const std::string k1500 = "[ardena]\r\nDebugFile=" + longValue(1500).toStdString() + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, IniReadTest,
+    ::testing::Values(
+        ReadCase{"missing_file", nullptr, "ardena", "SQLServer", "dflt"},
+        ReadCase{"missing_section", "[other]\r\nSQLServer=x\r\n", "ardena", "SQLServer", "dflt"},
+        ReadCase{"missing_key", "[ardena]\r\nPosX=1\r\n", "ardena", "SQLServer", "dflt"},
+        ReadCase{"present_empty_value", "[ardena]\r\nSQLServer=\r\n", "ardena", "SQLServer", ""},
+        ReadCase{"names_without_case", "[ARDENA]\r\nsqlserver=db1\r\n", "ardena", "SQLServer", "db1"},
+        ReadCase{"blanks_around_trimmed", "[ardena]\r\n  SQLServer =  db2  \r\n", "ardena", "SQLServer", "db2"},
+        ReadCase{"key_of_later_section_not_taken", "[ardena]\r\nPosX=1\r\n[ar-monitor]\r\nSQLServer=x\r\n",
+                 "ardena", "SQLServer", "dflt"},
+        ReadCase{"comment_line_is_no_key", "[ardena]\r\n;SQLServer=x\r\n", "ardena", "SQLServer", "dflt"},
+        ReadCase{"unix_line_ends", "[ardena]\nSQLServer=db3\n", "ardena", "SQLServer", "db3"},
+        ReadCase{"windows_1252_text", "[ardena]\r\nTAPIUser=M\xfcller\r\n", "ardena", "TAPIUser",
+                 QString::fromUtf8("M\xc3\xbcller")},
+        ReadCase{"value_of_1023_whole", k1023.c_str(), "ardena", "DebugFile", longValue(1023)},
+        ReadCase{"longer_value_cut_to_1023", k1500.c_str(), "ardena", "DebugFile", longValue(1023)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(IniWriteTest, CreatesFileWithOwnerOnlyModeAndReadsBack)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ardena.ini");
+    WriteIniValue(file, "ardena", "SQLServer", QString("db.local"));
+    WriteIniValue(file, "ardena", "PosX", QString("1980"));
+    EXPECT_EQ(ReadIniValue(file, "ardena", "SQLServer", ""), "db.local");
+    EXPECT_EQ(ReadIniValue(file, "ardena", "PosY", 0), "0");
+    EXPECT_EQ(ReadIniValue(file, "ardena", "PosX", 0), "1980");
+    struct stat st {};
+    ASSERT_EQ(stat(file.toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[ardena]\r\nSQLServer=db.local\r\nPosX=1980\r\n"));
+}
+
+TEST(IniWriteTest, ReplacesAndRemovesKeysKeepingOtherLines)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ardena.ini");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("; kept comment\r\n[ardena]\r\nSQLServer=old\r\nDebugFile=d.txt\r\n\r\n"
+                "[ar-monitor]\r\nAlternativeName(12)=Desk 12\r\nOnTop=1\r\n");
+    }
+    WriteIniValue(file, "ARDENA", "sqlserver", QString("new"));
+    WriteIniValue(file, "ardena", "TAPIUser", QString("M\u00fcller"));
+    WriteIniValue(file, "ar-monitor", "AlternativeName(12)", std::nullopt);
+    WriteIniValue(file, "ar-monitor", "NotThere", std::nullopt);
+    WriteIniValue(file, "ar-selector", "PosX", QString("0"));
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("; kept comment\r\n[ardena]\r\nsqlserver=new\r\nDebugFile=d.txt\r\n"
+                                      "TAPIUser=M\xfcller\r\n\r\n[ar-monitor]\r\nOnTop=1\r\n\r\n"
+                                      "[ar-selector]\r\nPosX=0\r\n"));
+    EXPECT_EQ(ReadIniValue(file, "ar-monitor", "AlternativeName(12)", "gone"), "gone");
+}
+
+TEST(IniPathTest, FollowsAppDataThenXdgConfig)
+{
+    setenv("APPDATA", "/tmp/appdata", 1);
+    EXPECT_EQ(IniFilePath(), "/tmp/appdata/Ardena II/ardena.ini");
+    unsetenv("APPDATA");
+    setenv("XDG_CONFIG_HOME", "/tmp/xdg", 1);
+    EXPECT_EQ(IniFilePath(), "/tmp/xdg/Ardena II/ardena.ini");
+}
+
+} // namespace
