@@ -1,0 +1,105 @@
+// frmSubtitle: green text with a shadow on an invisible background, gone after a few seconds.
+#include "desk/core/frmSubtitle.h"
+
+#include "common/gui/WindowTransparency.h"
+#include "desk/core/Twips.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+bool g_subtitleBusy = false;
+
+QFont subtitleFont(double points)
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+} // namespace
+
+frmSubtitle::frmSubtitle(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmSubtitle"));
+    setWindowTitle(QStringLiteral("Ardena II Subtitle"));
+    setFixedSize(Px(17145), Px(1710));
+
+    // lblText(0) is the shadow, 60 twips off; lblText(1) the green text above it.
+    const QRect places[] = {TwipsRect(60, 60, 16935, 1575), TwipsRect(0, 0, 16935, 1575)};
+    for (int i = 0; i < 2; ++i) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QStringLiteral("lblText"));
+        label->setProperty("index", i);
+        label->setGeometry(places[i]);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setAttribute(Qt::WA_TranslucentBackground);
+        label->setFont(subtitleFont(27.75));
+        label->setWordWrap(true);
+        lblText.push_back(label);
+    }
+    lblText[1]->setStyleSheet(QStringLiteral("color: #00ff00; background: transparent;"));
+    lblText[0]->setStyleSheet(QStringLiteral("background: transparent;"));
+    lblText[1]->raise();
+
+    tmrTimeOut = new ClockTimer(this);
+    tmrTimeOut->setObjectName(QStringLiteral("tmrTimeOut"));
+    connect(tmrTimeOut, &ClockTimer::timeout, this, &frmSubtitle::tmrTimeOut_Timer);
+    Form_Load();
+}
+
+void frmSubtitle::Form_Load()
+{
+    SetWindowColorKey(this);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + area.height() - height() - 10);
+    }
+    lblText[0]->clear();
+    lblText[1]->clear();
+}
+
+void frmSubtitle::ShowSubtitle(const QString &text, int seconds, int fontSize)
+{
+    for (QLabel *label : lblText)
+        label->setFont(subtitleFont(fontSize));
+    tmrTimeOut->setInterval(qint64(seconds) * 1000);
+    if (lblText[0]->text() != text) {
+        lblText[0]->setText(text);
+        lblText_Change(0);
+    }
+}
+
+void frmSubtitle::lblText_Change(int index)
+{
+    if (index != 0)
+        return;
+    lblText[1]->setText(lblText[0]->text());
+    if (!lblText[0]->text().isEmpty()) {
+        if (!tmrTimeOut->isActive())
+            tmrTimeOut->start();
+        g_subtitleBusy = true;
+    }
+}
+
+void frmSubtitle::tmrTimeOut_Timer()
+{
+    lblText[0]->clear();
+    lblText_Change(0);
+    tmrTimeOut->stop();
+    g_subtitleBusy = false;
+}
+
+bool frmSubtitle::busy() { return g_subtitleBusy; }
+
+frmSubtitle &Subtitle()
+{
+    static frmSubtitle *window = new frmSubtitle;
+    return *window;
+}
+
+void ShowSubtitle(const QString &text, int seconds, int fontSize)
+{
+    Subtitle().ShowSubtitle(text, seconds, fontSize);
+}

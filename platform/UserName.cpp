@@ -1,0 +1,20 @@
+// The account name of the process, read from the password database.
+#include "platform/UserName.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <vector>
+
+QString GetUserName()
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    passwd entry{};
+    passwd *found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found
+        && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::fromLocal8Bit(qgetenv("USER"));
+}

@@ -1,0 +1,58 @@
+// Command line split and dispatch: one table of command lines and what the desk does with them.
+#include "desk/core/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommandLine, JoinThenSplitKeepsEmptyWords)
+{
+    const QStringList argv{QStringLiteral("/inc"), QStringLiteral("4711"), QString()};
+    EXPECT_EQ(JoinArguments(argv), QStringLiteral("/inc 4711 "));
+    EXPECT_EQ(SplitCommandLine(QStringLiteral("/inc  4711")),
+              (QStringList{QStringLiteral("/inc"), QString(), QStringLiteral("4711")}));
+    EXPECT_EQ(SplitCommandLine(QStringLiteral(" /con")), (QStringList{QString(), QStringLiteral("/con")}));
+}
+
+TEST(CommandLine, SetupOnlyAsTheWholeLine)
+{
+    EXPECT_TRUE(IsSetupCommandLine(QStringLiteral("/setup")));
+    EXPECT_TRUE(IsSetupCommandLine(QStringLiteral("/SetUp")));
+    EXPECT_FALSE(IsSetupCommandLine(QStringLiteral("/setup x")));
+    EXPECT_FALSE(IsSetupCommandLine(QStringLiteral("/setup ")));
+    EXPECT_FALSE(IsSetupCommandLine(QString()));
+}
+
+TEST(CommandLine, Dispatch)
+{
+    struct Row {
+        const char *name;
+        const char *line;
+        StartPath path;
+        const char *param1;
+        const char *param2;
+    } rows[] = {
+        {"empty-is-manual", "", StartPath::Manual, "", ""},
+        {"inc", "/inc 4711 0301234", StartPath::Incoming, "4711", "0301234"},
+        {"inc-capitals", "/INC 4711 0301234", StartPath::Incoming, "4711", "0301234"},
+        {"inc-no-caller-trailing-blank", "/inc 4711 ", StartPath::Incoming, "4711", ""},
+        {"inc-two-blanks-empty-msn", "/inc  4711", StartPath::ParameterError, "", "4711"},
+        {"inc-alone", "/inc", StartPath::ParameterError, "", ""},
+        {"con", "/con 4711 0301234", StartPath::Connected, "4711", "0301234"},
+        {"con-empty-msn-silent", "/con  0301234", StartPath::EndSilently, "", "0301234"},
+        {"forcecon-msn-only", "/forcecon 4711", StartPath::ForcedConnect, "4711", ""},
+        {"forcecon-mixed-case", "/ForceCon 4711", StartPath::ForcedConnect, "4711", ""},
+        {"forcecon-empty", "/forcecon", StartPath::EndSilently, "", ""},
+        {"end", "/end 4711 0301234", StartPath::CallEnded, "4711", "0301234"},
+        {"end-without-msn", "/end", StartPath::CallEnded, "", ""},
+        {"setup-with-word-is-manual", "/setup x", StartPath::Manual, "x", ""},
+        {"further-words-ignored", "/inc 4711 0301 extra words", StartPath::Incoming, "4711", "0301"},
+        {"unknown-switch", "/bogus x", StartPath::ParameterError, "x", ""},
+        {"leading-blank", " /inc 4711", StartPath::ParameterError, "/inc", "4711"},
+        {"msn-without-switch", "4711", StartPath::ParameterError, "", ""},
+    };
+    for (const Row &row : rows) {
+        const StartDecision d = DecideStart(QString::fromLatin1(row.line));
+        EXPECT_EQ(d.path, row.path) << row.name;
+        EXPECT_EQ(d.param1, QString::fromLatin1(row.param1)) << row.name;
+        EXPECT_EQ(d.param2, QString::fromLatin1(row.param2)) << row.name;
+    }
+}

@@ -1,0 +1,30 @@
+// Computer name from host names of every shape.
+#include "platform/ComputerName.h"
+
+#include <gtest/gtest.h>
+
+TEST(ComputerName, ShortensHostNames)
+{
+    struct Row {
+        const char *name;
+        const char *host;
+        const char *expected;
+    } rows[] = {
+        {"plain", "desk1", "desk1"},
+        {"domain-cut", "desk1.office.example", "desk1"},
+        {"exactly-15", "abcdefghijklmno", "abcdefghijklmno"},
+        {"long-name-cut-not-emptied", "operator-desk-number-twelve", "operator-desk-n"},
+        {"long-first-label-of-fqdn", "operator-desk-number-twelve.lan", "operator-desk-n"},
+        {"trailing-dot", "desk2.", "desk2"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(ShortComputerName(QString::fromLatin1(row.host)), QString::fromLatin1(row.expected)) << row.name;
+}
+
+TEST(ComputerName, ThisMachineHasAName)
+{
+    const QString name = GetPlatformComputerName();
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_LE(name.size(), 15);
+    EXPECT_FALSE(name.contains(QLatin1Char('.')));
+}
