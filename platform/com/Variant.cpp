@@ -1,0 +1,170 @@
+// VARIANT operations: clear, copy and the conversions the members need.
+#include "platform/com/Variant.h"
+
+#include "platform/com/Bstr.h"
+#include "platform/com/ComInterfaces.h"
+
+#include <QString>
+#include <cmath>
+#include <limits>
+
+void VariantInit(VARIANT *v)
+{
+    v->vt = VT_EMPTY;
+    v->wReserved1 = v->wReserved2 = v->wReserved3 = 0;
+    v->llVal = 0;
+}
+
+HRESULT VariantClear(VARIANT *v)
+{
+    if (!v)
+        return E_INVALIDARG;
+    if (!(v->vt & VT_BYREF)) {
+        switch (v->vt) {
+        case VT_BSTR:
+            SysFreeString(v->bstrVal);
+            break;
+        case VT_DISPATCH:
+        case VT_UNKNOWN:
+            if (v->punkVal)
+                v->punkVal->Release();
+            break;
+        default:
+            break;
+        }
+    }
+    VariantInit(v);
+    return S_OK;
+}
+
+HRESULT VariantCopy(VARIANT *dest, const VARIANT *src)
+{
+    if (!dest || !src)
+        return E_INVALIDARG;
+    if (dest == src)
+        return S_OK;
+    VARIANT tmp = *src;
+    if (!(src->vt & VT_BYREF)) {
+        if (src->vt == VT_BSTR && src->bstrVal) {
+            tmp.bstrVal = SysAllocStringLen(src->bstrVal, SysStringLen(src->bstrVal));
+            if (!tmp.bstrVal)
+                return E_OUTOFMEMORY;
+        } else if ((src->vt == VT_DISPATCH || src->vt == VT_UNKNOWN) && src->punkVal) {
+            src->punkVal->AddRef();
+        }
+    }
+    VariantClear(dest);
+    *dest = tmp;
+    return S_OK;
+}
+
+namespace {
+
+// The value of a numeric VARIANT (references followed once), or nothing.
+bool numberOf(const VARIANT &v, long double &out, bool &isInteger)
+{
+    const bool ref = (v.vt & VT_BYREF) != 0;
+    isInteger = true;
+    switch (v.vt & ~VT_BYREF) {
+    case VT_I1: out = ref ? *static_cast<std::int8_t *>(v.byref) : v.cVal; return true;
+    case VT_UI1: out = ref ? *static_cast<std::uint8_t *>(v.byref) : v.bVal; return true;
+    case VT_I2: out = ref ? *static_cast<std::int16_t *>(v.byref) : v.iVal; return true;
+    case VT_UI2: out = ref ? *static_cast<std::uint16_t *>(v.byref) : v.uiVal; return true;
+    case VT_BOOL: out = ref ? *static_cast<VARIANT_BOOL *>(v.byref) : v.boolVal; return true;
+    case VT_I4:
+    case VT_INT: out = ref ? *static_cast<LONG *>(v.byref) : v.lVal; return true;
+    case VT_UI4:
+    case VT_UINT: out = ref ? *static_cast<ULONG *>(v.byref) : v.ulVal; return true;
+    case VT_I8: out = ref ? *static_cast<std::int64_t *>(v.byref) : v.llVal; return true;
+    case VT_UI8: out = ref ? *static_cast<std::uint64_t *>(v.byref) : v.ullVal; return true;
+    case VT_R4: out = ref ? *static_cast<float *>(v.byref) : v.fltVal; isInteger = false; return true;
+    case VT_R8: out = ref ? *static_cast<double *>(v.byref) : v.dblVal; isInteger = false; return true;
+    default: return false;
+    }
+}
+
+BSTR textOf(const VARIANT &v)
+{
+    if (v.vt == VT_BSTR)
+        return v.bstrVal;
+    if (v.vt == (VT_BSTR | VT_BYREF))
+        return *v.pbstrVal;
+    return nullptr;
+}
+
+} // namespace
+
+HRESULT VariantChangeType(VARIANT *dest, const VARIANT *src, std::uint16_t, VARTYPE vt)
+{
+    if (!dest || !src)
+        return E_INVALIDARG;
+    if (src->vt == (VT_VARIANT | VT_BYREF))
+        return VariantChangeType(dest, src->pvarVal, 0, vt);
+    if (dest == src && src->vt == vt)
+        return S_OK;
+    VARIANT out;
+    VariantInit(&out);
+    if (src->vt == vt) {
+        HRESULT hr = VariantCopy(&out, src);
+        if (FAILED(hr))
+            return hr;
+    } else if (vt == VT_BSTR) {
+        long double n;
+        bool integer;
+        QString text;
+        if ((src->vt & ~VT_BYREF) == VT_BSTR)
+            text = com::qstringFromBstr(textOf(*src));
+        else if (src->vt == VT_EMPTY)
+            text.clear();
+        else if ((src->vt & ~VT_BYREF) == VT_BOOL && numberOf(*src, n, integer))
+            text = n != 0 ? QStringLiteral("True") : QStringLiteral("False");
+        else if (numberOf(*src, n, integer))
+            text = integer ? QString::number(static_cast<long long>(n)) : QString::number(double(n));
+        else
+            return DISP_E_TYPEMISMATCH;
+        out.vt = VT_BSTR;
+        out.bstrVal = com::bstrFromQString(text);
+    } else if (vt == VT_I4 || vt == VT_I2 || vt == VT_UI4 || vt == VT_R8 || vt == VT_BOOL) {
+        long double n = 0;
+        bool integer = true;
+        if ((src->vt & ~VT_BYREF) == VT_BSTR) {
+            bool ok = false;
+            const QString text = com::qstringFromBstr(textOf(*src)).trimmed();
+            const double d = text.toDouble(&ok);
+            if (!ok)
+                return DISP_E_TYPEMISMATCH;
+            n = d;
+        } else if (src->vt == VT_EMPTY) {
+            n = 0;
+        } else if (!numberOf(*src, n, integer)) {
+            return DISP_E_TYPEMISMATCH;
+        }
+        if (vt != VT_R8 && vt != VT_BOOL)
+            n = std::nearbyint(n);
+        out.vt = vt;
+        switch (vt) {
+        case VT_I4:
+            if (n < std::numeric_limits<LONG>::min() || n > std::numeric_limits<LONG>::max())
+                return DISP_E_OVERFLOW;
+            out.lVal = static_cast<LONG>(n);
+            break;
+        case VT_I2:
+            if (n < -32768 || n > 32767)
+                return DISP_E_OVERFLOW;
+            out.iVal = static_cast<std::int16_t>(n);
+            break;
+        case VT_UI4:
+            if (n < 0 || n > std::numeric_limits<ULONG>::max())
+                return DISP_E_OVERFLOW;
+            out.ulVal = static_cast<ULONG>(n);
+            break;
+        case VT_R8: out.dblVal = double(n); break;
+        default: out.boolVal = n != 0 ? VARIANT_TRUE : VARIANT_FALSE; break;
+        }
+    } else {
+        return DISP_E_TYPEMISMATCH;
+    }
+    VariantClear(dest);
+    *dest = out;
+    return S_OK;
+}

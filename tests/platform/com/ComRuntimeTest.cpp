@@ -1,0 +1,261 @@
+// The COM runtime: GUIDs, BSTRs, VARIANT conversions, late binding, error info, connection points.
+#include "platform/com/Bstr.h"
+#include "platform/com/DispatchTable.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/Guid.h"
+#include "tests/platform/com/Greeter.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(Guid, TextRoundTripAndMalformed)
+{
+    EXPECT_EQ(com::guidToString(CLSID_Greeter), "{6B1F5E10-1D2C-4E5F-9011-223344556677}");
+    EXPECT_EQ(com::guidFromString("6b1f5e10-1d2c-4e5f-9011-223344556677"), CLSID_Greeter);
+    EXPECT_EQ(com::guidFromString("{6B1F5E10-1D2C-4E5F-9011-223344556677}"), CLSID_Greeter);
+    for (const char *bad : {"", "{}", "{6B1F5E10-1D2C-4E5F-9011-22334455667}", "{6B1F5E10-1D2C-4E5F-9011+223344556677}",
+                            "{6B1F5E10-1D2C-4E5F-9011-22334455667G}"})
+        EXPECT_FALSE(com::guidFromString(bad)) << bad;
+}
+
+TEST(Bstr, LengthPrefixEmbeddedNulAndAnsi)
+{
+    const char16_t text[] = {u'a', 0, u'b'};
+    BSTR b = SysAllocStringLen(text, 3);
+    EXPECT_EQ(SysStringLen(b), 3u);
+    EXPECT_EQ(b[3], 0);
+    SysFreeString(b);
+    EXPECT_EQ(SysStringLen(nullptr), 0u);
+
+    BSTR euro = com::bstrFromAnsi("\x80 \xE4 \x81");
+    EXPECT_EQ(com::qstringFromBstr(euro), QString::fromUtf8("€ ä \u0081"));
+    EXPECT_EQ(com::bstrToAnsi(euro), "\x80 \xE4 \x81");
+    SysFreeString(euro);
+    EXPECT_EQ(com::qstringToAnsi(QString::fromUtf8("Ωx")), "?x");
+}
+
+VARIANT makeI2(std::int16_t v)
+{
+    VARIANT x;
+    VariantInit(&x);
+    x.vt = VT_I2;
+    x.iVal = v;
+    return x;
+}
+
+TEST(Variant, ChangeTypeToLongAndText)
+{
+    com::Bstr twelve(QStringLiteral("12")), word(QStringLiteral("line")), big(QStringLiteral("99999999999"));
+    BSTR ref = twelve.get();
+    VARIANT src[5];
+    for (auto &v : src)
+        VariantInit(&v);
+    src[0] = makeI2(-3);
+    src[1].vt = VT_BSTR, src[1].bstrVal = twelve.get();
+    src[2].vt = VT_BSTR | VT_BYREF, src[2].pbstrVal = &ref;
+    src[3].vt = VT_R8, src[3].dblVal = 2.6;
+    src[4].vt = VT_BSTR, src[4].bstrVal = word.get();
+    const LONG expect[] = {-3, 12, 12, 3};
+    for (int i = 0; i < 4; ++i) {
+        VARIANT out;
+        VariantInit(&out);
+        ASSERT_EQ(VariantChangeType(&out, &src[i], 0, VT_I4), S_OK) << i;
+        EXPECT_EQ(out.vt, VT_I4);
+        EXPECT_EQ(out.lVal, expect[i]) << i;
+    }
+    VARIANT out;
+    VariantInit(&out);
+    EXPECT_EQ(VariantChangeType(&out, &src[4], 0, VT_I4), DISP_E_TYPEMISMATCH);
+    src[4].bstrVal = big.get();
+    EXPECT_EQ(VariantChangeType(&out, &src[4], 0, VT_I4), DISP_E_OVERFLOW);
+    ASSERT_EQ(VariantChangeType(&out, &src[0], 0, VT_BSTR), S_OK);
+    EXPECT_EQ(com::qstringFromBstr(out.bstrVal), "-3");
+    VariantClear(&out);
+    EXPECT_EQ(out.vt, VT_EMPTY);
+}
+
+// Calls a member by name, as late-binding clients do.
+HRESULT callByName(IDispatch *obj, const char16_t *name, std::vector<VARIANT> args, VARIANT *result,
+                   EXCEPINFO *excep = nullptr)
+{
+    DISPID id = 0;
+    auto *n = const_cast<OLECHAR *>(name);
+    HRESULT hr = obj->GetIDsOfNames(IID_NULL, &n, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(hr))
+        return hr;
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPPARAMS params{reversed.data(), nullptr, std::uint32_t(reversed.size()), 0};
+    return obj->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, result,
+                       excep, nullptr);
+}
+
+VARIANT longArg(LONG v)
+{
+    VARIANT x;
+    VariantInit(&x);
+    x.vt = VT_I4;
+    x.lVal = v;
+    return x;
+}
+
+TEST(DispatchTable, NamesIgnoreCaseAndArgumentsKeepTheirOrder)
+{
+    IGreeter *g = nullptr;
+    ASSERT_EQ(Greeter::create(IID_IGreeter, reinterpret_cast<void **>(&g)), S_OK);
+    VARIANT r;
+    VariantInit(&r);
+    ASSERT_EQ(callByName(g, u"aDD", {longArg(40), makeI2(2)}, &r), S_OK);
+    EXPECT_EQ(r.vt, VT_I4);
+    EXPECT_EQ(r.lVal, 42);
+    com::Bstr who(QStringLiteral("Ann"));
+    VARIANT name;
+    name.vt = VT_BSTR, name.bstrVal = who.get();
+    ASSERT_EQ(callByName(g, u"HELLO", {name}, &r), S_OK);
+    EXPECT_EQ(com::qstringFromBstr(r.bstrVal), "Hello Ann");
+    VariantClear(&r);
+    ASSERT_EQ(callByName(g, u"self", {}, &r), S_OK);
+    EXPECT_EQ(r.vt, VT_DISPATCH);
+    EXPECT_EQ(r.pdispVal, static_cast<IDispatch *>(g));
+    VariantClear(&r);
+
+    EXPECT_EQ(callByName(g, u"Nope", {}, &r), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(callByName(g, u"Add", {longArg(1)}, &r), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(callByName(g, u"Add", {longArg(1), name}, &r), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(g->Invoke(99, IID_NULL, 0, DISPATCH_METHOD, nullptr, &r, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(g->Invoke(5, IID_NULL, 0, DISPATCH_METHOD, nullptr, &r, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+    g->Release();
+    EXPECT_EQ(Greeter::alive, 0);
+}
+
+TEST(ErrorInfo, FailuresCarryTextPerThreadAndTextlessOnesClearIt)
+{
+    IGreeter *g = nullptr;
+    ASSERT_EQ(Greeter::create(IID_IGreeter, reinterpret_cast<void **>(&g)), S_OK);
+    EXPECT_EQ(g->Fail(MakeHr(0x80040005)), MakeHr(0x80040005));
+    std::thread([] {
+        IErrorInfo *other = nullptr;
+        EXPECT_EQ(GetErrorInfo(0, &other), S_FALSE);
+    }).join();
+    IErrorInfo *info = nullptr;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    com::Bstr text, source;
+    info->GetDescription(text.out());
+    info->GetSource(source.out());
+    GUID guid;
+    info->GetGUID(&guid);
+    EXPECT_EQ(text.text(), QString::asprintf("Failed %d", int(0x80040005)));
+    EXPECT_EQ(guid, CLSID_Greeter);
+    info->Release();
+    EXPECT_EQ(GetErrorInfo(0, &info), S_FALSE); // handed over once
+
+    g->Fail(7);
+    g->Fail(0);
+    EXPECT_EQ(GetErrorInfo(0, &info), S_FALSE);
+
+    // Through Invoke the text lands in EXCEPINFO.
+    VARIANT r;
+    EXCEPINFO ex{};
+    EXPECT_EQ(callByName(g, u"fail", {longArg(-9)}, &r, &ex), DISP_E_EXCEPTION);
+    EXPECT_EQ(ex.scode, -9);
+    EXPECT_EQ(com::qstringFromBstr(ex.bstrDescription), "Failed -9");
+    SysFreeString(ex.bstrDescription);
+    SysFreeString(ex.bstrSource);
+    SysFreeString(ex.bstrHelpFile);
+    EXPECT_EQ(callByName(g, u"fail", {longArg(-9)}, &r), -9);
+    g->Release();
+}
+
+// Records the events it receives; on request it leaves the connection point during one.
+class Sink final : public IDispatch {
+public:
+    HRESULT QueryInterface(REFIID iid, void **out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || (iid == DIID_GreeterEvents && events)) {
+            *out = this;
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT GetTypeInfoCount(std::uint32_t *) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo **) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR **, std::uint32_t, LCID, DISPID *) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, std::uint16_t, DISPPARAMS *p, VARIANT *, EXCEPINFO *,
+                   std::uint32_t *) override
+    {
+        seen.push_back(QString::number(id) + ":" + com::qstringFromBstr(p->rgvarg[0].bstrVal));
+        if (leave)
+            leave->Unadvise(leaveCookie);
+        return S_OK;
+    }
+
+    bool events = true;
+    ULONG refs = 1;
+    QStringList seen;
+    IConnectionPoint *leave = nullptr;
+    std::uint32_t leaveCookie = 0;
+};
+
+TEST(ConnectionPoint, AdviseFireInPositionOrderAndUnadvise)
+{
+    IGreeter *g = nullptr;
+    ASSERT_EQ(Greeter::create(IID_IGreeter, reinterpret_cast<void **>(&g)), S_OK);
+    IConnectionPointContainer *cpc = nullptr;
+    ASSERT_EQ(g->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void **>(&cpc)), S_OK);
+    IConnectionPoint *cp = nullptr;
+    EXPECT_EQ(cpc->FindConnectionPoint(IID_IDispatch, &cp), CONNECT_E_NOCONNECTION);
+    ASSERT_EQ(cpc->FindConnectionPoint(DIID_GreeterEvents, &cp), S_OK);
+    IID iid;
+    cp->GetConnectionInterface(&iid);
+    EXPECT_EQ(iid, DIID_GreeterEvents);
+
+    Sink a, b, c, wrong;
+    wrong.events = false;
+    std::uint32_t ca = 0, cb = 0, cc = 0, cw = 0;
+    EXPECT_EQ(cp->Advise(&wrong, &cw), CONNECT_E_CANNOTCONNECT);
+    ASSERT_EQ(cp->Advise(&a, &ca), S_OK);
+    ASSERT_EQ(cp->Advise(&b, &cb), S_OK);
+    EXPECT_EQ(a.refs, 2u);
+    EXPECT_EQ(cp->Unadvise(ca), S_OK);
+    EXPECT_EQ(cp->Unadvise(ca), CONNECT_E_NOCONNECTION);
+    EXPECT_EQ(cp->Unadvise(77), CONNECT_E_NOCONNECTION);
+    ASSERT_EQ(cp->Advise(&c, &cc), S_OK);
+    EXPECT_EQ(cc, ca); // the emptied position is taken first
+
+    // c sits before b; it disconnects b during the event, so b is not called.
+    c.leave = cp, c.leaveCookie = cb;
+    com::Bstr t(QStringLiteral("x"));
+    g->Ping(t.get());
+    EXPECT_EQ(c.seen, QStringList{"7:x"});
+    EXPECT_TRUE(b.seen.isEmpty());
+    c.leave = nullptr;
+    g->Ping(t.get());
+    EXPECT_EQ(c.seen.size(), 2);
+
+    IEnumConnections *en = nullptr;
+    ASSERT_EQ(cp->EnumConnections(&en), S_OK);
+    CONNECTDATA cd[3];
+    ULONG got = 0;
+    EXPECT_EQ(en->Next(3, cd, &got), S_FALSE);
+    ASSERT_EQ(got, 1u);
+    EXPECT_EQ(cd[0].pUnk, &c);
+    EXPECT_EQ(cd[0].dwCookie, cc);
+    cd[0].pUnk->Release();
+    en->Release();
+    cp->Release();
+    cpc->Release();
+    g->Release();
+    EXPECT_EQ(b.refs, 1u);
+    EXPECT_EQ(c.refs, 1u); // the object released its sinks
+    EXPECT_EQ(Greeter::alive, 0);
+}
+
+} // namespace
