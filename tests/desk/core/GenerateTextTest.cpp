@@ -1,0 +1,181 @@
+// Tests of the template expansion: placeholders, optional parts, order of keys.
+#include "desk/core/GenerateText.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using K = TemplateKey;
+
+TemplateValues baseValues()
+{
+    TemplateValues v;
+    v[K::RecipientAddress] = "office@acme.test";
+    v[K::RecipientName] = "Office";
+    v[K::CompanyName] = "Acme Ltd";
+    v[K::CallerCompany] = "Globex";
+    v[K::CallerPerson] = "Ann Lee";
+    v[K::CallerCity] = "Springfield";
+    v[K::CallerPhoneNr] = "0301234";
+    v[K::YouveBeenLong] = "You've been called";
+    v[K::YouveBeenShort] = "called";
+    v[K::TheCallerLong] = "The caller asks for a call back";
+    v[K::TheCallerShort] = "call back";
+    v[K::EmailOrTel] = "ann@globex.test";
+    v[K::MoreInfos] = "about the invoice";
+    v[K::Header] = "HEADER";
+    v[K::Footer] = "FOOTER";
+    v[K::UserInitials] = "JD";
+    v[K::UserName] = "jdoe";
+    v[K::CurrentDate] = "14.12.26";
+    v[K::CurrentTime] = "15:30:00";
+    return v;
+}
+
+struct Case {
+    const char *name;
+    const char *text;
+    const char *expected;
+    std::function<void(TemplateValues &)> adjust = {};
+};
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class GenerateTextTable : public ::testing::TestWithParam<Case> { };
+
+TEST_P(GenerateTextTable, Expands)
+{
+    const Case &c = GetParam();
+    TemplateValues v = baseValues();
+    if (c.adjust)
+        c.adjust(v);
+    EXPECT_EQ(GenerateText(QString::fromUtf8(c.text), v).toStdString(), std::string(c.expected));
+}
+
+const auto emptyCompany = [](TemplateValues &v) { v[K::CallerCompany].clear(); };
+
+INSTANTIATE_TEST_SUITE_P(Cases, GenerateTextTable,
+    ::testing::Values(Case{"plain_text_unchanged", "Hello, 100% sure $5 <b>", "Hello, 100% sure $5 <b>"},
+        Case{"primary_form", "By %CallerPerson%.", "By Ann Lee."},
+        Case{"secondary_form", "By $CallerPerson$.", "By Ann Lee."},
+        Case{"both_forms_same_value", "%CompanyName%/$CompanyName$", "Acme Ltd/Acme Ltd"},
+        Case{"names_are_case_sensitive", "%callerperson% $CALLERPERSON$ %CallerPerson$",
+            "%callerperson% $CALLERPERSON$ %CallerPerson$"},
+        Case{"unknown_names_stay", "%Foo% $Bar$ %% $$", "%Foo% $Bar$ %% $$"},
+        Case{"doubled_signs_around_key", "%%CallerPerson%%", "%Ann Lee%"},
+        Case{"worked_example_part_dropped",
+            "Call from %CallerPerson%<| of %CallerCompany%|>, phone $CallerPhoneNr$.",
+            "Call from Ann Lee, phone 0301234.", emptyCompany},
+        Case{"worked_example_part_kept",
+            "Call from %CallerPerson%<| of %CallerCompany%|>, phone $CallerPhoneNr$.",
+            "Call from Ann Lee of Globex, phone 0301234."},
+        Case{"empty_caller_number_in_secondary",
+            "Call from %CallerPerson%<| of %CallerCompany%|>, phone $CallerPhoneNr$.",
+            "Call from Ann Lee of Globex, phone .", [](TemplateValues &v) { v[K::CallerPhoneNr].clear(); }},
+        Case{"optional_part_all_values_kept", "<|%CallerPerson%, %CallerCity%|>!", "Ann Lee, Springfield!"},
+        Case{"optional_part_secondary_empty_stays", "[<|co: $CallerCompany$|>]", "[co: ]", emptyCompany},
+        Case{"optional_part_without_placeholder_stays", "a<||>b<|c|>d", "abcd"},
+        Case{"two_optional_parts_each_on_its_own", "<|A %CallerCompany%.|><|B %CallerCity%.|>",
+            "B Springfield.", emptyCompany},
+        Case{"print_drops_part_with_empty_name", "To<| %RecipientName%|>: %RecipientAddress%", "To: -Print-",
+            [](TemplateValues &v) {
+                v[K::RecipientAddress] = "-Print-";
+                v[K::RecipientName].clear();
+            }},
+        Case{"open_without_close_keeps_markers", "x <|%CallerCompany% y", "x <|Globex y"},
+        Case{"close_before_open_stays_text", "a|>b<|c|>d", "a|>bcd"},
+        Case{"close_sharing_bar_with_open", "<|>x|>", ">x"}, Case{"lone_shared_marker", "<|>", "<|>"},
+        Case{"only_closing_markers", "|>|>|>", "|>|>|>"}, Case{"only_opening_markers", "<|<|<|", "<|<|<|"},
+        Case{"nested_markers_resolved_in_passes", "<|a<|b|>c|>", "abc"},
+        Case{"nested_inner_empty_drops_outer_head", "<|a<|%CallerCompany%|>c|>", "c|>", emptyCompany},
+        Case{"marker_joined_by_removal", "<<|%CallerCompany%|>|x|>", "x", emptyCompany},
+        Case{"close_joined_by_kept_part", "<|a|<|b||>>", "a|b"},
+        Case{"markers_in_values_stay", "%CallerCompany%", "<|x Ann Lee|>",
+            [](TemplateValues &v) { v[K::CallerCompany] = "<|x %CallerPerson%|>"; }},
+        Case{"value_with_own_secondary_replaced_once", "%CallerPerson%", "[[$CallerPerson$]]",
+            [](TemplateValues &v) { v[K::CallerPerson] = "[$CallerPerson$]"; }},
+        Case{"header_keeps_earlier_keys_literal", "%Header%", "Dear %RecipientName% $CallerPerson$, jdoe JD",
+            [](TemplateValues &v) {
+                v[K::Header] = "Dear %RecipientName% $CallerPerson$, %UserName% $UserInitials$";
+            }},
+        Case{"footer_expands_later_keys", "%Footer%", "FOOTER jdoe 14.12.26 15:30:00 %MoreInfos%",
+            [](TemplateValues &v) {
+                v[K::Footer] = "FOOTER %UserName% %CurrentDate% $CurrentTime$ %MoreInfos%";
+            }},
+        Case{"footer_inside_header_expanded", "$Header$", "H: F jdoe",
+            [](TemplateValues &v) {
+                v[K::Header] = "H: %Footer%";
+                v[K::Footer] = "F %UserName%";
+            }},
+        Case{"value_with_earlier_key_stays", "%UserName%", "%CompanyName%",
+            [](TemplateValues &v) { v[K::UserName] = "%CompanyName%"; }}),
+    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+TEST(GenerateText, EveryKeyInBothForms)
+{
+    const TemplateValues v = baseValues();
+    for (std::size_t k = 0; k < kTemplateKeyCount; ++k) {
+        const QString name = QString::fromLatin1(kTemplateKeyNames[k]);
+        EXPECT_EQ(GenerateText(u'%' + name + u'%', v), v.value[k]) << kTemplateKeyNames[k];
+        EXPECT_EQ(GenerateText(u'$' + name + u'$', v), v.value[k]) << kTemplateKeyNames[k];
+    }
+}
+
+TEST(GenerateText, EveryEmptyPrimaryDropsItsPart)
+{
+    for (std::size_t k = 0; k < kTemplateKeyCount; ++k) {
+        TemplateValues v = baseValues();
+        v.value[k].clear();
+        const QString name = QString::fromLatin1(kTemplateKeyNames[k]);
+        EXPECT_EQ(GenerateText("a<|(%" + name + "%)|>b", v), "ab") << kTemplateKeyNames[k];
+    }
+}
+
+// Straightforward form of the optional-part rule: restart from the start of
+// the text after every pass.
+QString referenceResolve(QString text, const TemplateValues &v)
+{
+    for (;;) {
+        const qsizetype open = text.indexOf("<|");
+        if (open < 0)
+            return text;
+        const qsizetype close = text.indexOf("|>", open + 2);
+        if (close < 0)
+            return text;
+        const QString inner = text.mid(open + 2, close - open - 2);
+        bool drop = false;
+        for (std::size_t k = 0; k < kTemplateKeyCount; ++k)
+            drop = drop
+                || (v.value[k].isEmpty()
+                    && inner.contains(u'%' + QString::fromLatin1(kTemplateKeyNames[k]) + u'%'));
+        text = text.left(open) + (drop ? QString() : inner) + text.mid(close + 2);
+    }
+}
+
+// Random texts made of markers and placeholders: the one-pass resolution ends
+// and agrees with the plain rule, also for stray, nested and joined markers.
+TEST(GenerateText, OptionalPartsAgreeWithPlainRuleOnRandomTexts)
+{
+    TemplateValues v = baseValues();
+    v[K::CallerCompany].clear();
+    const QStringList pieces
+        = {"<", "|", ">", "<|", "|>", "a", "%CallerCompany%", "%CallerPerson%", "$CallerCompany$", "%"};
+    QRandomGenerator rng(4711);
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int length = rng.bounded(1, 24);
+        for (int i = 0; i < length; ++i)
+            text += pieces[rng.bounded(int(pieces.size()))];
+        ASSERT_EQ(ResolveOptionalParts(text, v), referenceResolve(text, v)) << text.toStdString();
+    }
+}
+
+} // namespace
