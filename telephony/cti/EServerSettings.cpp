@@ -1,0 +1,295 @@
+// EServerSettings: Reload reads the server, client, multiline and admin keys in a fixed order.
+#include "telephony/cti/EServerSettings.h"
+
+#include "telephony/util/AnsiText.h"
+#include "telephony/util/ESysUtil.h"
+
+#include <cryptopp/default.h>
+#include <cryptopp/filters.h>
+#include <cryptopp/hex.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+using platform::Hive;
+using platform::Registry;
+
+namespace {
+
+// Cut at the first NUL and to size - 1 bytes, as a C buffer of that size holds it.
+std::string Cut(std::string_view text, std::size_t size)
+{
+    const std::size_t nul = text.find('\0');
+    return std::string(text.substr(0, std::min({nul, size > 0 ? size - 1 : 0, text.size()})));
+}
+
+std::uint8_t LanguageByte(std::uint32_t value)
+{
+    const auto language = static_cast<std::uint8_t>(value);
+    return language != 0 ? language : static_cast<std::uint8_t>(ESysUtil().GetUILanguage());
+}
+
+} // namespace
+
+EServerSettings::EServerSettings()
+{
+    useIcons = multilineUseIcons = ESysUtil().IsWinNT() ? 1 : 0;
+}
+
+EServerSettings::~EServerSettings()
+{
+    std::fill(m_passPhrase.begin(), m_passPhrase.end(), '\0');
+    std::fill(m_clientKey.begin(), m_clientKey.end(), '\0');
+}
+
+EServerSettings &EServerSettings::Instance()
+{
+    static EServerSettings settings;
+    return settings;
+}
+
+// ---- registry routines ----
+
+std::uint32_t EServerSettings::ReadDword(const char *name, std::uint32_t defaultValue, Hive hive,
+                                         const char *key)
+{
+    // The 32-bit view flag (ESysUtil::GetWow64KeyFlag32) is 0 here: one view only.
+    if (!Registry::keyExists(hive, key))
+        return defaultValue;
+    return Registry::readDword(hive, key, name).value_or(defaultValue);
+}
+
+int EServerSettings::ReadString(const char *name, std::string &buffer, std::size_t size, Hive hive,
+                                const char *key)
+{
+    if (!Registry::keyExists(hive, key))
+        return -1;
+    if (const auto value = Registry::readString(hive, key, name)) {
+        const std::string text = AnsiText::FromQString(*value);
+        // A text that does not fit is refused, as the registry refuses it.
+        if (text.size() < size)
+            buffer = Cut(text, size);
+    }
+    return 0;
+}
+
+int EServerSettings::WriteDword(const char *name, std::uint32_t value, Hive hive, const char *key)
+{
+    return Registry::writeDword(hive, key, name, value) ? 0 : -1;
+}
+
+int EServerSettings::WriteString(const char *name, std::string_view text, Hive hive,
+                                 const char *key)
+{
+    return Registry::writeString(hive, key, name, AnsiText::ToQString(text)) ? 0 : -1;
+}
+
+int EServerSettings::ReadProtectedValue(const char *name, std::string &buffer, std::size_t size,
+                                        Hive hive, const char *key) const
+{
+    std::string work;
+    if (ReadString(name, work, 2047, hive, key) != 0)
+        return -1;
+    if (work.empty() || work[0] != '#') {
+        buffer = Cut(work, size);
+        return 0;
+    }
+    try {
+        std::string plain;
+        CryptoPP::StringSource source(
+            work.substr(1), true,
+            new CryptoPP::HexDecoder(new CryptoPP::LegacyDecryptorWithMAC(
+                m_passPhrase.c_str(), new CryptoPP::StringSink(plain))));
+        buffer = Cut(plain, size);
+        std::fill(plain.begin(), plain.end(), '\0');
+    } catch (const CryptoPP::Exception &) {
+        // Wrong pass phrase, failed MAC or malformed text: keep what the buffer held.
+    }
+    std::fill(work.begin(), work.end(), '\0');
+    return 0;
+}
+
+void EServerSettings::GetClientAuthKey(std::uint8_t key[16]) const
+{
+    std::memset(key, 0, 16);
+    std::memcpy(key, m_clientKey.data(), std::min<std::size_t>(16, m_clientKey.size()));
+}
+
+// ---- Reload ----
+
+void EServerSettings::ReadServerKey()
+{
+    const Hive m = Hive::Machine;
+    serverLanguage = LanguageByte(ReadDword("Language", serverLanguage, m, kServerKey));
+    ReadString("Login", serverLogin, 100, m, kServerKey);
+    ReadProtectedValue("Password", serverPassword, 100, m, kServerKey);
+    serverClientPort = ReadDword("ClientPort", serverClientPort, m, kServerKey);
+    serverAdminPort = ReadDword("AdminPort", serverAdminPort, m, kServerKey);
+    serverCtiPort = ReadDword("CtiPort", serverCtiPort, m, kServerKey);
+    ReadString("ClientBindAddress", clientBindAddress, 50, m, kServerKey);
+    ReadString("AdminBindAddress", adminBindAddress, 50, m, kServerKey);
+    ReadString("CtiBindAddress", ctiBindAddress, 50, m, kServerKey);
+    transferAnnouncementSecondsTimeout = ReadDword("TransferAnnouncementSecondsTimeout",
+                                                   transferAnnouncementSecondsTimeout, m, kServerKey);
+}
+
+int EServerSettings::Reload()
+{
+    const Hive m = Hive::Machine;
+    const Hive u = Hive::User;
+    // The secrets first: the protected values below need the pass phrase.
+    m_passPhrase = kDefaultPassPhrase;
+    m_clientKey = kDefaultClientKey;
+    ReadString("PassPhrase", m_passPhrase, 256, m, kClientKey);
+    ReadString("ClientKey", m_clientKey, 256, m, kClientKey);
+
+    ReadServerKey();
+    machineReadOnly = WriteDword("RegCheck", 1, m, kServerKey) != 0;
+
+    ReadString("Server", serverList, 1024, m, kServerKey);
+    clientPort = ReadDword("ClientPort", clientPort, m, kServerKey);
+    adminPort = ReadDword("AdminPort", adminPort, m, kServerKey);
+    ctiPort = ReadDword("CtiPort", ctiPort, m, kServerKey);
+
+    hostLocation = ReadDword("HostLocation", hostLocation, m, kClientKey);
+    ReadString("Server", serverList, 1024, m, kClientKey);
+    clientPort = ReadDword("ClientPort", clientPort, m, kClientKey);
+    adminPort = ReadDword("AdminPort", adminPort, m, kClientKey);
+    ctiPort = ReadDword("CtiPort", ctiPort, m, kClientKey);
+    clientLanguage = LanguageByte(ReadDword("Language", clientLanguage, m, kClientKey));
+    clientLanguage = LanguageByte(ReadDword("Language", clientLanguage, u, kClientKey));
+
+    ReadString("CustomUserName", customUserName, 100, u, kClientKey);
+    ReadProtectedValue("CustomPassword", customPassword, 100, u, kClientKey);
+    customUserLoginOption = ReadDword("CustomUserLoginOption", customUserLoginOption, u, kClientKey);
+
+    customComputerLoginOption =
+        ReadDword("CustomComputerLoginOption", customComputerLoginOption, m, kClientKey);
+    ReadString("CustomComputerName", customComputerName, 100, m, kClientKey);
+    debug = ReadDword("Debug", debug, m, kClientKey);
+    useIcons = ReadDword("UseIcons", useIcons, m, kClientKey);
+    netTimeOut = ReadDword("NetTimeOut", netTimeOut, m, kClientKey);
+    overrideMediamode = ReadDword("OverrideMediamode", overrideMediamode, m, kClientKey);
+    ignoreConnectFailed = ReadDword("IgnoreConnectFailed", ignoreConnectFailed, m, kClientKey);
+    userIgnoreConnectFailed = ReadDword("IgnoreConnectFailed", ignoreConnectFailed, u, kClientKey);
+    autoStart = ReadDword("AutoStart", autoStart, m, kClientKey);
+    userAutoStart = ReadDword("AutoStart", autoStart, u, kClientKey);
+    dorimaxAutoStart = ReadDword("DorimaxAutoStart", dorimaxAutoStart, m, kClientKey);
+    userDorimaxAutoStart = ReadDword("DorimaxAutoStart", dorimaxAutoStart, u, kClientKey);
+
+    multilineDebug = ReadDword("Debug", multilineDebug, m, kMultilineKey);
+    multilineUseIcons = ReadDword("UseIcons", multilineUseIcons, m, kMultilineKey);
+    multilineNetTimeOut = ReadDword("NetTimeOut", multilineNetTimeOut, m, kMultilineKey);
+    multilineOverrideMediamode =
+        ReadDword("OverrideMediamode", multilineOverrideMediamode, m, kMultilineKey);
+    ReadString("Server", multilineServer, 1024, m, kMultilineKey);
+    multilineClientPort = ReadDword("ClientPort", multilineClientPort, m, kMultilineKey);
+    multilineCustomComputerLoginOption = ReadDword(
+        "CustomComputerLoginOption", multilineCustomComputerLoginOption, m, kMultilineKey);
+    ReadString("CustomComputerName", multilineCustomComputerName, 100, m, kMultilineKey);
+
+    ReadAdminKey();
+    if (adminServer.empty() || connectionType == -1)
+        CompleteAdminSettings();
+    if (adminLogin.empty())
+        adminLogin = "Administrator";
+    return 0;
+}
+
+void EServerSettings::ReadAdminKey()
+{
+    const Hive u = Hive::User;
+    ReadString("Server", adminServer, 255, u, kAdminKey);
+    ReadString("AdminLogin", adminLogin, 255, u, kAdminKey);
+    ReadProtectedValue("AdminPassword", adminPassword, 255, u, kAdminKey);
+    adminAdminPort = ReadDword("AdminPort", 7201, u, kAdminKey);
+    rememberPassword = ReadDword("RememberPassword", 0, u, kAdminKey);
+    connectionType = static_cast<std::int32_t>(
+        ReadDword("ConnectionType", static_cast<std::uint32_t>(-1), u, kAdminKey));
+}
+
+void EServerSettings::CompleteAdminSettings()
+{
+    if (ReadDword("InstallCompleteServer", 0, Hive::Machine, kInstallKey) != 0 ||
+        IsServerRunningHere()) {
+        ReadServerKey();
+        WriteAdmin("localhost", serverAdminPort, 1);
+    } else {
+        WriteAdmin(GetServerEntry(0), adminPort, 2);
+    }
+}
+
+void EServerSettings::WriteAdmin(const std::string &server, std::uint32_t port, std::int32_t type)
+{
+    adminServer = server;
+    if (port != 0)
+        adminAdminPort = port;
+    connectionType = type;
+    WriteString("Server", adminServer, Hive::User, kAdminKey);
+    WriteDword("AdminPort", adminAdminPort, Hive::User, kAdminKey);
+    WriteDword("ConnectionType", static_cast<std::uint32_t>(type), Hive::User, kAdminKey);
+}
+
+// ---- accessors ----
+
+std::string EServerSettings::GetServerEntry(int index) const
+{
+    if (index == -1)
+        return serverList;
+    int n = 0;
+    std::size_t from = 0;
+    while (from <= serverList.size()) {
+        std::size_t to = serverList.find(';', from);
+        if (to == std::string::npos)
+            to = serverList.size();
+        if (to > from && n++ == index)
+            return serverList.substr(from, to - from);
+        from = to + 1;
+    }
+    return {};
+}
+
+std::string EServerSettings::GetLogonUserName() const
+{
+    if (customUserLoginOption != 0)
+        return customUserName;
+    return Cut(ESysUtil::GetUserName(), 1023);
+}
+
+std::string EServerSettings::GetLogonComputerName() const
+{
+    if (customComputerLoginOption != 0)
+        return customComputerName;
+    return GetAutoComputerName(254);
+}
+
+std::string EServerSettings::GetAutoComputerName(std::size_t size)
+{
+    std::string client(size, '\0');
+    if (ESysUtil().GetClientComputerName(client.data(), size) == 0)
+        return Cut(client, size);
+    return Cut(ESysUtil::GetComputerName(), size);
+}
+
+// A named mutex becomes an abstract socket name: it lives while a process holds it
+// and, like "Global\", is seen by every session of this host's network namespace.
+bool EServerSettings::IsServerRunningHere()
+{
+    const std::string name =
+        ESysUtil().IsWin2000OrLater() || ESysUtil().IsTerminalServer() ? "Global\\KruSrvMutex"
+                                                                       : "KruSrvMutex";
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return true;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    const bool taken = bind(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0;
+    close(fd);
+    return taken;
+}
