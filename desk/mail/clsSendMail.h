@@ -1,0 +1,189 @@
+// The SMTP mail sender: properties, validation, stored settings, look-ups and the dialogue.
+#pragma once
+
+#include "desk/mail/ErrorList.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class clsSendMail : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString CharSet READ CharSet WRITE setCharSet)
+    Q_PROPERTY(bool AsHTML READ AsHTML WRITE setAsHTML)
+    Q_PROPERTY(QString Attachment READ Attachment WRITE setAttachment)
+    Q_PROPERTY(QString BccRecipient READ BccRecipient WRITE setBccRecipient)
+    Q_PROPERTY(QString CcDisplayName READ CcDisplayName WRITE setCcDisplayName)
+    Q_PROPERTY(QString CcRecipient READ CcRecipient WRITE setCcRecipient)
+    Q_PROPERTY(int ConnectRetry READ ConnectRetry WRITE setConnectRetry)
+    Q_PROPERTY(int ConnectTimeout READ ConnectTimeout WRITE setConnectTimeout)
+    Q_PROPERTY(QString ContentBase READ ContentBase WRITE setContentBase)
+    Q_PROPERTY(QString Delimiter READ Delimiter WRITE setDelimiter)
+    Q_PROPERTY(int EmailAddressValidation READ EmailAddressValidation WRITE setEmailAddressValidation)
+    Q_PROPERTY(int EncodeType READ EncodeType WRITE setEncodeType)
+    Q_PROPERTY(QString from READ from WRITE setFrom)
+    Q_PROPERTY(QString FromDisplayName READ FromDisplayName WRITE setFromDisplayName)
+    Q_PROPERTY(int MaxRecipients READ MaxRecipients WRITE setMaxRecipients)
+    Q_PROPERTY(QString Message READ Message WRITE setMessage)
+    Q_PROPERTY(int MessageTimeout READ MessageTimeout WRITE setMessageTimeout)
+    Q_PROPERTY(QString Password READ Password WRITE setPassword)
+    Q_PROPERTY(bool PersistentSettings READ PersistentSettings WRITE setPersistentSettings)
+    Q_PROPERTY(int Priority READ Priority WRITE setPriority)
+    Q_PROPERTY(bool Receipt READ Receipt WRITE setReceipt)
+    Q_PROPERTY(QString Recipient READ Recipient WRITE setRecipient)
+    Q_PROPERTY(QString RecipientDisplayName READ RecipientDisplayName WRITE setRecipientDisplayName)
+    Q_PROPERTY(QString ReplyToAddress READ ReplyToAddress WRITE setReplyToAddress)
+    Q_PROPERTY(QString POP3Host READ POP3Host WRITE setPOP3Host)
+    Q_PROPERTY(QString SMTPHost READ SMTPHost WRITE setSMTPHost)
+    Q_PROPERTY(int SMTPHostValidation READ SMTPHostValidation WRITE setSMTPHostValidation)
+    Q_PROPERTY(int SMTPPort READ SMTPPort WRITE setSMTPPort)
+    Q_PROPERTY(QString Subject READ Subject WRITE setSubject)
+    Q_PROPERTY(bool UseAuthentication READ UseAuthentication WRITE setUseAuthentication)
+    Q_PROPERTY(bool UsePopAuthentication READ UsePopAuthentication WRITE setUsePopAuthentication)
+    Q_PROPERTY(QString Username READ Username WRITE setUsername)
+
+public:
+    explicit clsSendMail(QObject *parent = nullptr);
+    ~clsSendMail() override;
+
+    QString CharSet() const { return m_CharSet; }
+    void setCharSet(const QString &NewCharSet);
+    bool AsHTML() const { return m_AsHTML; }
+    void setAsHTML(bool NewValue) { m_AsHTML = NewValue; }
+    QString Attachment() const { return AttachmentPaths.join(m_Delimiter); }
+    void setAttachment(const QString &NewValue);
+    QString BccRecipient() const { return BccList.join(m_Delimiter); }
+    void setBccRecipient(const QString &NewValue);
+    QString CcDisplayName() const { return CcNames.join(m_Delimiter); }
+    void setCcDisplayName(const QString &NewValue);
+    QString CcRecipient() const { return CcList.join(m_Delimiter); }
+    void setCcRecipient(const QString &NewValue);
+    int ConnectRetry() const { return m_ConnectRetry; }
+    void setConnectRetry(int NewValue);
+    int ConnectTimeout() const { return m_ConnectTimeout; }
+    void setConnectTimeout(int NewValue);
+    QString ContentBase() const { return m_ContentBase; }
+    void setContentBase(const QString &NewValue);
+    QString Delimiter() const { return m_Delimiter; }
+    void setDelimiter(const QString &NewValue) { m_Delimiter = NewValue.left(1); }
+    int EmailAddressValidation() const { return m_EmailAddressValidation; }
+    void setEmailAddressValidation(int NewValue);
+    int EncodeType() const { return m_EncodeType; }
+    void setEncodeType(int NewValue);
+    QString from() const { return m_from; }
+    void setFrom(const QString &NewValue);
+    QString FromDisplayName() const { return m_FromDisplayName; }
+    void setFromDisplayName(const QString &NewValue);
+    int MaxRecipients() const { return m_MaxRecipients; }
+    void setMaxRecipients(int NewValue);
+    QString Message() const { return m_Message; }
+    void setMessage(const QString &NewValue);
+    int MessageTimeout() const { return m_MessageTimeout; }
+    void setMessageTimeout(int NewValue);
+    QString Password() const { return m_Password; }
+    void setPassword(const QString &NewValue) { m_Password = NewValue; }
+    bool PersistentSettings() const { return m_PersistentSettings != 0; }
+    void setPersistentSettings(bool NewValue);
+    int Priority() const { return m_Priority; }
+    void setPriority(int NewValue);
+    bool Receipt() const { return m_Receipt; }
+    void setReceipt(bool NewValue) { m_Receipt = NewValue; }
+    QString Recipient() const { return ToList.join(m_Delimiter); }
+    void setRecipient(const QString &NewValue);
+    QString RecipientDisplayName() const { return ToNames.join(m_Delimiter); }
+    void setRecipientDisplayName(const QString &NewValue);
+    QString ReplyToAddress() const { return m_ReplyToAddress; }
+    void setReplyToAddress(const QString &NewValue);
+    QString POP3Host() const { return m_POP3Host; }
+    void setPOP3Host(const QString &NewValue);
+    QString SMTPHost() const { return m_SMTPHost; }
+    void setSMTPHost(const QString &NewValue);
+    int SMTPHostValidation() const { return m_SMTPHostValidation; }
+    void setSMTPHostValidation(int NewValue);
+    int SMTPPort() const { return m_SMTPPort; }
+    void setSMTPPort(int NewValue);
+    QString Subject() const { return m_Subject; }
+    void setSubject(const QString &NewValue) { m_Subject = NewValue; }
+    bool UseAuthentication() const { return m_UseAuthentication; }
+    void setUseAuthentication(bool NewValue);
+    bool UsePopAuthentication() const { return m_UsePopAuthentication; }
+    void setUsePopAuthentication(bool NewValue);
+    QString Username() const { return m_Username; }
+    void setUsername(const QString &NewValue);
+
+    // Methods.
+    QString GetIPAddress(QString &sHostName);
+    QString GetIPHost();
+    bool IsValidEmailAddress(const QString &AddressString);
+    QString MXQuery(const QString &IPDomain);
+    bool Ping(QString &Address, QString &RoundTripTime, QString &DataSize, bool &DataMatch);
+    void Shutdown() {}
+
+    // What the message layout and the dialogue read.
+    const QStringList &toList() const { return ToList; }
+    const QStringList &toNames() const { return ToNames; }
+    const QStringList &ccList() const { return CcList; }
+    const QStringList &ccNames() const { return CcNames; }
+    const QStringList &bccList() const { return BccList; }
+    const QStringList &attachmentPaths() const { return AttachmentPaths; }
+    const QStringList &attachmentNames() const { return AttachmentNames; }
+    int attachmentCount() const { return AttachmentCount; }
+    qint64 attachmentBytes() const { return AttachmentBytes; }
+    int attachmentNameChars() const { return AttachmentNameChars; }
+    bool is8Bit() const { return Is8Bit; }
+    QString priorityText() const { return PriorityText; }
+    const mail::ErrorList &errorList() const { return ErrorList; }
+
+signals:
+    void SendSuccesful();
+    void SendFailed(const QString &Explanation);
+    void Status(const QString &Status);
+    void Progress(int PercentComplete);
+
+private:
+    void loadStoredSettings();
+    QString ReadStoredSetting(const QString &key, const QString &fallback) const;
+    void SaveStoredSetting(const QString &key, const QString &text) const;
+    void CheckAddressList(const QString &listText, const QStringList &cleaned, const QString &errorText);
+    void setList(QStringList &list, const QString &NewValue);
+    bool hostAccepted(const QString &host);
+    void setHost(QString &member, const QString &NewValue, const QString &errorText, const QString &storeKey);
+
+    QString m_CharSet = QStringLiteral("iso-8859-1");
+    bool m_AsHTML = false;
+    int m_ConnectRetry = 4;
+    int m_ConnectTimeout = 40;
+    QString m_ContentBase;
+    QString m_Delimiter = QStringLiteral(";");
+    int m_EmailAddressValidation = 1;
+    int m_EncodeType = 0;
+    QString m_from;
+    QString m_FromDisplayName;
+    int m_MaxRecipients = 100;
+    QString m_Message;
+    int m_MessageTimeout = 60;
+    QString m_Password;
+    qint16 m_PersistentSettings = 0;
+    int m_Priority = 3;
+    bool m_Receipt = false;
+    QString m_ReplyToAddress;
+    QString m_POP3Host;
+    QString m_SMTPHost;
+    int m_SMTPHostValidation = 3;
+    int m_SMTPPort = 25;
+    QString m_Subject;
+    bool m_UseAuthentication = false;
+    bool m_UsePopAuthentication = false;
+    QString m_Username;
+
+    QStringList ToList, ToNames, CcList, CcNames, BccList, AttachmentPaths, AttachmentNames;
+    QList<bool> AttachmentEmbedded;
+    int AttachmentCount = 0;
+    qint64 AttachmentBytes = 0;
+    int AttachmentNameChars = 0;
+    bool Is8Bit = false;
+    QString PriorityText;
+    bool KeepOpen = false;
+    mail::ErrorList ErrorList;
+};
