@@ -6,10 +6,10 @@
 #include "desk/mail/IcmpPing.h"
 #include "desk/mail/MailError.h"
 #include "desk/mail/MailSettingsStore.h"
+#include "desk/mail/MimeCodePage.h"
 #include "desk/mail/modMXQuery.h"
 
 #include <QFileInfo>
-#include <QStringEncoder>
 
 namespace {
 
@@ -205,11 +205,8 @@ void clsSendMail::setContentBase(const QString &NewValue)
 void clsSendMail::setMessage(const QString &NewValue)
 {
     m_Message = NewValue;
-    QStringEncoder enc(m_CharSet.toLatin1().constData());
-    if (!enc.isValid())
-        enc = QStringEncoder(QStringEncoder::Latin1);
-    const QByteArray bytes = enc.encode(m_Message);
-    Is8Bit = std::any_of(bytes.begin(), bytes.end(), [](char c) { return std::uint8_t(c) > 126; });
+    // The bytes that go out are those of the body's own code page.
+    Is8Bit = mime::Is8Bit(mime::EncodeInCharSet(m_Message, m_CharSet));
 }
 
 void clsSendMail::setPriority(int NewValue)
