@@ -6,6 +6,11 @@
 //   3. EstimateMessageSize(input, ...) for the progress percentage;
 //   4. WriteMimeMessage(input, sink) after the server's "354".
 // ComposeMimeMessage runs 2 and 4 into memory.
+//
+// The writer decides "8bit" or "7bit" itself from the body's bytes in the code
+// page CharSet names (Is8Bit(EncodeInCharSet(message, charSet)), MimeCodePage.h),
+// so Is8Bit is no input. CR, LF and other control characters in header values
+// (subject, names, addresses, reply-to, attachment names) go out as blanks.
 #pragma once
 
 #include "desk/mail/MimeAttachment.h"
