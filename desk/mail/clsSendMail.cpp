@@ -6,6 +6,8 @@
 #include "desk/mail/IcmpPing.h"
 #include "desk/mail/MailError.h"
 #include "desk/mail/MailSettingsStore.h"
+#include "desk/mail/MailSocket.h"
+#include "desk/mail/MimeBody.h"
 #include "desk/mail/MimeCodePage.h"
 #include "desk/mail/modMXQuery.h"
 
@@ -45,8 +47,13 @@ QString storedBoolean(bool v) { return v ? QStringLiteral("-1") : QStringLiteral
 
 } // namespace
 
-clsSendMail::clsSendMail(QObject *parent) : QObject(parent)
+clsSendMail::clsSendMail(QObject *parent) : QObject(parent), sckMail(new mail::MailSocket(this))
 {
+    sckMail->setHandlers({[this] { SocketConnected = true; },
+                          [this] { SocketConnected = false; },
+                          [this](const QByteArray &b) { onDataArrival(b); },
+                          [this](int n, const QString &d) { onError(n, d); },
+                          [this](qint64 sent, qint64 left) { onSendProgress(sent, left); }});
     m_PersistentSettings = qint16(toNumber(ReadStoredSetting(QStringLiteral("PersistentSettings"), QStringLiteral("0")), 0));
     if (PersistentSettings())
         loadStoredSettings();
@@ -54,7 +61,11 @@ clsSendMail::clsSendMail(QObject *parent) : QObject(parent)
         m_MaxRecipients = 100;
 }
 
-clsSendMail::~clsSendMail() = default;
+clsSendMail::~clsSendMail()
+{
+    if (sckMail->state() != mail::MailSocket::Closed)
+        CloseConnection();
+}
 
 void clsSendMail::loadStoredSettings()
 {
@@ -204,7 +215,7 @@ void clsSendMail::setContentBase(const QString &NewValue)
 
 void clsSendMail::setMessage(const QString &NewValue)
 {
-    m_Message = NewValue;
+    m_Message = mime::PrepareBody(NewValue);
     // The bytes that go out are those of the body's own code page.
     Is8Bit = mime::Is8Bit(mime::EncodeInCharSet(m_Message, m_CharSet));
 }

@@ -2,11 +2,16 @@
 #pragma once
 
 #include "desk/mail/ErrorList.h"
+#include "desk/mail/ReplyReader.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+namespace mail {
+class MailSocket;
+}
 
 class clsSendMail : public QObject {
     Q_OBJECT
@@ -113,6 +118,9 @@ public:
     void setUsername(const QString &NewValue);
 
     // Methods.
+    bool Connect();
+    void Disconnect();
+    void Send();
     QString GetIPAddress(QString &sHostName);
     QString GetIPHost();
     bool IsValidEmailAddress(const QString &AddressString);
@@ -142,6 +150,28 @@ signals:
     void Progress(int PercentComplete);
 
 private:
+    class SocketSink;
+
+    // Dialogue.
+    bool runSend();
+    bool ConnectToServer();
+    bool connectAttempts(bool smtp);
+    bool WaitForFlag(const bool &flag, int seconds, bool report);
+    void ReportFailure();
+    void ReportTimeout();
+    void CloseConnection();
+    void AddError(const QString &text) { ErrorList.AddError(text); }
+    void RemoveError(const QString &text) { ErrorList.RemoveError(text); }
+    bool sendCommand(const QString &text);
+    bool queueThrottle();
+    void pumpEvents();
+    void onDataArrival(const QByteArray &bytes);
+    void onError(int number, const QString &description);
+    void onSendProgress(qint64 sent, qint64 remaining);
+    void dispatchReply(const QString &reply);
+    void answerAuthPrompt(const QString &reply);
+    void pop3Step();
+
     void loadStoredSettings();
     QString ReadStoredSetting(const QString &key, const QString &fallback) const;
     void SaveStoredSetting(const QString &key, const QString &text) const;
@@ -186,4 +216,22 @@ private:
     QString PriorityText;
     bool KeepOpen = false;
     mail::ErrorList ErrorList;
+
+    mail::MailSocket *sckMail;
+    mail::ReplyReader m_replies;
+    bool Aborted = false;
+    bool SocketConnected = false;
+    bool ReplyOK = false;
+    bool DataReady = false;
+    bool AuthOffered = false;
+    bool AuthAccepted = false;
+    bool Pop3Done = false;
+    bool ChunkAcked = false;
+    int Pop3Step = 0;
+    qint64 BytesSent = 0;
+    qint64 BytesQueued = 0;
+    qint32 EstimatedBytes = 0;
+    int LastPercent = 0;
+    bool m_failureRaised = false;   // SendFailed already raised in this dialogue
+    bool m_closing = false;
 };

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace mailtest {
 
 inline QString testNet() { return qEnvironmentVariable("ARDENA_TEST_NET", "127.0.0"); }

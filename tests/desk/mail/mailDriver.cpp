@@ -1,6 +1,6 @@
 // Command-line driver of clsSendMail: Prop=Value sets a property, a word calls a method.
 //   mailDriver [--resolv FILE] [--dns-port N] [--repeat N] (Prop=Value | Method [arg])...
-// Methods: GetIPHost MXQuery <domain> GetIPAddress <name>
+// Methods: Send Connect Disconnect GetIPHost MXQuery <domain> GetIPAddress <name>
 //          IsValidEmailAddress <address> Ping <address> Get <Prop>.
 // Every event and result is printed as one line; CR and LF in texts as \r and \n.
 #include "desk/mail/clsSendMail.h"
@@ -33,6 +33,18 @@ QString yes(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"
 // Runs one method; returns the number of arguments it used, or -1 for an unknown word.
 int call(clsSendMail &m, const QString &word, const QString &arg)
 {
+    if (word == u"Send") {
+        m.Send();
+        return 0;
+    }
+    if (word == u"Connect") {
+        out("Result: " + yes(m.Connect()));
+        return 0;
+    }
+    if (word == u"Disconnect") {
+        m.Disconnect();
+        return 0;
+    }
     if (word == u"GetIPHost") {
         out("Result: " + m.GetIPHost());
         return 0;

@@ -1,0 +1,75 @@
+// The mail class's socket: a thin wrapper over QTcpSocket with the socket control's states and events.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+
+class QEventLoop;
+
+#include <deque>
+#include <functional>
+
+namespace mail {
+
+class MailSocket : public QObject {
+    Q_OBJECT
+public:
+    // The socket control's State values that the dialogue reads.
+    enum State { Closed = 0, Connecting = 6, Connected = 7, Closing = 8, Error = 9 };
+
+    // Handlers run from the event loop or from a wait, one event at a time, in
+    // the order the events happened; State follows the delivered events.
+    struct Handlers {
+        std::function<void()> connected;
+        std::function<void()> closed;
+        std::function<void(const QByteArray &)> dataArrival;
+        std::function<void(int number, const QString &description)> error;
+        std::function<void(qint64 sent, qint64 remaining)> sendProgress;
+    };
+
+    explicit MailSocket(QObject *parent = nullptr);
+    ~MailSocket() override;
+
+    void setHandlers(Handlers h) { m_handlers = std::move(h); }
+    int state() const { return m_state; }
+    QString RemoteHost;
+    int RemotePort = 0;
+
+    void Connect();
+    void Close();
+    // False when the connection is not open.
+    bool SendData(const QByteArray &bytes);
+    QString localAddress() const;
+
+    // Runs pending events and waits at most ms for the next socket event;
+    // returns as soon as one has been delivered.
+    void pump(int ms);
+
+private:
+    struct Event {
+        enum Kind { Connected, Closed, Data, Error, Progress } kind;
+        QByteArray data;
+        qint64 a = 0, b = 0;
+        QString text;
+        static Event make(Kind k, QByteArray data = {}, qint64 a = 0, qint64 b = 0, QString text = {})
+        {
+            return Event{k, std::move(data), a, b, std::move(text)};
+        }
+    };
+    void record(Event e);
+    void readAvailable();
+    void deliverAll();
+    void deliver(const Event &e);
+
+    QTcpSocket *m_socket;
+    Handlers m_handlers;
+    int m_state = Closed;
+    std::deque<Event> m_events;
+    bool m_drainPosted = false;
+    QEventLoop *m_wait = nullptr;   // the wait in progress, woken by each event
+    quint64 m_generation = 0;   // events of an earlier connection are dropped
+};
+
+} // namespace mail

@@ -1,0 +1,482 @@
+// clsSendMail's SMTP and POP3 dialogue: Send, the connect phase, waits, replies and failures.
+#include "desk/mail/clsSendMail.h"
+
+#include "desk/mail/AddressCheck.h"
+#include "desk/mail/MailSocket.h"
+#include "desk/mail/MimeCodePage.h"
+#include "desk/mail/MimeEncoders.h"
+#include "desk/mail/MimeMessage.h"
+#include "desk/mail/modMXQuery.h"
+
+#include <QDeadlineTimer>
+
+#include <cmath>
+#include <exception>
+
+using mail::MailSocket;
+
+namespace {
+
+const QString kTimeoutText = QStringLiteral("Timeout occurred: The SMTP Host did not respond to the request");
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+
+} // namespace
+
+// Streams the composed message into the socket with the dialogue's waits.
+class clsSendMail::SocketSink : public mime::MimeSink {
+public:
+    explicit SocketSink(clsSendMail &m) : m(m) {}
+    bool sendData(const QByteArray &bytes) override { return m.sckMail->SendData(bytes); }
+    bool sendChunk(const QByteArray &bytes) override
+    {
+        m.ChunkAcked = false;
+        if (!m.sckMail->SendData(bytes))
+            return false;
+        m.WaitForFlag(m.ChunkAcked, 2, false);
+        return true;
+    }
+    void status(const QString &text) override { emit m.Status(text); }
+    void pumpEvents() override { m.pumpEvents(); }
+    bool attachmentSent() override { return m.queueThrottle(); }
+    bool aborted() const override { return m.Aborted; }
+    void fail(const QString &description) override
+    {
+        m.AddError(description);
+        m.ReportFailure();
+        m.Aborted = true;
+    }
+
+private:
+    clsSendMail &m;
+};
+
+// Send -----------------------------------------------------------------------
+
+void clsSendMail::Send()
+{
+    m_failureRaised = false;
+    bool ok = false;
+    try {
+        ok = runSend();
+    } catch (const std::exception &e) {
+        AddError(QString::fromLocal8Bit(e.what()));
+    }
+    // Every way a send can fail ends in exactly one SendFailed.
+    if (!ok && !m_failureRaised) {
+        if (ErrorList.isEmpty())
+            AddError(kTimeoutText);
+        ReportFailure();
+    }
+}
+
+bool clsSendMail::runSend()
+{
+    if (m_from.isEmpty())
+        AddError(QStringLiteral("Missing or Invalid Sender E-mail Address"));
+    if (m_AsHTML && m_EncodeType == 1)
+        AddError(QStringLiteral("Sending HTML requires MIME encoding"));
+    if (ToList.isEmpty() && CcList.isEmpty() && BccList.isEmpty())
+        AddError(QStringLiteral("No Recipient E-mail Address Specified"));
+    if (ToList.size() + CcList.size() + BccList.size() > m_MaxRecipients)
+        AddError(QStringLiteral("Too many recipients"));
+    ToNames.resize(ToList.size());
+    CcNames.resize(CcList.size());
+    if (!ErrorList.isEmpty()) {
+        ReportFailure();
+        return false;
+    }
+
+    mime::MimeMessageInput input;
+    input.from = m_from;
+    input.fromDisplayName = m_FromDisplayName;
+    input.replyToAddress = m_ReplyToAddress;
+    input.toList = ToList;
+    input.toNames = ToNames;
+    input.ccList = CcList;
+    input.ccNames = CcNames;
+    input.bccList = BccList;
+    input.subject = m_Subject;
+    input.message = m_Message;
+    input.asHTML = m_AsHTML;
+    input.contentBase = m_ContentBase;
+    input.charSet = m_CharSet;
+    input.encodeType = m_EncodeType;
+    input.priority = m_Priority;
+    input.priorityText = PriorityText;
+    input.receipt = m_Receipt;
+    for (int i = 0; i < AttachmentCount; ++i)
+        input.attachments.append({AttachmentPaths[i], AttachmentNames.value(i), false});
+    if (AttachmentCount > 0) {
+        mime::EmbedHTMLImages(input);
+        for (int i = 0; i < AttachmentCount; ++i)
+            AttachmentEmbedded[i] = input.attachments[i].embedded;
+    }
+    EstimatedBytes = mime::EstimateMessageSize(input, m_UseAuthentication, m_Username, m_Password);
+    Aborted = false;
+
+    if (sckMail->state() != MailSocket::Connected && !ConnectToServer())
+        return false;
+
+    BytesSent = 0;
+    emit Status(QStringLiteral("Sending Sender Information..."));
+    ReplyOK = false;
+    sendCommand(QStringLiteral("MAIL FROM: <") + m_from + u'>');
+    if (!WaitForFlag(ReplyOK, m_MessageTimeout, true) || Aborted)
+        return false;
+
+    emit Status(QStringLiteral("Sending Recipient Information..."));
+    QStringList recipients = ToList + CcList;
+    for (const QString &bcc : BccList)
+        recipients << mail::trimBlanks(bcc);
+    for (const QString &address : recipients) {
+        ReplyOK = false;
+        sendCommand(QStringLiteral("RCPT TO: <") + address + u'>');
+        if (!WaitForFlag(ReplyOK, m_MessageTimeout, true) || Aborted)
+            return false;
+    }
+
+    emit Status(QStringLiteral("Sending Message..."));
+    DataReady = false;
+    sendCommand(QStringLiteral("DATA"));
+    if (!WaitForFlag(DataReady, m_MessageTimeout, true) || Aborted)
+        return false;
+
+    ReplyOK = false;
+    input.localHostName = mail::modMXQuery::LookupHostName(sckMail->localAddress());
+    input.remoteHost = sckMail->RemoteHost;
+    SocketSink sink(*this);
+    if (!mime::WriteMimeMessage(input, sink) || Aborted)
+        return false;
+
+    ReplyOK = false;
+    sckMail->SendData(QByteArrayLiteral(".\r\n"));
+    if (!WaitForFlag(ReplyOK, m_MessageTimeout, true) || Aborted)
+        return false;
+
+    emit Progress(100);
+    emit Status(QStringLiteral("Transmission Complete..."));
+    if (!KeepOpen)
+        CloseConnection();
+    emit SendSuccesful();
+    return true;
+}
+
+bool clsSendMail::Connect()
+{
+    KeepOpen = true;
+    m_failureRaised = false;
+    return ConnectToServer();
+}
+
+void clsSendMail::Disconnect()
+{
+    KeepOpen = false;
+    CloseConnection();
+}
+
+// Connect phase ---------------------------------------------------------------
+
+bool clsSendMail::ConnectToServer()
+{
+    try {
+        if (sckMail->state() == MailSocket::Connected)
+            return true;
+        if (sckMail->state() != MailSocket::Closed) {
+            sckMail->Close();
+            pumpEvents();
+        }
+        if (m_SMTPHost.isEmpty())
+            m_SMTPHost = MXQuery(QString());
+        if (m_SMTPHost.isEmpty()) {
+            AddError(QStringLiteral("Invalid or Missing SMTP Host Name"));
+            ReportFailure();
+            return false;
+        }
+
+        if (m_UsePopAuthentication) {
+            emit Status(QStringLiteral("Connecting to POP3 Server (") + m_POP3Host + QStringLiteral(")..."));
+            Aborted = SocketConnected = Pop3Done = false;
+            Pop3Step = 0;
+            if (m_POP3Host.isEmpty()) {
+                AddError(QStringLiteral("Invalid or Missing POP3 Host Name"));
+                ReportFailure();
+                return false;
+            }
+            m_replies.setMode(mail::ReplyReader::Mode::Pop3);
+            m_replies.clear();
+            sckMail->RemoteHost = m_POP3Host;
+            sckMail->RemotePort = 110;
+            if (!connectAttempts(false))
+                return false;
+            const bool done = WaitForFlag(Pop3Done, m_ConnectTimeout, false);
+            sckMail->Close();
+            pumpEvents();
+            if (Aborted)
+                return false;
+            if (!done) {
+                // Without the POP3 login the SMTP server would refuse us anyway.
+                ReportTimeout();
+                return false;
+            }
+            emit Status(QStringLiteral("POP3 Authentication Successful..."));
+        }
+
+        ReplyOK = DataReady = AuthOffered = AuthAccepted = Aborted = SocketConnected = false;
+        if (sckMail->state() != MailSocket::Closed) {
+            sckMail->Close();
+            pumpEvents();
+        }
+        m_replies.setMode(mail::ReplyReader::Mode::Smtp);
+        m_replies.clear();
+        sckMail->RemoteHost = m_SMTPHost;
+        sckMail->RemotePort = m_SMTPPort;
+        pumpEvents();
+        emit Status(QStringLiteral("Connecting to SMTP Server (") + m_SMTPHost + QStringLiteral(")..."));
+        if (!connectAttempts(true))
+            return false;
+        pumpEvents();
+        WaitForFlag(ReplyOK, m_ConnectTimeout, false);
+        if (sckMail->state() != MailSocket::Connected || Aborted || !SocketConnected || !ReplyOK) {
+            ReportTimeout();
+            return false;
+        }
+
+        emit Status(QStringLiteral("Initializing Communications..."));
+        ReplyOK = false;
+        const qsizetype at = m_from.indexOf(u'@');
+        const QString domain = at >= 0 ? m_from.mid(at + 1) : m_from;
+        sendCommand((m_UseAuthentication ? QStringLiteral("EHLO ") : QStringLiteral("HELO ")) + domain);
+        if (!WaitForFlag(ReplyOK, m_ConnectTimeout, true))
+            return false;
+
+        if (m_UseAuthentication) {
+            if (WaitForFlag(AuthOffered, 5, false)) {
+                emit Status(QStringLiteral("Sending Login Authentication..."));
+                sendCommand(QStringLiteral("AUTH Login"));
+                if (!WaitForFlag(AuthAccepted, 5, false)) {
+                    emit Status(QStringLiteral("Host Login Failed!"));
+                    Aborted = true;
+                    return false;
+                }
+                emit Status(QStringLiteral("Host Login OK!"));
+                if (Aborted)
+                    return false;
+            } else {
+                emit Status(QStringLiteral("Login Not Supported by Host, Continuing..."));
+            }
+        }
+        return true;
+    } catch (const std::exception &e) {
+        const QString description = QString::fromLocal8Bit(e.what());
+        emit Status(QStringLiteral("Connect error: ") + description);
+        AddError(description);
+        return false;
+    }
+}
+
+bool clsSendMail::connectAttempts(bool smtp)
+{
+    for (int i = 0; i < m_ConnectRetry; ++i) {
+        if (sckMail->state() == MailSocket::Connected) {
+            SocketConnected = true;
+            return true;
+        }
+        if (smtp)
+            SocketConnected = false;
+        if (sckMail->state() == MailSocket::Closed)
+            sckMail->Connect();
+        if (WaitForFlag(SocketConnected, m_ConnectTimeout, false))
+            return true;
+        if (Aborted)
+            return false;
+        if (sckMail->state() == MailSocket::Error) {
+            sckMail->Close();
+            if (smtp)
+                pumpEvents();
+        }
+    }
+    return true;
+}
+
+// Waits -----------------------------------------------------------------------
+
+bool clsSendMail::WaitForFlag(const bool &flag, int seconds, bool report)
+{
+    if (seconds < 1)
+        return false;
+    // A monotonic clock: a wait across midnight still lasts its full time.
+    const QDeadlineTimer deadline(qint64(seconds) * 1000);
+    for (;;) {
+        if (flag)
+            return true;
+        if (deadline.hasExpired()) {
+            if (report)
+                ReportTimeout();
+            return false;
+        }
+        if (Aborted)
+            return false;
+        sckMail->pump(int(std::min<qint64>(10, std::max<qint64>(1, deadline.remainingTime()))));
+    }
+}
+
+void clsSendMail::pumpEvents() { sckMail->pump(0); }
+
+bool clsSendMail::queueThrottle()
+{
+    while (BytesQueued > 4096) {
+        QDeadlineTimer deadline(qint64(m_MessageTimeout) * 1000);
+        const qint64 queued = BytesQueued;
+        while (BytesQueued == queued && BytesQueued >= 4096) {
+            if (deadline.hasExpired()) {
+                ReportTimeout();
+                return false;
+            }
+            if (Aborted)
+                return false;
+            sckMail->pump(10);
+        }
+    }
+    return true;
+}
+
+bool clsSendMail::sendCommand(const QString &text)
+{
+    return sckMail->SendData(mime::ToAnsi(text) + kCrLf);
+}
+
+// Failures --------------------------------------------------------------------
+
+void clsSendMail::ReportFailure()
+{
+    const QString explanation = ErrorList.explanation();
+    if (!m_failureRaised) {
+        m_failureRaised = true;
+        emit SendFailed(explanation);
+    }
+    if (sckMail->state() != MailSocket::Closed)
+        CloseConnection();
+    Aborted = true;
+    ErrorList.clear();
+}
+
+void clsSendMail::ReportTimeout()
+{
+    AddError(kTimeoutText);
+    ReportFailure();
+}
+
+void clsSendMail::CloseConnection()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (sckMail->state() != MailSocket::Closed)
+        emit Status(QStringLiteral("Closing Connection..."));
+    if (sckMail->state() == MailSocket::Connected) {
+        ReplyOK = false;
+        sendCommand(QStringLiteral("QUIT"));
+        WaitForFlag(ReplyOK, 2, false);
+    }
+    sckMail->Close();
+    pumpEvents();
+    m_closing = false;
+}
+
+// Socket events ---------------------------------------------------------------
+
+void clsSendMail::onError(int, const QString &description)
+{
+    AddError(description);
+    ReportFailure();
+}
+
+void clsSendMail::onSendProgress(qint64 sent, qint64 remaining)
+{
+    BytesSent += sent;
+    ChunkAcked = true;
+    int percent = 0;
+    if (EstimatedBytes > 0)
+        percent = int(std::nearbyint(float(BytesSent) / float(EstimatedBytes) * 100.0f));
+    percent = std::min(percent, 100);
+    if (percent != LastPercent) {
+        LastPercent = percent;
+        if (sckMail->state() == MailSocket::Connected)
+            emit Progress(percent);
+    }
+    BytesQueued = remaining;
+}
+
+void clsSendMail::onDataArrival(const QByteArray &bytes)
+{
+    if (sckMail->state() != MailSocket::Connected)
+        return;
+    for (const QString &reply : m_replies.feed(bytes))
+        dispatchReply(reply);
+}
+
+void clsSendMail::dispatchReply(const QString &reply)
+{
+    const QString code = reply.left(3).toUpper();
+    if (code == u"220" || code == u"221" || code == u"251") {
+        ReplyOK = true;
+    } else if (code == u"250") {
+        ReplyOK = true;
+        if (reply.contains(u"auth", Qt::CaseInsensitive) && reply.contains(u"login", Qt::CaseInsensitive))
+            AuthOffered = true;
+    } else if (code == u"235") {
+        AuthAccepted = true;
+    } else if (code == u"334") {
+        answerAuthPrompt(reply);
+    } else if (code == u"354") {
+        DataReady = true;
+    } else if (code == u"211" || code == u"214") {
+    } else if (code == u"+OK") {
+        pop3Step();
+    } else if (code == u"-ER") {
+        Pop3Done = false;
+        Pop3Step = 0;
+        Aborted = true;
+        AddError(reply);
+        ReportFailure();
+    } else {
+        AddError(reply);
+        ReportFailure();
+    }
+}
+
+void clsSendMail::answerAuthPrompt(const QString &reply)
+{
+    QString prompt = reply.mid(3).trimmed();
+    prompt.remove(QStringLiteral("\r\n"));
+    const QString asked = mime::DecodeBase64String(prompt);
+    // Each answer is one unwrapped Base64 line; an empty value is an empty line.
+    if (asked.contains(u"username", Qt::CaseInsensitive))
+        sckMail->SendData(mime::EncodeBase64Line(mime::ToAnsi(m_Username)) + kCrLf);
+    else if (asked.contains(u"password", Qt::CaseInsensitive))
+        sckMail->SendData(mime::EncodeBase64Line(mime::ToAnsi(m_Password)) + kCrLf);
+    else
+        sckMail->SendData(QByteArrayLiteral("\r\n*\r\n"));
+}
+
+void clsSendMail::pop3Step()
+{
+    switch (Pop3Step) {
+    case 0:
+        sendCommand(QStringLiteral("USER ") + m_Username);
+        Pop3Step = 1;
+        break;
+    case 1:
+        sendCommand(QStringLiteral("PASS ") + m_Password);
+        Pop3Step = 2;
+        break;
+    case 2:
+        sendCommand(QStringLiteral("QUIT"));
+        Pop3Step = 3;
+        break;
+    default:
+        Pop3Done = true;
+        Pop3Step = 0;
+        break;
+    }
+}

@@ -1,0 +1,279 @@
+// The SMTP dialogue against a scripted server: events in order, error paths, one SendFailed each.
+#include "tests/desk/mail/MailTestSupport.h"
+#include "tests/desk/mail/PrivateResolver.h"
+#include "tests/fakes/smtp/FakeSmtpServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+using fakes::FakeSmtpServer;
+using Scenario = FakeSmtpServer::Scenario;
+using namespace mailtest;
+
+namespace {
+
+const QString kTimeout = "Timeout occurred: The SMTP Host did not respond to the request\r\n";
+
+class SendMailFake : public testing::Test {
+protected:
+    void start(Scenario s) { server.emplace(testAddress(4), 0, s); }
+    // A mail object aimed at the fake, with a plain message ready.
+    void prepare(clsSendMail &m)
+    {
+        m.setConnectTimeout(2);
+        m.setMessageTimeout(2);
+        m.setSMTPHost(testAddress(4));
+        m.setSMTPPort(server->port());
+        m.setFrom("desk@example.com");
+        m.setRecipient("client@example.com");
+        m.setSubject("Call for you");
+        m.setMessage("Please call back.");
+    }
+    QStringList commands() const
+    {
+        QStringList verbs;
+        for (const QString &line : server->transcript())
+            verbs << line.section(' ', 0, 0);
+        return verbs;
+    }
+    TempHives hives;
+    std::optional<FakeSmtpServer> server;
+};
+
+} // namespace
+
+TEST_F(SendMailFake, PlainSendEventsInOrder)
+{
+    start(Scenario::Normal);
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.Send();
+    const QString host = testAddress(4);
+    // Progress rises while the message goes out and ends at 100 before the last steps.
+    const QStringList progress = log.starting("Progress: ");
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), "Progress: 100");
+    EXPECT_EQ(log.lines.lastIndexOf("Progress: 100") + 1, log.lines.indexOf("Status: Transmission Complete..."))
+        << log.lines.join('\n').toStdString();
+    QStringList without = log.lines;
+    without.removeIf([](const QString &l) { return l.startsWith("Progress: "); });
+    EXPECT_EQ(without, (QStringList{"Status: Connecting to SMTP Server (" + host + ")...",
+                                    "Status: Initializing Communications...",
+                                    "Status: Sending Sender Information...",
+                                    "Status: Sending Recipient Information...",
+                                    "Status: Sending Message...",
+                                    "Status: Transmission Complete...",
+                                    "Status: Closing Connection...",
+                                    "SendSuccesful"}));
+    EXPECT_EQ(server->transcript(), (QStringList{"HELO example.com", "MAIL FROM: <desk@example.com>",
+                                                 "RCPT TO: <client@example.com>", "DATA", "QUIT"}));
+    ASSERT_EQ(server->messages().size(), 1);
+    EXPECT_TRUE(server->messages()[0].contains("Subject: Call for you\r\n"));
+    EXPECT_TRUE(server->messages()[0].contains("\r\nPlease call back.\r\n"));
+}
+
+TEST_F(SendMailFake, AuthLoginAnswersOneLineEachAndKeepsThePasswordOutOfEvents)
+{
+    start(Scenario::SplitReplies);   // the EHLO lines and every reply arrive in pieces
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.setUseAuthentication(true);
+    m.setUsername("user");
+    m.setPassword("s3cret-pass");
+    m.setCcRecipient("cc@example.com");
+    m.setBccRecipient(" bcc@example.com");
+    m.Send();
+    EXPECT_EQ(log.lines.last(), "SendSuccesful");
+    EXPECT_TRUE(log.lines.contains("Status: Sending Login Authentication..."));
+    EXPECT_TRUE(log.lines.contains("Status: Host Login OK!"));
+    EXPECT_EQ(server->transcript().mid(0, 7),
+              (QStringList{"EHLO example.com", "AUTH Login", "dXNlcg==", "czNjcmV0LXBhc3M=",
+                           "MAIL FROM: <desk@example.com>", "RCPT TO: <client@example.com>",
+                           "RCPT TO: <cc@example.com>"}));
+    EXPECT_EQ(server->transcript()[7], "RCPT TO: <bcc@example.com>");
+    for (const QString &l : log.lines)
+        EXPECT_FALSE(l.contains("s3cret") || l.contains("czNjcmV0")) << l.toStdString();
+}
+
+TEST_F(SendMailFake, EmptyUserNameSendsAnEmptyLine)
+{
+    start(Scenario::Normal);
+    clsSendMail m;
+    prepare(m);
+    m.setUseAuthentication(true);
+    m.Send();
+    EXPECT_EQ(server->transcript().mid(1, 3), (QStringList{"AUTH Login", "", ""}));
+}
+
+TEST_F(SendMailFake, RefusedMailFrom)
+{
+    start(Scenario::RefuseMailFrom);
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.Send();
+    EXPECT_EQ(log.starting("SendFailed"), QStringList{"SendFailed: 550 5.7.1 Sender refused\r\n"});
+    EXPECT_TRUE(log.starting("SendSuccesful").isEmpty());
+    EXPECT_EQ(commands(), (QStringList{"HELO", "MAIL", "QUIT"}));
+    EXPECT_TRUE(m.errorList().isEmpty());
+}
+
+TEST_F(SendMailFake, AuthRefusedAndAuthSilentFailOnce)
+{
+    for (Scenario s : {Scenario::AuthRefused, Scenario::AuthSilent}) {
+        start(s);
+        clsSendMail m;
+        EventLog log(m);
+        prepare(m);
+        m.setUseAuthentication(true);
+        m.setUsername("user");
+        m.setPassword("wrong");
+        m.Send();
+        const QStringList failed = log.starting("SendFailed");
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_EQ(failed[0], s == Scenario::AuthRefused
+                                 ? "SendFailed: 535 5.7.8 Authentication credentials invalid\r\n"
+                                 : "SendFailed: " + kTimeout);
+        if (s == Scenario::AuthSilent) {
+            EXPECT_TRUE(log.lines.contains("Status: Host Login Failed!"));
+        }
+        EXPECT_FALSE(commands().contains("MAIL"));
+    }
+}
+
+TEST_F(SendMailFake, SilenceTimesOut)
+{
+    start(Scenario::SilentAtMail);
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.setMessageTimeout(1);
+    QElapsedTimer t;
+    t.start();
+    m.Send();
+    EXPECT_GE(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), 4500);
+    EXPECT_EQ(log.starting("SendFailed"), QStringList{"SendFailed: " + kTimeout});
+}
+
+TEST_F(SendMailFake, NoGreetingTimesOut)
+{
+    start(Scenario::Silent);
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.setConnectTimeout(1);
+    m.Send();
+    EXPECT_EQ(log.starting("SendFailed"), QStringList{"SendFailed: " + kTimeout});
+}
+
+TEST_F(SendMailFake, MessageTimeoutZeroFailsOnce)
+{
+    start(Scenario::Normal);
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.setMessageTimeout(0);
+    m.Send();
+    EXPECT_EQ(log.starting("SendFailed"), QStringList{"SendFailed: " + kTimeout});
+    EXPECT_TRUE(log.starting("SendSuccesful").isEmpty());
+}
+
+TEST_F(SendMailFake, DroppedDuringData)
+{
+    start(Scenario::DropDuringData);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("big.bin"), QByteArray(300000, 'x'));
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.setAttachment(dir.filePath("big.bin"));
+    m.Send();
+    EXPECT_EQ(log.starting("SendFailed").size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.starting("SendSuccesful").isEmpty());
+}
+
+TEST_F(SendMailFake, RefusedConnection)
+{
+    start(Scenario::Normal);
+    const int port = server->port();
+    server.reset();   // nothing listens there now
+    clsSendMail m;
+    EventLog log(m);
+    m.setSMTPHost(testAddress(4));
+    m.setSMTPPort(port);
+    m.setFrom("desk@example.com");
+    m.setRecipient("client@example.com");
+    m.Send();
+    EXPECT_EQ(log.starting("SendFailed"), QStringList{"SendFailed: Connection is forcefully rejected\r\n"});
+}
+
+TEST_F(SendMailFake, ChecksFailBeforeAnyConnection)
+{
+    start(Scenario::Normal);
+    clsSendMail m;
+    EventLog log(m);
+    m.setSMTPHost(testAddress(4));
+    m.setSMTPPort(0);
+    m.setAsHTML(true);
+    m.setEncodeType(1);
+    m.setMaxRecipients(0);
+    m.Send();
+    EXPECT_EQ(log.lines, QStringList{"SendFailed: Invalid Remote Port\r\nMissing or Invalid Sender E-mail Address\r\n"
+                                     "Sending HTML requires MIME encoding\r\nNo Recipient E-mail Address Specified\r\n"});
+    m.setFrom("desk@example.com");
+    m.setRecipient("a@example.com;b@example.com");
+    m.setEncodeType(0);
+    log.lines.clear();
+    m.Send();
+    EXPECT_EQ(log.lines, QStringList{"SendFailed: Too many recipients\r\n"});
+    EXPECT_EQ(server->connections(), 0);
+}
+
+TEST_F(SendMailFake, KeepOpenSendsTwoEnvelopesOnOneConnection)
+{
+    start(Scenario::Normal);
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    EXPECT_TRUE(m.Connect());
+    m.Send();
+    m.setSubject("second");
+    m.Send();
+    EXPECT_EQ(log.starting("SendSuccesful").size(), 2);
+    EXPECT_FALSE(commands().contains("QUIT"));
+    m.Disconnect();
+    EXPECT_EQ(server->connections(), 1);
+    EXPECT_EQ(commands(), (QStringList{"HELO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA", "QUIT"}));
+}
+
+TEST_F(SendMailFake, Pop3ThatNeverAnswersStopsBeforeSmtp)
+{
+    start(Scenario::Normal);
+    FakeSmtpServer pop(testAddress(15), 110, Scenario::Silent);
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.setConnectTimeout(1);
+    m.setUsePopAuthentication(true);
+    m.setSMTPHostValidation(0);
+    m.setPOP3Host(testAddress(15));
+    m.Send();
+    EXPECT_EQ(log.starting("SendFailed"), QStringList{"SendFailed: " + kTimeout});
+    EXPECT_FALSE(log.lines.contains("Status: POP3 Authentication Successful..."));
+    EXPECT_EQ(pop.connections(), 1);
+    EXPECT_EQ(server->connections(), 0);
+}
+
+int main(int argc, char **argv)
+{
+    // Reverse look-ups for the Message-ID must not leave this machine.
+    QTemporaryDir dir;
+    writeFile(dir.filePath("resolv.conf"), ("nameserver " + testAddress(6) + "\noptions timeout:1 attempts:1\n").toLatin1());
+    usePrivateResolver(dir.filePath("resolv.conf"));
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,177 @@
+// A scripted SMTP server for the dialogue's error paths; records what the client sends.
+#include "tests/fakes/smtp/FakeSmtpServer.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace fakes {
+
+namespace {
+
+// One CR LF line from fd into line; false on close, silence past the stop flag, or error.
+bool readLine(int fd, QByteArray &buffer, QByteArray &line, const std::atomic<bool> &stop)
+{
+    for (;;) {
+        const qsizetype at = buffer.indexOf("\r\n");
+        if (at >= 0) {
+            line = buffer.left(at);
+            buffer.remove(0, at + 2);
+            return true;
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, 20);
+        if (stop)
+            return false;
+        if (r <= 0)
+            continue;
+        char chunk[65536];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return false;
+        buffer.append(chunk, int(n));
+    }
+}
+
+} // namespace
+
+FakeSmtpServer::FakeSmtpServer(const QString &address, int port, Scenario scenario) : m_scenario(scenario)
+{
+    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(quint16(port));
+    inet_pton(AF_INET, address.toLatin1().constData(), &sa.sin_addr);
+    if (::bind(m_listen, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0 || ::listen(m_listen, 8) != 0)
+        throw std::runtime_error("fake SMTP cannot listen on " + address.toStdString());
+    socklen_t len = sizeof sa;
+    getsockname(m_listen, reinterpret_cast<sockaddr *>(&sa), &len);
+    m_port = ntohs(sa.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+FakeSmtpServer::~FakeSmtpServer()
+{
+    m_stop = true;
+    m_thread.join();
+    ::close(m_listen);
+}
+
+QStringList FakeSmtpServer::transcript() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_transcript;
+}
+
+QList<QByteArray> FakeSmtpServer::messages() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_messages;
+}
+
+void FakeSmtpServer::record(const QString &line)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_transcript << line;
+}
+
+void FakeSmtpServer::serve()
+{
+    while (!m_stop) {
+        pollfd p{m_listen, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
+        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ++m_connections;
+        session(fd);
+        ::close(fd);
+    }
+}
+
+void FakeSmtpServer::reply(int fd, const QByteArray &text)
+{
+    if (m_scenario != Scenario::SplitReplies) {
+        ::send(fd, text.constData(), text.size(), MSG_NOSIGNAL);
+        return;
+    }
+    // Each line in pieces of three bytes, with a pause the client can see.
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    for (qsizetype i = 0; i < text.size(); i += 3) {
+        ::send(fd, text.constData() + i, std::min<qsizetype>(3, text.size() - i), MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void FakeSmtpServer::session(int fd)
+{
+    if (m_scenario == Scenario::Silent) {
+        QByteArray buffer, line;
+        while (readLine(fd, buffer, line, m_stop))
+            record(QString::fromLatin1(line));
+        return;
+    }
+    reply(fd, "220 fake.test ESMTP ready\r\n");
+    QByteArray buffer, line;
+    int authStep = 0;
+    while (readLine(fd, buffer, line, m_stop)) {
+        const QString text = QString::fromLatin1(line);
+        record(text);
+        const QString verb = text.section(u' ', 0, 0).toUpper();
+        if (authStep > 0) {
+            if (authStep++ == 1) {
+                reply(fd, "334 UGFzc3dvcmQ6\r\n");
+            } else {
+                authStep = 0;
+                if (m_scenario == Scenario::AuthRefused)
+                    reply(fd, "535 5.7.8 Authentication credentials invalid\r\n");
+                else if (m_scenario != Scenario::AuthSilent)
+                    reply(fd, "235 2.7.0 Authentication successful\r\n");
+            }
+        } else if (verb == u"EHLO") {
+            reply(fd, "250-fake.test greets you\r\n250-SIZE 10240000\r\n250-8BITMIME\r\n"
+                      "250-AUTH LOGIN\r\n250 HELP\r\n");
+        } else if (verb == u"HELO") {
+            reply(fd, "250 fake.test\r\n");
+        } else if (verb == u"AUTH") {
+            authStep = 1;
+            reply(fd, "334 VXNlcm5hbWU6\r\n");
+        } else if (verb == u"MAIL") {
+            if (m_scenario == Scenario::RefuseMailFrom)
+                reply(fd, "550 5.7.1 Sender refused\r\n");
+            else if (m_scenario != Scenario::SilentAtMail)
+                reply(fd, "250 2.1.0 OK\r\n");
+        } else if (verb == u"RCPT") {
+            reply(fd, "250 2.1.5 OK\r\n");
+        } else if (verb == u"DATA") {
+            reply(fd, "354 End data with <CR><LF>.<CR><LF>\r\n");
+            QByteArray message;
+            while (readLine(fd, buffer, line, m_stop) && line != ".") {
+                message += line + "\r\n";
+                if (m_scenario == Scenario::DropDuringData)
+                    return;
+            }
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                m_messages << message;
+            }
+            reply(fd, "250 2.0.0 queued\r\n");
+        } else if (verb == u"QUIT") {
+            reply(fd, "221 2.0.0 bye\r\n");
+            return;
+        } else {
+            reply(fd, "500 5.5.2 what?\r\n");
+        }
+    }
+}
+
+} // namespace fakes

@@ -1,0 +1,55 @@
+// Scripted SMTP (or silent POP3) server on TCP: one named scenario per fault, a transcript of lines.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace fakes {
+
+class FakeSmtpServer {
+public:
+    enum class Scenario {
+        Normal,          // greeting, multi-line EHLO with AUTH LOGIN, 250s, 354, 221
+        RefuseMailFrom,  // MAIL FROM gets "550 5.7.1 Sender refused"
+        SplitReplies,    // every reply written in pieces, the EHLO lines in separate writes
+        SilentAtMail,    // no answer to MAIL FROM
+        DropDuringData,  // closes the connection after the first message bytes
+        Silent,          // accepts and never says a word
+        AuthRefused,     // AUTH LOGIN ends with "535 5.7.8 Authentication credentials invalid"
+        AuthSilent,      // no answer after the password
+    };
+
+    // Listens on address:port (0: a free port) and serves connections one by one.
+    FakeSmtpServer(const QString &address, int port, Scenario scenario);
+    ~FakeSmtpServer();
+
+    int port() const { return m_port; }
+    int connections() const { return m_connections; }
+    // Every command line received (message text excluded), in order.
+    QStringList transcript() const;
+    // Message texts received between DATA and ".".
+    QList<QByteArray> messages() const;
+
+private:
+    void serve();
+    void session(int fd);
+    void reply(int fd, const QByteArray &text);
+    void record(const QString &line);
+
+    Scenario m_scenario;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<int> m_connections{0};
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_lock;
+    QStringList m_transcript;
+    QList<QByteArray> m_messages;
+    std::thread m_thread;
+};
+
+} // namespace fakes
