@@ -2,6 +2,7 @@
 #include "desk/mail/clsSendMail.h"
 
 #include "desk/mail/AddressCheck.h"
+#include "desk/mail/ContentType.h"
 #include "desk/mail/HostLookup.h"
 #include "desk/mail/IcmpPing.h"
 #include "desk/mail/MailError.h"
@@ -9,6 +10,7 @@
 #include "desk/mail/MailSocket.h"
 #include "desk/mail/MimeBody.h"
 #include "desk/mail/MimeCodePage.h"
+#include "desk/mail/MimeEncoders.h"
 #include "desk/mail/modMXQuery.h"
 
 #include <QFileInfo>
@@ -367,6 +369,13 @@ void clsSendMail::setSMTPHostValidation(int NewValue)
 
 QString clsSendMail::GetIPAddress(QString &sHostName) { return mail::GetIPAddress(sHostName); }
 QString clsSendMail::GetIPHost() { return mail::GetIPHost(); }
+
+QString clsSendMail::GetContentType(const QString &strFile, const QString &strDefault)
+{
+    return mime::GetContentType(strFile, strDefault);
+}
+
+QString clsSendMail::DecodeBase64String(const QString &str2Decode) { return mime::DecodeBase64String(str2Decode); }
 bool clsSendMail::IsValidEmailAddress(const QString &AddressString) { return mail::IsValidEmailAddress(AddressString); }
 
 bool clsSendMail::Ping(QString &Address, QString &RoundTripTime, QString &DataSize, bool &DataMatch)

@@ -127,6 +127,8 @@ public:
     QString MXQuery(const QString &IPDomain);
     bool Ping(QString &Address, QString &RoundTripTime, QString &DataSize, bool &DataMatch);
     void Shutdown() {}
+    QString GetContentType(const QString &strFile, const QString &strDefault);
+    QString DecodeBase64String(const QString &str2Decode);
 
     // What the message layout and the dialogue read.
     const QStringList &toList() const { return ToList; }

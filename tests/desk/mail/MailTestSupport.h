@@ -43,17 +43,20 @@ public:
     QTemporaryDir dir;
 };
 
-// Records every event of a mail object as one line each, in order.
+// Records every event of a mail object as one line each, in order; stops
+// listening when it goes, even if the mail object outlives it.
 class EventLog {
 public:
     explicit EventLog(clsSendMail &m)
     {
-        QObject::connect(&m, &clsSendMail::SendSuccesful, [this] { lines << "SendSuccesful"; });
-        QObject::connect(&m, &clsSendMail::SendFailed, [this](const QString &e) { lines << "SendFailed: " + e; });
-        QObject::connect(&m, &clsSendMail::Status, [this](const QString &s) { lines << "Status: " + s; });
-        QObject::connect(&m, &clsSendMail::Progress,
+        QObject::connect(&m, &clsSendMail::SendSuccesful, &context, [this] { lines << "SendSuccesful"; });
+        QObject::connect(&m, &clsSendMail::SendFailed, &context,
+                         [this](const QString &e) { lines << "SendFailed: " + e; });
+        QObject::connect(&m, &clsSendMail::Status, &context, [this](const QString &s) { lines << "Status: " + s; });
+        QObject::connect(&m, &clsSendMail::Progress, &context,
                          [this](int p) { lines << "Progress: " + QString::number(p); });
     }
+    QObject context;
     QStringList starting(const QString &prefix) const { return lines.filter(QRegularExpression("^" + QRegularExpression::escape(prefix))); }
     QStringList lines;
 };
