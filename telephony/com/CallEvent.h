@@ -1,0 +1,20 @@
+// One call notification as the event bridge hands it to the COM objects.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+struct CallEvent {
+    std::int32_t lineId = 0;
+    std::int32_t callId = 0;
+    bool outbound = false;
+    std::int32_t features = 0;
+    QString localNumber;
+    QString redirectingNumber;
+    // The remote contact: the 38 properties in IRemoteContact order, the
+    // current-number-found text and whether the record has a name.
+    std::array<QString, 38> contact;
+    QString currentNumberFound;
+    bool hasName = false;
+};

@@ -1,0 +1,131 @@
+// The shared library: registration keys, class objects, creation by ProgID and the Application's ABI.
+#include "platform/Registry.h"
+#include "platform/com/ComLibrary.h"
+#include "platform/com/Guid.h"
+#include "tests/telephony/com/AbiCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+
+using namespace abicheck;
+using platform::Hive;
+using platform::Registry;
+
+namespace {
+
+const QString kClasses = "Software\\Classes\\";
+
+class Library : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("ARDENA_MACHINE_HIVE", QFile::encodeName(dir.filePath("machine.reg")));
+        qputenv("ARDENA_USER_HIVE", QFile::encodeName(dir.filePath("user.reg")));
+        lib = dlopen(PYLONEX_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib, nullptr) << dlerror();
+    }
+    template <class F> F entry(void *handle, const char *name) { return reinterpret_cast<F>(dlsym(handle, name)); }
+    HRESULT registerAt(void *handle) { return entry<HRESULT (*)()>(handle, "DllRegisterServer")(); }
+    QString value(const QString &key, const QString &name = QString())
+    {
+        return Registry::readString(Hive::Machine, kClasses + key, name).value_or("<none>");
+    }
+
+    QTemporaryDir dir;
+    void *lib = nullptr;
+};
+
+TEST_F(Library, RegistrationWritesAndRemovesTheClassKeys)
+{
+    ASSERT_EQ(registerAt(lib), S_OK);
+    const QString app = "CLSID\\{25462ED6-6DE2-455F-80E9-E3CE0273E586}";
+    EXPECT_EQ(value("Pylonex.Application"), "Application Class");
+    EXPECT_EQ(value("Pylonex.Application\\CurVer"), "Pylonex.Application.1");
+    EXPECT_EQ(value("Pylonex.Application.1\\CLSID"), "{25462ED6-6DE2-455F-80E9-E3CE0273E586}");
+    EXPECT_EQ(value(app), "Application Class");
+    EXPECT_EQ(value(app + "\\ProgID"), "Pylonex.Application.1");
+    EXPECT_EQ(value(app + "\\VersionIndependentProgID"), "Pylonex.Application");
+    EXPECT_TRUE(Registry::keyExists(Hive::Machine, kClasses + app + "\\Programmable"));
+    EXPECT_EQ(value(app + "\\InprocServer32"), QFileInfo(PYLONEX_PATH).canonicalFilePath());
+    EXPECT_EQ(value(app + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    EXPECT_EQ(value(app + "\\TypeLib"), "{BCD5CC20-3E88-42B4-975B-926AB99D3E47}");
+    EXPECT_EQ(value("CLSID\\{DF5AA221-54E4-4A1E-8ADA-9D5FCBB0EA77}\\ProgID"), "Pylonex.Calls.1");
+    EXPECT_EQ(value("Pylonex.RemoteContact.1"), "RemoteContact Class");
+    EXPECT_FALSE(Registry::keyExists(Hive::Machine, kClasses + "Pylonex.CallInformation"));
+    EXPECT_FALSE(Registry::keyExists(Hive::Machine, kClasses + "Pylonex.User.1"));
+    CLSID clsid;
+    ASSERT_EQ(CLSIDFromProgID(u"Pylonex.Application", &clsid), S_OK);
+    EXPECT_EQ(com::guidToString(clsid), "{25462ED6-6DE2-455F-80E9-E3CE0273E586}");
+
+    EXPECT_EQ(entry<HRESULT (*)()>(lib, "DllUnregisterServer")(), S_OK);
+    for (const char *name : {"Application", "RemoteContact", "Line", "Lines", "Call", "Calls"}) {
+        EXPECT_FALSE(Registry::keyExists(Hive::Machine, kClasses + "Pylonex." + name));
+        EXPECT_FALSE(Registry::keyExists(Hive::Machine, kClasses + "Pylonex." + name + ".1"));
+    }
+    EXPECT_FALSE(Registry::keyExists(Hive::Machine, kClasses + app));
+    EXPECT_TRUE(Registry::keyExists(Hive::Machine, kClasses + "CLSID"));
+    EXPECT_EQ(entry<HRESULT (*)()>(lib, "DllUnregisterServer")(), S_OK); // nothing left to remove
+}
+
+TEST_F(Library, APathWithAnApostropheRegistersAndLoads)
+{
+    QDir(dir.path()).mkdir("it's here");
+    const QString copy = dir.filePath("it's here/libPylonex.so");
+    ASSERT_TRUE(QFile::copy(PYLONEX_PATH, copy));
+    void *other = dlopen(QFile::encodeName(copy).constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(registerAt(other), S_OK);
+    EXPECT_EQ(value("CLSID\\{25462ED6-6DE2-455F-80E9-E3CE0273E586}\\InprocServer32"), QFileInfo(copy).canonicalFilePath());
+    IUnknown *app = nullptr;
+    ASSERT_EQ(com::createByProgId("Pylonex.Application", IID_IUnknown, reinterpret_cast<void **>(&app)), S_OK);
+    EXPECT_EQ(entry<HRESULT (*)()>(other, "DllCanUnloadNow")(), S_FALSE);
+    app->Release();
+    EXPECT_EQ(entry<HRESULT (*)()>(other, "DllCanUnloadNow")(), S_OK);
+}
+
+TEST_F(Library, OnlyApplicationHasAClassObject)
+{
+    auto get = entry<HRESULT (*)(REFCLSID, REFIID, void **)>(lib, "DllGetClassObject");
+    void *out = &out;
+    EXPECT_EQ(get(CLSID_Line, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(get(CLSID_Application, IID_IClassFactory, nullptr), E_POINTER);
+    IClassFactory *factory = nullptr;
+    ASSERT_EQ(get(CLSID_Application, IID_IClassFactory, reinterpret_cast<void **>(&factory)), S_OK);
+    IUnknown *outer = factory, *made = nullptr;
+    EXPECT_EQ(factory->CreateInstance(outer, IID_IUnknown, reinterpret_cast<void **>(&made)), CLASS_E_NOAGGREGATION);
+    auto canUnload = entry<HRESULT (*)()>(lib, "DllCanUnloadNow");
+    EXPECT_EQ(canUnload(), S_OK); // the cached class object does not hold the library
+    factory->LockServer(1);
+    EXPECT_EQ(canUnload(), S_FALSE);
+    factory->LockServer(0);
+    factory->Release();
+}
+
+TEST_F(Library, ApplicationSlotsMatchInvokeByName)
+{
+    ASSERT_EQ(registerAt(lib), S_OK);
+    IApplication *app = nullptr;
+    ASSERT_EQ(com::createByProgId("Pylonex.Application", IID_IApplication, reinterpret_cast<void **>(&app)), S_OK);
+    com::Bstr host(QStringLiteral("127.0.0.1")), user(QStringLiteral("ann")), pass(QStringLiteral("pw"));
+    VARIANT port = variantOf(LONG(9));
+    // Without a server every Connect fails the same way; members in their table order.
+    check(app, {method("Connect", 7), method("Dispose", 8),
+                {"SetServer",
+                 {variantOf("127.0.0.1"), port},
+                 [&](void *o, VARIANT *) { return slot(o, 9, host.get(), LONG(9)); }},
+                {"SetLogin",
+                 {variantOf("ann"), variantOf("pw")},
+                 [&](void *o, VARIANT *) { return slot(o, 10, user.get(), pass.get()); }},
+                getText("GetNextUserMessage", 11), getObject<ILine>("FirstLine", 12),
+                getObject<ILine>("SecondLine", 13), getObject<ILines>("Lines", 14), getLong("UserMessageCount", 15),
+                getLong("LastLoginResult", 16)});
+    EXPECT_EQ(app->Connect(), E_CONNECTFAILED);
+    app->Release();
+}
+
+} // namespace
