@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+class ECtiCallInfo;
+
 struct CallEvent {
     std::int32_t lineId = 0;
     std::int32_t callId = 0;
@@ -18,3 +20,6 @@ struct CallEvent {
     QString currentNumberFound;
     bool hasName = false;
 };
+
+// The fields of a CN notification's record, texts widened through the ANSI code page.
+CallEvent callEventOf(const ECtiCallInfo &info);

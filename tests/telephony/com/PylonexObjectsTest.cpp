@@ -4,6 +4,7 @@
 #include "telephony/com/CLines.h"
 #include "tests/telephony/com/ComTestSupport.h"
 #include "tests/telephony/com/FakeCtiLink.h"
+#include "telephony/cti/ECtiCallInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,39 @@ TEST_F(Objects, CallEventsReachSinksOnlyForOpenedLines)
     EXPECT_EQ(sink.seen, (QStringList{"7 6 4 555 0301234", "13", "12", "10"}));
     calls->get_Count(&count);
     EXPECT_EQ(count, 0);
+    calls->Release();
+    l->Release();
+}
+
+TEST_F(Objects, ARecordWithoutDisplayNameShowsFirstAndLastName)
+{
+    connect();
+    ILine *l = line("20");
+    l->Open();
+    ECtiCallInfo info;
+    info.lineId = 11, info.callId = 3, info.outbound = 7, info.localNumber = "555";
+    info.remoteContact[ERemoteContactData::FirstName] = "J\xfcrgen";
+    info.remoteContact[ERemoteContactData::LastName] = "Muster";
+    info.remoteContact[ERemoteContactData::CurrentNumberSC] = "0301234";
+    impl()->onCallEvent(csOffering, callEventOf(info));
+    ICalls *calls = nullptr;
+    l->get_Calls(&calls);
+    ICall *call = nullptr;
+    ASSERT_EQ(calls->get_Item(1, &call), S_OK);
+    BSTR text = nullptr;
+    call->get_DisplayName(&text);
+    EXPECT_EQ(bstrText(text), QString::fromUtf8("Jürgen Muster"));
+    LONG outbound = 0;
+    call->get_OutBound(&outbound);
+    EXPECT_EQ(outbound, 1);
+    IRemoteContact *contact = nullptr;
+    call->get_RemoteContact(&contact);
+    contact->get_DisplayName(&text);
+    EXPECT_EQ(bstrText(text), QString::fromUtf8("Jürgen Muster"));
+    contact->get_LastName(&text);
+    EXPECT_EQ(bstrText(text), "Muster");
+    contact->Release();
+    call->Release();
     calls->Release();
     l->Release();
 }
