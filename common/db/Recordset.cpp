@@ -172,6 +172,12 @@ void Recordset::Open(const QString &sql, Connection &connection, const Params &p
     state_->open = true;
 }
 
+void Recordset::OpenForAddNew(const QString &table, Connection &connection) {
+    QString name = table;
+    name.replace(QLatin1Char('`'), QStringLiteral("``"));
+    Open(QStringLiteral("select * from `%1` limit 0").arg(name), connection);
+}
+
 void Recordset::Close() {
     state_->open = false;
     state_->adding = false;

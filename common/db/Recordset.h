@@ -20,7 +20,7 @@ struct RecordsetState;
 //   rs.Open("select * from `callers` where CallerNr=?", conn, {nr});
 //   while (!rs.Eof()) { QString p = rs.Fields("callerperson").Value(); rs.MoveNext(); }
 //
-//   rs.Open("select * from `msn` where 1=0", conn);     // add a row
+//   rs.OpenForAddNew("msn", conn);                      // add a row
 //   rs.AddNew(); rs.Fields("MSN").SetValue(msn); rs.Update();
 //   std::uint64_t id = rs.InsertId();
 //
@@ -41,6 +41,9 @@ public:
     // An open recordset is closed first. Throws Error.
     void Open(const QString &sql, Connection &connection, const Params &params = {});
     void Open(const QString &sql, const Params &params = {});
+    // Opens the columns of a table in the connection's current database
+    // without reading any row: AddNew on it never reads the table first.
+    void OpenForAddNew(const QString &table, Connection &connection);
     void Close();
     bool IsOpen() const;
 

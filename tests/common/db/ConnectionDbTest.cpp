@@ -61,6 +61,17 @@ INSTANTIATE_TEST_SUITE_P(
         LogonCase{"unknown_user", TestDatabase::host(), "nobody", "kelb", 1045}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(ConnectionLocalhostDbTest, LocalhostGoesOverTcpNotTheSocket) {
+    db::Connection conn;
+    try {
+        conn.Open("localhost", "ardena_user", "kelb", "ardena_master", 3306);
+        conn.Close();
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.number(), 40003);
+        EXPECT_FALSE(e.description().contains("socket")) << e.description().toStdString();
+    }
+}
+
 TEST_F(ConnectionDbTest, KnowsUserAndHostAndSelectsDatabases) {
     EXPECT_EQ(conn.User(), "ardena_user");
     EXPECT_EQ(conn.Host(), TestDatabase::host());

@@ -81,8 +81,9 @@ TEST_F(RecordsetDbTest, AddNewInsertsWithDefaultsAndGivesTheKey) {
     EXPECT_EQ(TestDatabase::scalar("select CallerPerson from ardena_user.msg_content where ID=?", {id}),
               "O'Neil \\ \"Jr\"");
 
-    // A table without a key; unset columns keep their defaults.
-    rs.Open("select * from `callers` where 1=0", conn);
+    // A table without a key, opened without reading it; unset columns keep their defaults.
+    rs.OpenForAddNew("callers", conn);
+    EXPECT_TRUE(rs.Eof());
     rs.AddNew();
     rs.Fields("CallerNr").SetValue("0309999");
     rs.Fields("TimesOfCalls").SetValue(1);
