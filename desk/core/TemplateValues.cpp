@@ -1,8 +1,14 @@
 // TemplateValues: puts together the values of the 19 placeholders.
 #include "desk/core/TemplateValues.h"
 
+#include "common/db/Connection.h"
+#include "common/db/Recordset.h"
+
 #include <QDateTime>
 #include <QLocale>
+
+#include <tuple>
+#include <utility>
 
 QString FormatTemplateDate(const QDateTime &now)
 {
@@ -44,4 +50,47 @@ TemplateValues MakeTemplateValues(const CallInputs &inputs, const StoredTemplate
     v[K::CurrentDate] = FormatTemplateDate(now);
     v[K::CurrentTime] = FormatTemplateTime(now);
     return v;
+}
+
+namespace {
+
+// TextLong and TextShort of the entry of a selection list, or empty texts.
+std::pair<QString, QString> selectionTexts(
+    db::Connection &connection, const QString &table, int langId, int entryId)
+{
+    db::Recordset rs;
+    rs.Open(QStringLiteral("select * from `%1` where LangID=? and EntryID=?").arg(table), connection,
+        {langId, entryId});
+    return {rs.Fields(QStringLiteral("TextLong")).Value(), rs.Fields(QStringLiteral("TextShort")).Value()};
+}
+
+} // namespace
+
+StoredTemplateTexts ReadStoredTemplateTexts(db::Connection &connection, const CallInputs &inputs, int langId)
+{
+    StoredTemplateTexts out;
+    db::Recordset rs;
+    connection.SelectDB(QStringLiteral("ardena_client"));
+    rs.Open(QStringLiteral("select * from `msn_data` where MSN=?"), connection, {inputs.clientMSN});
+    out.companyName = rs.Fields(QStringLiteral("CompanyName")).Value();
+    connection.SelectDB(QStringLiteral("ardena_master"));
+    if (inputs.youveBeenIndex >= 0) {
+        std::tie(out.youveBeenLong, out.youveBeenShort) = selectionTexts(
+            connection, QStringLiteral("selection_youvebeen"), langId, inputs.youveBeenIndex);
+    }
+    if (inputs.theCallerIndex >= 0) {
+        std::tie(out.theCallerLong, out.theCallerShort) = selectionTexts(
+            connection, QStringLiteral("selection_thecaller"), langId, inputs.theCallerIndex);
+    }
+    rs.Open(QStringLiteral("select * from `settings`"), connection);
+    out.header = rs.Fields(QStringLiteral("MailHeader")).Value();
+    out.footer = rs.Fields(QStringLiteral("MailFooter")).Value();
+    return out;
+}
+
+TemplateValues GatherTemplateValues(db::Connection &connection, const CallInputs &inputs, int langId,
+    const QString &recipientAddress, const QString &recipientName, const QDateTime &now)
+{
+    return MakeTemplateValues(
+        inputs, ReadStoredTemplateTexts(connection, inputs, langId), now, recipientAddress, recipientName);
 }

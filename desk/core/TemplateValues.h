@@ -82,3 +82,16 @@ TemplateValues MakeTemplateValues(const CallInputs &inputs, const StoredTemplate
 // Today's date and the time in the system's formats.
 QString FormatTemplateDate(const QDateTime &now);
 QString FormatTemplateTime(const QDateTime &now);
+
+namespace db {
+class Connection;
+}
+
+// Reads the client's name, the chosen answers' texts of the language and the
+// mail header and footer. Leaves ardena_master selected on the connection.
+StoredTemplateTexts ReadStoredTemplateTexts(db::Connection &connection, const CallInputs &inputs, int langId);
+
+// All 19 values for one recipient, read afresh from the database.
+TemplateValues GatherTemplateValues(db::Connection &connection, const CallInputs &inputs, int langId,
+    const QString &recipientAddress, const QString &recipientName,
+    const QDateTime &now = QDateTime::currentDateTime());
