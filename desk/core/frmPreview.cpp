@@ -121,6 +121,21 @@ void frmPreview::buildTab(int type, const QString &caption)
     SSTab1->addTab(page, caption);
 }
 
+void frmPreview::ShowPreview(const std::array<PreviewMessage, 4> &messages)
+{
+    const QString none = QStringLiteral("n/a");
+    for (int type = 0; type < 4; ++type) {
+        if (type < 3) {
+            txtRecipient[type]->setText(messages[type].recipient);
+            txtSubject[type]->setText(messages[type].subject);
+            txtMsgTimeToSend[type]->setText(none);
+            txtMsgSent[type]->setText(none);
+        }
+        txtPreview[type]->setPlainText(messages[type].text);
+        txtMsgDateTime[type]->setText(none);
+    }
+}
+
 // A text that begins with "<" is HTML: rendered in place of the text box.
 // Any other text brings the text box back, so a refilled window never shows
 // the rendering of an earlier message.

@@ -1,6 +1,8 @@
 // frmPreview: the message view, one tab per message type, HTML texts shown rendered.
 #pragma once
 
+#include "desk/core/MessagePreview.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QTextBrowser>
@@ -38,6 +40,9 @@ public:
     std::vector<QLineEdit *> txtMsgDateTime;   // 0..3
     std::vector<QLineEdit *> txtMsgTimeToSend; // 0..2
     std::vector<QLineEdit *> txtMsgSent;       // 0..2
+
+    // Fills every tab with its expanded message; every status box reads "n/a".
+    void ShowPreview(const std::array<PreviewMessage, 4> &messages);
 
     // Text view or rendered view, chosen anew for every text.
     void txtPreview_Change(int index);

@@ -96,6 +96,27 @@ TEST_F(frmPreviewTest, BrowserLoadsNothingFromOutside)
     EXPECT_FALSE(browser->openExternalLinks());
 }
 
+TEST_F(frmPreviewTest, PreviewFillsEveryTabAndStatusBox)
+{
+    std::array<PreviewMessage, 4> messages;
+    for (int type = 0; type < 4; ++type)
+        messages[type]
+            = {PreviewAddress(type), QString("subject %1").arg(type), QString("text %1").arg(type)};
+    messages[0].text = "<p>Hello <i>you</i></p>";
+    form->ShowPreview(messages);
+    EXPECT_EQ(child<QLineEdit>("txtRecipient", 1)->text(), "(SMS address/number)");
+    EXPECT_EQ(child<QLineEdit>("txtSubject", 2)->text(), "subject 2");
+    EXPECT_EQ(child<QPlainTextEdit>("txtPreview", 3)->toPlainText(), "text 3");
+    EXPECT_FALSE(child<SafeHtmlView>("WebBrowser1", 0)->isHidden());
+    EXPECT_TRUE(child<SafeHtmlView>("WebBrowser1", 1)->isHidden());
+    for (QLineEdit *box : form->findChildren<QLineEdit *>()) {
+        const QString name = box->objectName();
+        if (name.startsWith("txtMsg")) {
+            EXPECT_EQ(box->text(), "n/a") << name.toStdString();
+        }
+    }
+}
+
 TEST_F(frmPreviewTest, LockedTabStaysInFront)
 {
     QTabBar *bar = form->SSTab1->tabBar();
