@@ -61,13 +61,14 @@ public:
     // The statement with its '?' bound (see bindParams).
     QByteArray Bind(const QString &sql, const Params &params) const;
 
-    // For the recordset: the open handle, or Error(NotOpen).
+private:
+    friend class Recordset;
+    // The open handle, or Error(NotOpen).
     MYSQL *handle() const;
     // Runs bound SQL; throws Error(StatementFailed) on failure.
     void run(const QByteArray &sql);
     void noteChange(std::uint64_t rows, std::uint64_t insertId);
 
-private:
     MYSQL *mysql_ = nullptr;
     QString user_;
     QString host_;

@@ -92,7 +92,7 @@ std::vector<RecordsetRow> fetchRows(MYSQL_RES *res, unsigned columns) {
     return rows;
 }
 
-// Runs a query whose result is read whole; null when it returns no rows.
+// Frees a stored result on leaving the scope.
 struct Result {
     MYSQL_RES *res = nullptr;
     ~Result() {
@@ -101,12 +101,14 @@ struct Result {
     }
 };
 
+} // namespace
+
 // Reads the row back from the server by its key, so that defaults and the
 // server's own conversions show. Tables without a key keep the values known.
-void reread(Connection &conn, RecordsetState &s, RecordsetRow &row) {
+void Recordset::reread(Connection &conn, RecordsetState &s, RecordsetRow &row) {
     bool keyed = false;
-    for (const auto &c : s.columns)
-        keyed = keyed || (c.primary && !c.table.isEmpty() && row.values[&c - &s.columns[0]]);
+    for (size_t i = 0; i < s.columns.size(); ++i)
+        keyed = keyed || (s.columns[i].primary && !s.columns[i].table.isEmpty() && row.values[i]);
     if (!keyed)
         return;
     MYSQL *m = conn.handle();
@@ -119,8 +121,6 @@ void reread(Connection &conn, RecordsetState &s, RecordsetRow &row) {
     if (!rows.empty())
         row.values = std::move(rows.front().values);
 }
-
-} // namespace
 
 int RecordsetState::columnIndex(const QString &name) const {
     for (size_t i = 0; i < columns.size(); ++i)

@@ -12,6 +12,7 @@
 namespace db {
 
 class Connection;
+struct RecordsetRow;
 struct RecordsetState;
 
 // The whole result of a query, held in memory, standing on its first row.
@@ -71,6 +72,8 @@ public:
     std::uint64_t RowsChanged() const;
 
 private:
+    static void reread(Connection &conn, RecordsetState &s, RecordsetRow &row);
+
     std::shared_ptr<RecordsetState> state_;
     Connection *lastConnection_ = nullptr;
 };
