@@ -187,7 +187,6 @@ void clsSendMail::setCharSet(const QString &NewCharSet)
 void clsSendMail::setFrom(const QString &NewValue)
 {
     m_from = mail::trimBlanks(NewValue);
-    ErrorList.RemoveError(kSenderError);
     CheckAddressList(NewValue, {m_from}, kSenderError);
     SaveStoredSetting(QStringLiteral("From"), NewValue);
 }

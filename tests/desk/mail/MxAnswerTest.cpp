@@ -91,3 +91,19 @@ TEST(MxAnswer, OnlyTheResponseToOurQuestionCounts)
     EXPECT_TRUE(answersQuery(FakeDnsServer::mxAnswer(buildMxQuery(0x1234, "EXAMPLE.test"), {}), q));
     EXPECT_FALSE(answersQuery(good.left(10), q));
 }
+
+TEST(MxAnswer, DamagedAnswersNeverReadPastTheBuffer)
+{
+    // Random bytes laid over a good answer; the sanitizer build turns any stray read into a failure.
+    const QByteArray q = buildMxQuery(7, "example.test");
+    const QByteArray good = FakeDnsServer::mxAnswer(q, {{"mail.example.test", 5}, {"mx2.example.test", 9}}, true);
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 16; };
+    for (int round = 0; round < 5000; ++round) {
+        QByteArray b = good.left(int(next() % (good.size() + 1)));
+        for (int k = 0, n = int(next() % 6); k < n && !b.isEmpty(); ++k)
+            b[int(next() % b.size())] = char(next());
+        const MxAnswer a = ParseMXAnswers(b, int(next() % 4));
+        EXPECT_LE(a.list.size(), 3);
+    }
+}
