@@ -15,6 +15,8 @@ using namespace mailtest;
 
 namespace {
 
+bool g_privateResolver = false;
+
 QString maildirNew() { return peerDir("smtp") + "/maildir/new"; }
 
 class SendMailPeer : public testing::Test {
@@ -184,6 +186,8 @@ TEST_F(SendMailPeer, Pop3BeforeSmtp)
 
 TEST_F(SendMailPeer, NoHostUsesTheMailExchangerOfOurDomain)
 {
+    if (!g_privateResolver)
+        GTEST_SKIP() << "no private resolv.conf (needs root): the name would go to the machine's DNS";
     clsSendMail m;
     EventLog log(m);
     prepare(m);
@@ -212,7 +216,7 @@ TEST_F(SendMailPeer, DriverSendsAndPrintsEvents)
 int main(int argc, char **argv)
 {
     // Host names resolve through the test DNS server only.
-    usePrivateResolver(peerDir("dns") + "/resolv.conf");
+    g_privateResolver = usePrivateResolver(peerDir("dns") + "/resolv.conf");
     QCoreApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
