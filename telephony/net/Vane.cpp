@@ -1,0 +1,222 @@
+// Vane: connect, disconnect, the two connection lists and the global shutdown event.
+#include "telephony/net/Vane.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "telephony/net/VaneCon.h"
+#include "telephony/net/VaneMessageOut.h"
+#include "telephony/net/VaneNotify.h"
+
+namespace {
+std::atomic<int> g_socketsStarted{0};
+}
+
+Vane::Vane() = default;
+
+Vane::~Vane() = default;
+
+VaneNotify* Vane::NewNotify()
+{
+    return nullptr;
+}
+
+VaneCon* Vane::CreateCon()
+{
+    return new (std::nothrow) VaneCon;
+}
+
+int Vane::StartWinsock()
+{
+    // Nothing to start on POSIX sockets; SIGPIPE is avoided per send.
+    g_socketsStarted = 1;
+    return 1;
+}
+
+void Vane::StopWinsock()
+{
+    g_socketsStarted = 0;
+}
+
+int Vane::EnsureShutdownEvent()
+{
+    if (!g_socketsStarted)
+        return -1;
+    if (!m_pShutdown) {
+        auto event = std::make_unique<ESocketEvent>();
+        if (event->IsValid())
+            m_pShutdown = std::move(event);
+    }
+    return m_pShutdown ? 0 : -3;
+}
+
+int32_t Vane::Connect(const char* host, int32_t port, void* context, const char* socksHost, int32_t socksPort,
+                      int32_t flags)
+{
+    if (EnsureShutdownEvent() != 0)
+        return -1;
+    VaneCon* con = CreateCon();
+    if (!con)
+        return -1;
+    con->SetManager(this);
+    AddRef(con);
+    const int32_t result = con->Connect(host, port, context, socksHost, socksPort, flags);
+    if (result != 0) {
+        Disconnect(con, 1, nullptr);
+        Release(con);
+    }
+    Release(con);
+    return result;
+}
+
+int32_t Vane::Disconnect(VaneCon* con, int wait, VaneDisconnectCallback* callback)
+{
+    if (con) {
+        AddRef(con);
+        con->Disconnect();
+        if (wait)
+            con->WaitForRelease();
+        Release(con);
+        return 0;
+    }
+    std::vector<VaneCon*> snapshot;
+    {
+        std::lock_guard lock(m_conLock);
+        for (VaneCon* c : m_connections) {
+            if (AddRefIfAlive(c))
+                snapshot.push_back(c);
+        }
+    }
+    for (VaneCon* c : snapshot) {
+        c->Disconnect();
+        if (wait)
+            c->WaitForRelease();
+        if (callback)
+            callback->OnConnectionEnded(c);
+        Release(c);
+    }
+    if (wait) {
+        while (ConnectionCount() != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
+void Vane::AddConnection(VaneCon* con)
+{
+    std::lock_guard lock(m_conLock);
+    m_connections.push_back(con);
+}
+
+void Vane::RemoveConnection(VaneCon* con)
+{
+    std::lock_guard lock(m_conLock);
+    m_connections.remove(con);
+}
+
+void Vane::AddRunning(VaneCon* con)
+{
+    std::lock_guard lock(m_runLock);
+    m_running.push_back(con);
+}
+
+void Vane::RemoveRunning(VaneCon* con)
+{
+    std::lock_guard lock(m_runLock);
+    m_running.remove(con);
+}
+
+size_t Vane::ConnectionCount()
+{
+    std::lock_guard lock(m_conLock);
+    return m_connections.size();
+}
+
+size_t Vane::RunningCount()
+{
+    std::lock_guard lock(m_runLock);
+    return m_running.size();
+}
+
+int32_t Vane::SendToAll(VaneCon* con, const char* bytes, uint32_t length, int wait)
+{
+    int32_t failures = 0;
+    std::vector<VaneMessageOut*> handed;
+    {
+        std::lock_guard lock(m_runLock);
+        for (VaneCon* c : m_running) {
+            if (con && c != con)
+                continue;
+            auto* message = new (std::nothrow) VaneMessageOut;
+            if (!message || message->SetData(bytes, length) != 0) {
+                if (message)
+                    Release(message);
+                ++failures;
+                break;
+            }
+            AddRef(message);
+            handed.push_back(message);
+            if (c->SendMsg(message) != 0)
+                ++failures;
+        }
+    }
+    for (VaneMessageOut* message : handed) {
+        if (wait)
+            message->m_evCompleted.Wait();
+        if (message->m_lResult != 0)
+            ++failures;
+        Release(message);
+    }
+    return failures;
+}
+
+int32_t Vane::CallAll(intptr_t a, intptr_t b, intptr_t c)
+{
+    std::vector<VaneNotify*> notifies;
+    {
+        std::lock_guard lock(m_runLock);
+        for (VaneCon* con : m_running) {
+            if (VaneNotify* n = con->GetNotify())
+                notifies.push_back(n);
+        }
+    }
+    for (VaneNotify* n : notifies) {
+        n->OnUserCall(a, b, c);
+        Release(n);
+    }
+    return 0;
+}
+
+int32_t Vane::ListenStart(int32_t, const char*, int32_t)
+{
+    return 0;
+}
+
+int32_t Vane::ListenStop()
+{
+    return 0;
+}
+
+int32_t Vane::VaneExit(VaneDisconnectCallback* callback)
+{
+    if (m_lExit)
+        return 0;
+    m_lExit = 1;
+    if (m_pShutdown) {
+        m_pShutdown->Set();
+        Disconnect(nullptr, 1, callback);
+        m_pShutdown.reset();
+    }
+    m_lExit = 0;
+    return 0;
+}
+
+int32_t Vane::SetRejectConnections(int32_t flag)
+{
+    m_lReject = flag;
+    return flag;
+}

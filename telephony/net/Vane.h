@@ -1,0 +1,82 @@
+// Vane: the connection manager; creates client connections, knows them all and ends them.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+
+#include "telephony/net/ELogBaseNotify.h"
+#include "telephony/net/ESocketEvent.h"
+
+class VaneCon;
+class VaneNotify;
+
+// Called once per connection that Disconnect ends.
+class VaneDisconnectCallback {
+public:
+    virtual void OnConnectionEnded(VaneCon* con) = 0;
+    virtual ~VaneDisconnectCallback() = default;
+};
+
+// A derived class supplies the notify object of every new connection
+// through NewNotify (the CTI application hands out its CTI connection).
+// The connection list holds no references: a connection is in it from its
+// Connect until its destructor. Connect and Disconnect run on the caller's
+// thread and never need its event loop.
+class Vane : public ELogBaseNotify {
+public:
+    Vane();
+    Vane(const Vane&) = delete;
+    Vane& operator=(const Vane&) = delete;
+
+    // Trace sink: empty.
+    void LogError(const char*) override {}
+    void LogWarning(const char*) override {}
+    void LogInfo(const char*) override {}
+    void LogTrace(const char*, const char*, ...) override {}
+    // Neither disconnects nor waits: owners call Disconnect(nullptr, 1, nullptr) first.
+    ~Vane() override;
+    // A notify object carrying one reference for the caller, or none.
+    virtual VaneNotify* NewNotify();
+    // Creates each client connection (one reference); derived managers and tests may supply their own.
+    virtual VaneCon* CreateCon();
+
+    static int StartWinsock();
+    static void StopWinsock();
+    int EnsureShutdownEvent();
+    ESocketEvent* GetShutdownEvent() const { return m_pShutdown.get(); }
+
+    // 0, -1, or the connection's error (10061 refused, 11001 host not found ...).
+    int32_t Connect(const char* host, int32_t port, void* context, const char* socksHost, int32_t socksPort,
+                    int32_t flags);
+    // con none: every connection. wait: until the connection objects are destroyed.
+    int32_t Disconnect(VaneCon* con, int wait, VaneDisconnectCallback* callback);
+
+    void AddConnection(VaneCon* con);
+    void RemoveConnection(VaneCon* con);
+    void AddRunning(VaneCon* con);
+    void RemoveRunning(VaneCon* con);
+    size_t ConnectionCount();
+    size_t RunningCount();
+
+    // Count of failures; a refused message counts twice.
+    int32_t SendToAll(VaneCon* con, const char* bytes, uint32_t length, int wait);
+    int32_t CallAll(intptr_t a, intptr_t b, intptr_t c);
+    // The listening side is not part of this build: ListenStart answers 0.
+    int32_t ListenStart(int32_t port, const char* address, int32_t completionPort);
+    int32_t ListenStop();
+    int32_t VaneExit(VaneDisconnectCallback* callback);
+    int32_t IsRejectingConnections() const { return m_lReject; }
+    int32_t SetRejectConnections(int32_t flag);
+    static int32_t IsWindowsNT() { return 1; }
+
+private:
+    int32_t m_lExit = 0;
+    int32_t m_lReject = 0;
+    std::mutex m_conLock;
+    std::list<VaneCon*> m_connections;
+    std::mutex m_runLock;
+    std::list<VaneCon*> m_running;
+    std::unique_ptr<ESocketEvent> m_pShutdown;
+};

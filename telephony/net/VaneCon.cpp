@@ -1,0 +1,355 @@
+// VaneCon: connecting, accepting, queues, notify object and the end of a connection.
+#include "telephony/net/VaneCon.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "telephony/net/Vane.h"
+#include "telephony/net/VaneMessageOut.h"
+#include "telephony/net/VaneNotify.h"
+#include "telephony/net/WinsockError.h"
+
+namespace {
+
+void CopyPeer(char (&target)[512], const char* text)
+{
+    std::strncpy(target, text ? text : "", sizeof target - 1);
+    target[sizeof target - 1] = 0;
+}
+
+// A dotted address is taken as it is; anything else is resolved by name.
+bool ResolveIPv4(const char* host, in_addr* address)
+{
+    if (!host || !*host)
+        return false;
+    if (inet_aton(host, address))
+        return true;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* result = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &result) != 0 || !result)
+        return false;
+    *address = reinterpret_cast<sockaddr_in*>(result->ai_addr)->sin_addr;
+    freeaddrinfo(result);
+    return true;
+}
+
+} // namespace
+
+VaneCon::VaneCon() = default;
+
+VaneCon::~VaneCon()
+{
+    if (m_pManager)
+        m_pManager->RemoveConnection(this);
+    ClearQueues();
+    // The last release may come from one of our own threads: that one is
+    // past its last use of the object and is left to finish on its own.
+    for (std::thread* t : {&m_senderThread, &m_receiverThread}) {
+        if (!t->joinable())
+            continue;
+        if (t->get_id() == std::this_thread::get_id())
+            t->detach();
+        else
+            t->join();
+    }
+    if (m_pNotify)
+        Release(m_pNotify);
+    if (m_socket >= 0)
+        close(m_socket);
+}
+
+void VaneCon::ClearQueues()
+{
+    std::deque<VaneMessage*> received;
+    {
+        std::lock_guard lock(m_receivedLock);
+        received.swap(m_receivedQueue);
+    }
+    for (VaneMessage* m : received)
+        Release(m);
+    ClearSendQueue();
+}
+
+int32_t VaneCon::StartThreads()
+{
+    m_startEvent.Reset();
+    if (!BeginThread(false))
+        return -1;
+    m_bReceiverStarted = true;
+    m_startEvent.Wait();
+
+    m_startEvent.Reset();
+    if (!BeginThread(true))
+        return -2;
+    m_bSenderStarted = true;
+    m_startEvent.Wait();
+    // A sender that could not set up its socket has ended without taking
+    // over the creation reference: the start failed.
+    return m_lSenderSetupError.load() ? -2 : 0;
+}
+
+bool VaneCon::BeginThread(bool sender)
+{
+    try {
+        if (sender)
+            m_senderThread = std::thread(SenderThreadFunc, this);
+        else
+            m_receiverThread = std::thread(ReceiverThreadFunc, this);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+int32_t VaneCon::Accept(int socket, const char* peer, int32_t port)
+{
+    if (m_pManager)
+        m_pManager->AddConnection(this);
+    m_socket = socket;
+    CopyPeer(m_szPeerName, peer);
+    m_lPeerPort = port;
+    if (VaneNotify* notify = m_pManager ? m_pManager->NewNotify() : nullptr) {
+        notify->SetCon(this);
+        notify->m_pContext = nullptr;
+        CopyPeer(notify->m_szPeerName, peer);
+        notify->m_lPeerPort = port;
+        SetNotify(notify);
+    }
+    if (StartThreads() != 0) {
+        AbandonStart();
+        return -1;
+    }
+    m_bConnected = true;
+    return 0;
+}
+
+int32_t VaneCon::Connect(const char* host, int32_t port, void* context, const char*, int32_t, int32_t flags)
+{
+    if (m_pManager)
+        m_pManager->AddConnection(this);
+    m_pContext = context;
+    m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0)
+        return WinsockErrorFromErrno(errno);
+    CopyPeer(m_szPeerName, host);
+    m_lPeerPort = port;
+    if (flags & 1) {
+        Disconnect();
+        return -1;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (!ResolveIPv4(host, &address.sin_addr)) {
+        Disconnect();
+        return WSAHOST_NOT_FOUND;
+    }
+    if (connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int error = WinsockErrorFromErrno(errno);
+        Disconnect();
+        return error;
+    }
+    CreateNotify();
+    if (StartThreads() != 0) {
+        AbandonStart();
+        return -1;
+    }
+    return 0;
+}
+
+void VaneCon::AbandonStart()
+{
+    Disconnect();
+    // The notify object holds a reference to us that only its
+    // OnDisconnected would drop; no thread will call it now.
+    if (VaneNotify* notify = GetNotify()) {
+        notify->SetCon(nullptr);
+        Release(notify);
+    }
+    SetNotify(nullptr);
+}
+
+int32_t VaneCon::Disconnect()
+{
+    if (m_socket >= 0 && !m_bShutDown.exchange(true)) {
+        linger off{0, 0};
+        setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+        m_hEventThreadShutdown.Set();
+        shutdown(m_socket, SHUT_RDWR);
+    }
+    m_bConnected = false;
+    return 0;
+}
+
+int32_t VaneCon::SendMsg(VaneMessageOut* message)
+{
+    bool accepted;
+    {
+        std::lock_guard lock(m_sendLock);
+        accepted = m_bConnected.load();
+        if (accepted)
+            m_sendQueue.push_back(message);
+    }
+    if (!accepted) {
+        message->m_lResult = -1;
+        Complete(message);
+        Release(message);
+        return -1;
+    }
+    m_evSendQueued.Set();
+    return 0;
+}
+
+VaneMessageOut* VaneCon::GetNextMsg()
+{
+    std::lock_guard lock(m_sendLock);
+    if (m_sendQueue.empty())
+        return nullptr;
+    VaneMessageOut* message = m_sendQueue.front();
+    m_sendQueue.pop_front();
+    return message;
+}
+
+void VaneCon::DispatchReceived()
+{
+    for (;;) {
+        VaneMessage* message;
+        {
+            std::lock_guard lock(m_receivedLock);
+            if (m_receivedQueue.empty())
+                return;
+            message = m_receivedQueue.front();
+            m_receivedQueue.pop_front();
+        }
+        if (VaneNotify* notify = GetNotify()) {
+            notify->OnReceive(message->Data(), message->Length());
+            Release(notify);
+        }
+        Release(message);
+    }
+}
+
+void VaneCon::QueueReceived(VaneMessage* message)
+{
+    {
+        std::lock_guard lock(m_receivedLock);
+        m_receivedQueue.push_back(message);
+    }
+    m_evDataReceived.Set();
+}
+
+bool VaneCon::IsMessageBased()
+{
+    return false;
+}
+
+void VaneCon::SetNotify(VaneNotify* notify)
+{
+    VaneNotify* old;
+    {
+        std::lock_guard lock(m_notifyLock);
+        old = m_pNotify;
+        m_pNotify = notify;
+    }
+    if (old)
+        Release(old);
+}
+
+int32_t VaneCon::CreateNotify()
+{
+    SetNotify(nullptr);
+    VaneNotify* notify = m_pManager ? m_pManager->NewNotify() : nullptr;
+    if (notify) {
+        notify->SetCon(this);
+        notify->m_pContext = m_pContext;
+        SetNotify(notify);
+    }
+    return 1;
+}
+
+VaneNotify* VaneCon::GetNotify()
+{
+    std::lock_guard lock(m_notifyLock);
+    if (m_pNotify)
+        AddRef(m_pNotify);
+    return m_pNotify;
+}
+
+int32_t VaneCon::WaitForRelease()
+{
+    if (!m_bSenderStarted || !m_bReceiverStarted)
+        return 1;
+    const auto start = std::chrono::steady_clock::now();
+    if (m_receiverEnded.Wait(kReleaseWaitMs)) {
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start).count();
+        if (m_senderEnded.Wait(static_cast<uint32_t>(std::max<int64_t>(0, kReleaseWaitMs - spent))))
+            return 1;
+    }
+    // Threads cannot be killed safely here: each keeps its reference and
+    // ends when its wait returns.
+    m_receiverEnded.Wait(100);
+    m_senderEnded.Wait(100);
+    return 0;
+}
+
+void VaneCon::OnThreadStart()
+{
+    m_bConnected = true;
+    if (m_pManager)
+        m_pManager->AddRunning(this);
+    if (VaneNotify* notify = GetNotify()) {
+        notify->OnConnected();
+        Release(notify);
+    }
+}
+
+void VaneCon::OnThreadStop()
+{
+    {
+        std::lock_guard lock(m_sendLock);
+        m_bConnected = false;
+    }
+    // Outgoing messages complete unsent first: the receiver may be waiting
+    // for one (a binary reply) and would never end otherwise.
+    ClearSendQueue();
+    if (!m_bDrainOnStop)
+        ClearQueues();
+    m_hEventThreadShutdown.Set();
+    m_receiverEnded.Wait();
+    ClearQueues();
+    if (VaneNotify* notify = GetNotify()) {
+        notify->OnDisconnected();
+        Release(notify);
+    }
+    SetNotify(nullptr);
+    if (m_pManager)
+        m_pManager->RemoveRunning(this);
+}
+
+void VaneCon::ClearSendQueue()
+{
+    std::deque<VaneMessageOut*> queued;
+    {
+        std::lock_guard lock(m_sendLock);
+        queued.swap(m_sendQueue);
+    }
+    for (VaneMessageOut* m : queued) {
+        Complete(m);
+        Release(m);
+    }
+}
+
+void VaneCon::Complete(VaneMessageOut* message)
+{
+    message->m_evCompleted.Set();
+}

@@ -1,0 +1,114 @@
+// VaneCon: one TCP connection with its sender and receiver threads.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "telephony/net/EEvent.h"
+#include "telephony/net/ESocketEvent.h"
+#include "telephony/net/EUnknown.h"
+
+class Vane;
+class VaneMessage;
+class VaneMessageOut;
+class VaneNotify;
+
+// Incoming bytes: socket -> sender thread -> received queue -> receiver
+// thread -> notify object (OnReceive). Outgoing: SendMsg -> send queue ->
+// sender thread -> socket, in chunks of at most 25000 bytes; a send that
+// would block parks the message until the socket is writable again.
+//
+// The creator's reference passes to the sender thread, which releases it
+// when it ends; the receiver holds its own. The socket is non-blocking once
+// the sender thread runs, and is only shut down (never closed) while the
+// threads may use it; the destructor closes it.
+class VaneCon : public EUnknown {
+public:
+    static constexpr uint32_t kReceiveBuffer = 20000;
+    static constexpr uint32_t kSendChunk = 25000;
+    static constexpr uint32_t kReleaseWaitMs = 10000;
+
+    VaneCon();
+    ~VaneCon() override;
+
+    // Virtual operations in slot order.
+    virtual void ClearQueues();
+    virtual int32_t StartThreads();
+    virtual int32_t Accept(int socket, const char* peer, int32_t port);
+    // flags bit 0 asks for a SOCKS5 proxy, which this build does not carry: -1.
+    virtual int32_t Connect(const char* host, int32_t port, void* context, const char* socksHost,
+                            int32_t socksPort, int32_t flags);
+    virtual int32_t Disconnect();
+    // The caller's reference passes to the connection in every case.
+    virtual int32_t SendMsg(VaneMessageOut* message);
+    virtual VaneMessageOut* GetNextMsg();
+    virtual void DispatchReceived();
+    virtual void QueueReceived(VaneMessage* message);
+    virtual bool IsMessageBased();
+    virtual void SetNotify(VaneNotify* notify);
+    virtual int32_t CreateNotify();
+    virtual VaneNotify* GetNotify();
+    virtual int32_t WaitForRelease();
+    virtual void OnThreadStop();
+    virtual void OnThreadStart();
+
+    void SetManager(Vane* manager) { m_pManager = manager; }
+    Vane* GetManager() const { return m_pManager; }
+    bool IsConnected() const { return m_bConnected.load(); }
+    const char* PeerName() const { return m_szPeerName; }
+    int32_t PeerPort() const { return m_lPeerPort; }
+    int Socket() const { return m_socket; }
+
+protected:
+    // Seams for tests and derived connections. BeginThread starts the
+    // sender or receiver thread (false when it cannot); PrepareSocket is the
+    // sender's set-up (non-blocking socket), answering 0 or a Windows Sockets
+    // error; SendChunk writes once and answers the bytes sent or -1 with the
+    // Windows Sockets error in *error.
+    virtual bool BeginThread(bool sender);
+    virtual int32_t PrepareSocket();
+    virtual int32_t SendChunk(const char* bytes, uint32_t length, int32_t* error);
+
+private:
+    static void SenderThreadFunc(VaneCon* con);
+    static void ReceiverThreadFunc(VaneCon* con);
+    void SenderRun();
+    void ReceiverRun();
+    // Returns false when the thread has to leave.
+    bool SendLoop(VaneMessageOut*& inProgress);
+    bool ReadOnce(char* buffer);
+    static void Complete(VaneMessageOut* message);
+    void ClearSendQueue();
+    // Undoes a start that failed: ends the connection and detaches it from its notify object.
+    void AbandonStart();
+
+    std::thread m_senderThread;
+    std::thread m_receiverThread;
+    bool m_bSenderStarted = false;
+    bool m_bReceiverStarted = false;
+    EEvent m_senderEnded{true};
+    EEvent m_receiverEnded{true};
+
+    std::atomic<bool> m_bConnected{false};
+    std::atomic<bool> m_bDrainOnStop{false};
+    std::deque<VaneMessageOut*> m_sendQueue;
+    std::mutex m_sendLock;
+    std::deque<VaneMessage*> m_receivedQueue;
+    std::mutex m_receivedLock;
+    ESocketEvent m_evSendQueued;
+    ESocketEvent m_evDataReceived;
+    std::atomic<int32_t> m_lSenderSetupError{0};
+    int m_socket = -1;
+    std::atomic<bool> m_bShutDown{false};
+    Vane* m_pManager = nullptr;
+    std::mutex m_notifyLock;
+    VaneNotify* m_pNotify = nullptr;
+    char m_szPeerName[512] = {};
+    int32_t m_lPeerPort = 0;
+    void* m_pContext = nullptr;
+    EEvent m_startEvent{false, true};
+    ESocketEvent m_hEventThreadShutdown;
+};

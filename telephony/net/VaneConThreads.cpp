@@ -1,0 +1,166 @@
+// VaneCon: the sender thread (socket events, reads, chunked sends) and the receiver thread.
+#include "telephony/net/VaneCon.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include "telephony/net/Vane.h"
+#include "telephony/net/VaneMessageOut.h"
+#include "telephony/net/WinsockError.h"
+
+void VaneCon::SenderThreadFunc(VaneCon* con)
+{
+    con->SenderRun();
+}
+
+void VaneCon::ReceiverThreadFunc(VaneCon* con)
+{
+    con->ReceiverRun();
+}
+
+int32_t VaneCon::PrepareSocket()
+{
+    const int flags = fcntl(m_socket, F_GETFL);
+    if (flags < 0 || fcntl(m_socket, F_SETFL, flags | O_NONBLOCK) < 0)
+        return WinsockErrorFromErrno(errno);
+    return 0;
+}
+
+int32_t VaneCon::SendChunk(const char* bytes, uint32_t length, int32_t* error)
+{
+    for (;;) {
+        // MSG_NOSIGNAL: a peer that has gone gives an error, not SIGPIPE.
+        const ssize_t n = send(m_socket, bytes, length, MSG_NOSIGNAL);
+        if (n >= 0)
+            return static_cast<int32_t>(n);
+        if (errno != EINTR) {
+            *error = WinsockErrorFromErrno(errno);
+            return -1;
+        }
+    }
+}
+
+// The sender owns the creation reference from here on and releases it when it leaves.
+void VaneCon::SenderRun()
+{
+    const int32_t setupError = PrepareSocket();
+    if (setupError != 0) {
+        m_lSenderSetupError = setupError;
+        m_senderEnded.Set();
+        m_startEvent.Set();
+        return;
+    }
+    m_lSenderSetupError = 0;
+    OnThreadStart();
+    ESocketEvent* events[3] = {m_pManager ? m_pManager->GetShutdownEvent() : nullptr,
+                               &m_hEventThreadShutdown, &m_evSendQueued};
+    m_startEvent.Set();
+
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kReceiveBuffer]);
+    VaneMessageOut* inProgress = nullptr;
+    bool peerGone = false;
+    while (!peerGone) {
+        short revents = 0;
+        const short wanted = POLLIN | (inProgress ? POLLOUT : 0);
+        const int which = WaitForAny(events, 3, m_socket, wanted, -1, &revents);
+        if (which == 2) {
+            m_evSendQueued.Reset();
+            if (!inProgress) {
+                inProgress = GetNextMsg();
+                peerGone = !SendLoop(inProgress);
+            }
+        } else if (which == 3) {
+            if (revents & (POLLIN | POLLHUP | POLLERR))
+                peerGone = !ReadOnce(buffer.get());
+            if (!peerGone && (revents & POLLOUT) && inProgress)
+                peerGone = !SendLoop(inProgress);
+        } else {
+            break; // a shutdown event or a failed wait
+        }
+    }
+    // Data read before the peer's close still reaches the notify object,
+    // ahead of OnDisconnected.
+    if (peerGone)
+        m_bDrainOnStop = true;
+    if (inProgress) {
+        Complete(inProgress);
+        Release(inProgress);
+    }
+    OnThreadStop();
+    m_senderEnded.Set();
+    Release(this);
+}
+
+// One receive per read event. False when the connection has ended: a read
+// of 0 bytes is the peer's close, a hard error its loss.
+bool VaneCon::ReadOnce(char* buffer)
+{
+    if (!buffer)
+        return true;
+    ssize_t n;
+    do {
+        n = recv(m_socket, buffer, kReceiveBuffer, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n == 0)
+        return false;
+    if (n < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    auto* message = new (std::nothrow) VaneMessage;
+    if (!message)
+        return true;
+    if (message->SetData(buffer, static_cast<uint32_t>(n)) != 0) {
+        Release(message);
+        return true;
+    }
+    QueueReceived(message);
+    return true;
+}
+
+// Sends the message in progress and the ones queued behind it. A send that
+// would block keeps the message in progress for the next write event.
+bool VaneCon::SendLoop(VaneMessageOut*& message)
+{
+    while (message) {
+        int32_t error = 0;
+        while (message->m_dwRemaining > 0) {
+            const int32_t sent =
+                SendChunk(message->m_pCursor, std::min(message->m_dwRemaining, kSendChunk), &error);
+            if (sent < 0)
+                break;
+            message->m_pCursor += sent;
+            message->m_dwRemaining -= static_cast<uint32_t>(sent);
+        }
+        if (message->m_dwRemaining > 0)
+            return error == WSAEWOULDBLOCK;
+        Complete(message);
+        Release(message);
+        message = GetNextMsg();
+    }
+    return true;
+}
+
+void VaneCon::ReceiverRun()
+{
+    AddRef(this);
+    ESocketEvent* events[3] = {m_pManager ? m_pManager->GetShutdownEvent() : nullptr,
+                               &m_hEventThreadShutdown, &m_evDataReceived};
+    m_startEvent.Set();
+    for (;;) {
+        const int which = WaitForAny(events, 3, -1, 0, -1, nullptr);
+        if (which == 2) {
+            m_evDataReceived.Reset();
+            DispatchReceived();
+            continue;
+        }
+        if (which == 1 && m_bDrainOnStop)
+            DispatchReceived();
+        break;
+    }
+    m_receiverEnded.Set();
+    Release(this);
+}

@@ -1,0 +1,246 @@
+// VaneFraming: modes, sending lines and frames, pending requests and the window side.
+#include "telephony/net/VaneFraming.h"
+
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "telephony/net/VaneAsyncRequest.h"
+#include "telephony/net/VaneCallParams.h"
+#include "telephony/net/VaneCon.h"
+#include "telephony/net/VaneMessageOut.h"
+#include "telephony/net/VaneWndData.h"
+
+VaneFraming::VaneFraming() = default;
+
+VaneFraming::~VaneFraming()
+{
+    std::list<VaneAsyncRequest*> requests;
+    {
+        std::lock_guard lock(m_requestLock);
+        requests.swap(m_requests);
+    }
+    for (VaneAsyncRequest* r : requests)
+        Release(r);
+    m_wnd.Destroy();
+    std::deque<VaneWndData*> queued;
+    {
+        std::lock_guard lock(m_windowQueueLock);
+        queued.swap(m_windowQueue);
+    }
+    for (VaneWndData* d : queued) {
+        d->Disown();
+        delete d;
+    }
+}
+
+int32_t VaneFraming::Reserved() { return 0; }
+void VaneFraming::OnNotify(uint32_t, VaneCallParams*) {}
+void VaneFraming::OnRequest(uint32_t, VaneCallParams*, VaneCallParams*) {}
+int32_t VaneFraming::OnUserCall(intptr_t, intptr_t, intptr_t) { return 0; }
+void VaneFraming::OnTextLine(const char*, uint32_t) {}
+int32_t VaneFraming::FilterTextLine(const char*, uint32_t) { return 0; }
+void VaneFraming::OnWindowTextLine(const char*, uint32_t) {}
+void VaneFraming::OnWindowConnected() {}
+void VaneFraming::OnWindowDisconnected() {}
+void VaneFraming::OnChecksumError() {}
+
+void VaneFraming::OnConnected()
+{
+    if (m_bWindowMode)
+        m_wnd.Post(VaneWnd::kConnected);
+}
+
+void VaneFraming::OnDisconnected()
+{
+    SetCon(nullptr);
+    WakeRequests();
+    if (m_bWindowMode)
+        m_wnd.Post(VaneWnd::kDisconnected);
+}
+
+void VaneFraming::SetMode(int mode)
+{
+    std::lock_guard lock(m_receiveLock);
+    SetModeLocked(mode);
+}
+
+void VaneFraming::SetModeLocked(int mode)
+{
+    switch (mode) {
+    case ModeBinary:
+    case ModeRecords:
+        m_binaryBuffer.clear();
+        break;
+    case ModeText:
+    case ModeIgnored:
+        m_textBuffer.clear();
+        m_bDiscardLine = false;
+        break;
+    default:
+        return;
+    }
+    m_lMode = mode;
+}
+
+int VaneFraming::GetMode()
+{
+    return m_lMode;
+}
+
+int VaneFraming::SetWindowMode()
+{
+    m_bWindowMode = true;
+    if (m_wnd.IsCreated())
+        return 0;
+    return m_wnd.Create(this);
+}
+
+int32_t VaneFraming::SendLine(const char* text, int wait)
+{
+    return SendBytes(text, static_cast<uint32_t>(std::strlen(text)), wait, kSendLineWaitMs);
+}
+
+int32_t VaneFraming::DataSendToThread(const char* bytes, uint32_t length, int wait)
+{
+    return SendBytes(bytes, length, wait, kDataSendWaitMs);
+}
+
+int32_t VaneFraming::SendBytes(const char* bytes, uint32_t length, int wait, uint32_t waitMs)
+{
+    VaneCon* con = GetSafeVaneCon();
+    if (!con)
+        return -1;
+    auto* message = new (std::nothrow) VaneMessageOut;
+    if (!message || message->SetData(bytes, length) != 0) {
+        if (message)
+            Release(message);
+        Release(con);
+        return -1;
+    }
+    AddRef(message);
+    int32_t result = 0;
+    if (con->SendMsg(message) != 0)
+        result += 1;
+    else if (wait && !message->m_evCompleted.Wait(waitMs))
+        result += 1;
+    if (message->m_lResult != 0)
+        result += 1;
+    Release(message);
+    Release(con);
+    return result;
+}
+
+int32_t VaneFraming::DataSend(const VaneFrameHeader& header, const VaneCallParams* params, int wait)
+{
+    std::string frame;
+    if (!VaneFrameCodec::Build(header, params, frame))
+        return -1;
+    return DataSendToThread(frame.data(), static_cast<uint32_t>(frame.size()), wait);
+}
+
+int32_t VaneFraming::SendNotify(uint32_t code, const VaneCallParams* params, int wait)
+{
+    const VaneFrameHeader header{0, VaneFrameCodec::kKindNotify, m_dwSequence++, code};
+    return DataSend(header, params, wait);
+}
+
+int32_t VaneFraming::SendRequest(uint32_t code, const VaneCallParams* params, VaneCallParams* reply)
+{
+    const VaneFrameHeader header{0, VaneFrameCodec::kKindRequest, m_dwSequence++, code};
+    auto* request = new (std::nothrow) VaneAsyncRequest(header.sequence, reply);
+    if (!request)
+        return -1;
+    AddRef(request); // ours, beside the list's
+    AddRequest(request);
+    int32_t result = DataSend(header, params, 1);
+    if (result == 0 && (!request->Wait(m_dwRequestTimeout) || request->IsAborted()))
+        result = -1;
+    RemoveRequest(request);
+    Release(request);
+    return result;
+}
+
+void VaneFraming::AddRequest(VaneAsyncRequest* request)
+{
+    std::lock_guard lock(m_requestLock);
+    m_requests.push_back(request);
+}
+
+void VaneFraming::RemoveRequest(VaneAsyncRequest* request)
+{
+    bool found = false;
+    {
+        std::lock_guard lock(m_requestLock);
+        for (auto it = m_requests.begin(); it != m_requests.end(); ++it) {
+            if (*it == request) {
+                m_requests.erase(it);
+                found = true;
+                break;
+            }
+        }
+    }
+    if (found)
+        Release(request);
+}
+
+VaneAsyncRequest* VaneFraming::FindRequest(uint32_t sequence)
+{
+    std::lock_guard lock(m_requestLock);
+    for (VaneAsyncRequest* r : m_requests) {
+        if (r->m_dwSequence == sequence) {
+            AddRef(r);
+            return r;
+        }
+    }
+    return nullptr;
+}
+
+void VaneFraming::WakeRequests()
+{
+    std::lock_guard lock(m_requestLock);
+    for (VaneAsyncRequest* r : m_requests)
+        r->Abort();
+}
+
+size_t VaneFraming::PendingRequestCount()
+{
+    std::lock_guard lock(m_requestLock);
+    return m_requests.size();
+}
+
+VaneWndData* VaneFraming::TakeWindowData()
+{
+    std::lock_guard lock(m_windowQueueLock);
+    if (m_windowQueue.empty())
+        return nullptr;
+    VaneWndData* data = m_windowQueue.front();
+    m_windowQueue.pop_front();
+    return data;
+}
+
+void VaneFraming::HandleWindowMessage(int wParam, VaneWndLink* link)
+{
+    switch (wParam) {
+    case VaneWnd::kTextLine:
+        // One drain empties the queue; later posts may find it empty.
+        while (VaneWndData* data = TakeWindowData()) {
+            data->framing->OnWindowTextLine(data->text.get(), data->length);
+            if (!VaneWnd::Owns(link, this)) {
+                data->Disown(); // destroyed by the callback: touch nothing more
+                delete data;
+                return;
+            }
+            delete data;
+        }
+        break;
+    case VaneWnd::kConnected:
+        OnWindowConnected();
+        break;
+    case VaneWnd::kDisconnected:
+        OnWindowDisconnected();
+        break;
+    default:
+        break;
+    }
+}

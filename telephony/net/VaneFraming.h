@@ -1,0 +1,117 @@
+// VaneFraming: turns a connection's byte stream into text lines or binary frames and back.
+//
+// Text mode carries the CTI protocol, one CR LF terminated line per message, e.g.
+//   <CTICMD REQUEST="LINEOPEN" LINEID="5" ID="0x00000003"/>\r\n
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <string>
+
+#include "telephony/net/VaneFrameCodec.h"
+#include "telephony/net/VaneNotify.h"
+#include "telephony/net/VaneWnd.h"
+
+class VaneAsyncRequest;
+struct VaneWndData;
+struct VaneWndLink;
+
+// Derived classes (the CTI connection) override the hooks below; the
+// threads they run on:
+//   receiver thread, under the receive lock: OnReceive, FilterTextLine,
+//     OnTextLine, OnBinaryMessage, OnNotify, OnRequest, OnChecksumError;
+//   sender thread: OnConnected, OnDisconnected;
+//   window thread (the thread that called SetWindowMode): OnWindowTextLine,
+//     OnWindowConnected, OnWindowDisconnected, one at a time and in order.
+// In window mode every line goes first through FilterTextLine (answer
+// nonzero to consume it, e.g. a reply matched to a pending request), then
+// is queued and posted (wParam 5000). OnDisconnected detaches the
+// connection, aborts every pending request and posts wParam 5002.
+//
+// Received text lines and binary frames longer than kMaxMessage are dropped
+// with their buffer. A framing must not be destroyed with `delete` from its
+// own window callbacks while another thread can still reach it.
+class VaneFraming : public VaneNotify {
+public:
+    enum Mode { ModeBinary = 0, ModeText = 1, ModeIgnored = 2, ModeRecords = 4 };
+    static constexpr uint32_t kMaxMessage = 1024 * 1024;
+    static constexpr uint32_t kSendLineWaitMs = 1000;
+    static constexpr uint32_t kDataSendWaitMs = 5000;
+
+    VaneFraming();
+    ~VaneFraming() override;
+
+    // VaneNotify
+    void OnReceive(const char* bytes, uint32_t length) override;
+    void OnBinaryMessage(const char* bytes, uint32_t length) override;
+    int32_t Reserved() override;
+    void OnConnected() override;
+    void OnNotify(uint32_t code, VaneCallParams* params) override;
+    void OnRequest(uint32_t code, VaneCallParams* params, VaneCallParams* reply) override;
+    int32_t OnUserCall(intptr_t a, intptr_t b, intptr_t c) override;
+    void OnDisconnected() override;
+
+    // Hooks added by the framing, in slot order. The line is not NUL-terminated
+    // in OnTextLine and FilterTextLine; in OnWindowTextLine it is.
+    virtual void OnTextLine(const char* text, uint32_t length);
+    virtual int32_t FilterTextLine(const char* text, uint32_t length);
+    virtual void OnWindowTextLine(const char* text, uint32_t length);
+    virtual void OnWindowConnected();
+    virtual void OnWindowDisconnected();
+    virtual void OnChecksumError();
+
+    void SetMode(int mode);
+    int GetMode();
+    // Creates the window on the calling thread; 0, or -1 when it cannot be made.
+    int SetWindowMode();
+    bool IsWindowMode() const { return m_bWindowMode; }
+
+    // Results: 0 queued (and sent, when waited for), nonzero failure.
+    int32_t SendLine(const char* text, int wait);
+    int32_t DataSend(const VaneFrameHeader& header, const VaneCallParams* params, int wait);
+    int32_t DataSendToThread(const char* bytes, uint32_t length, int wait);
+    int32_t SendNotify(uint32_t code, const VaneCallParams* params, int wait);
+    // 0 with the reply in *reply; -1 without reply in time or when the connection is lost.
+    int32_t SendRequest(uint32_t code, const VaneCallParams* params, VaneCallParams* reply);
+
+    // Pending requests. AddRequest takes over the caller's reference;
+    // FindRequest answers one with an added reference.
+    void AddRequest(VaneAsyncRequest* request);
+    void RemoveRequest(VaneAsyncRequest* request);
+    VaneAsyncRequest* FindRequest(uint32_t sequence);
+    // Aborts every pending request (connection lost).
+    void WakeRequests();
+    size_t PendingRequestCount();
+
+    // Window thread: one posted message.
+    void HandleWindowMessage(int wParam, VaneWndLink* link);
+
+    uint32_t m_dwRequestTimeout = 20000;
+
+private:
+    void ReceiveText(const char* bytes, uint32_t length);
+    void ReceiveBinary(const char* bytes, uint32_t length);
+    void ReceiveRecords(const char* bytes, uint32_t length);
+    void DecodeFrame(char* bytes, size_t length);
+    void DeliverLine(const char* line, uint32_t length);
+    int32_t SendBytes(const char* bytes, uint32_t length, int wait, uint32_t waitMs);
+    VaneWndData* TakeWindowData();
+
+    void SetModeLocked(int mode);
+
+    std::atomic<int> m_lMode{ModeBinary};
+    std::atomic<bool> m_bWindowMode{false};
+    std::string m_binaryBuffer;
+    std::string m_textBuffer;
+    bool m_bDiscardLine = false;
+    std::mutex m_receiveLock;
+    std::atomic<uint32_t> m_dwSequence{0};
+    std::mutex m_requestLock;
+    std::list<VaneAsyncRequest*> m_requests;
+    std::mutex m_windowQueueLock;
+    std::deque<VaneWndData*> m_windowQueue;
+    VaneWnd m_wnd;
+};

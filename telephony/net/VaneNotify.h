@@ -1,0 +1,43 @@
+// VaneNotify: the base of every object a connection talks to; holds the attached connection.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "telephony/net/EUnknown.h"
+
+class VaneCon;
+class VaneCallParams;
+
+// Callbacks in slot order. A connection calls OnReceive on its receiver
+// thread and OnConnected/OnDisconnected on its sender thread; none of the
+// connection's locks is held during a callback.
+class VaneNotify : public EUnknown {
+public:
+    VaneNotify() = default;
+    // Does not release a connection that is still attached: owners detach first.
+    ~VaneNotify() override;
+
+    virtual void OnReceive(const char* bytes, uint32_t length);
+    virtual void OnBinaryMessage(const char* bytes, uint32_t length);
+    virtual int32_t Reserved();
+    virtual void OnConnected();
+    virtual void OnNotify(uint32_t code, VaneCallParams* params);
+    virtual void OnRequest(uint32_t code, VaneCallParams* params, VaneCallParams* reply);
+    virtual int32_t OnUserCall(intptr_t a, intptr_t b, intptr_t c);
+    virtual void OnDisconnected();
+
+    // Releases the attached connection and attaches con (adding a reference), or none.
+    void SetCon(VaneCon* con);
+    // The attached connection with an added reference for the caller, or none.
+    VaneCon* GetSafeVaneCon();
+    bool IsMessageBasedCon();
+
+    void* m_pContext = nullptr;
+    char m_szPeerName[512] = {};
+    int32_t m_lPeerPort = 0;
+
+private:
+    std::mutex m_lock;
+    VaneCon* m_pCon = nullptr;
+};

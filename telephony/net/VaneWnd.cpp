@@ -1,0 +1,130 @@
+// VaneWnd: posting to and dispatching on the window thread.
+#include "telephony/net/VaneWnd.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QThread>
+#include <mutex>
+
+#include "telephony/net/VaneFraming.h"
+
+// Shared by the framing side and the window object, so a late event finds
+// out that its framing has gone.
+struct VaneWndLink {
+    std::mutex mutex;
+    VaneFraming* framing = nullptr;
+    VaneWndObject* object = nullptr;
+    int depth = 0; // handlers running on the window thread
+};
+
+namespace {
+
+class VaneWndEvent : public QEvent {
+public:
+    explicit VaneWndEvent(int wParam) : QEvent(QEvent::Type(VaneWnd::WM_VANEHELPWND)), m_wParam(wParam) {}
+    const int m_wParam;
+};
+
+} // namespace
+
+class VaneWndObject : public QObject {
+public:
+    explicit VaneWndObject(std::shared_ptr<VaneWndLink> link) : m_link(std::move(link))
+    {
+        setObjectName(QStringLiteral("vanewnd"));
+    }
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::Type(VaneWnd::WM_VANEHELPWND))
+            return QObject::event(e);
+        const std::shared_ptr<VaneWndLink> link = m_link; // outlives a Destroy from inside
+        VaneFraming* framing = nullptr;
+        {
+            std::lock_guard lock(link->mutex);
+            if (link->framing && AddRefIfAlive(link->framing))
+                framing = link->framing;
+            if (framing)
+                ++link->depth;
+        }
+        if (!framing)
+            return true;
+        framing->HandleWindowMessage(static_cast<VaneWndEvent*>(e)->m_wParam, link.get());
+        bool alive;
+        {
+            std::lock_guard lock(link->mutex);
+            --link->depth;
+            alive = link->framing == framing;
+        }
+        // A framing deleted outright by a callback is not touched again.
+        if (alive)
+            Release(framing);
+        return true;
+    }
+
+private:
+    std::shared_ptr<VaneWndLink> m_link;
+};
+
+VaneWnd::VaneWnd() = default;
+
+VaneWnd::~VaneWnd() = default;
+
+int VaneWnd::Create(VaneFraming* framing)
+{
+    auto link = std::make_shared<VaneWndLink>();
+    auto* object = new (std::nothrow) VaneWndObject(link);
+    if (!object)
+        return -1;
+    link->framing = framing;
+    link->object = object;
+    m_link = std::move(link);
+    return 0;
+}
+
+void VaneWnd::Destroy()
+{
+    if (!m_link)
+        return;
+    VaneWndObject* object;
+    bool inHandler;
+    {
+        std::lock_guard lock(m_link->mutex);
+        object = m_link->object;
+        inHandler = m_link->depth > 0;
+        m_link->object = nullptr;
+        m_link->framing = nullptr;
+    }
+    if (object) {
+        if (!inHandler && object->thread() == QThread::currentThread())
+            delete object;
+        else
+            object->deleteLater();
+    }
+}
+
+bool VaneWnd::IsCreated() const
+{
+    if (!m_link)
+        return false;
+    std::lock_guard lock(m_link->mutex);
+    return m_link->object != nullptr;
+}
+
+bool VaneWnd::Post(int wParam)
+{
+    if (!m_link)
+        return false;
+    std::lock_guard lock(m_link->mutex);
+    if (!m_link->object)
+        return false;
+    QCoreApplication::postEvent(m_link->object, new VaneWndEvent(wParam));
+    return true;
+}
+
+bool VaneWnd::Owns(VaneWndLink* link, const VaneFraming* framing)
+{
+    std::lock_guard lock(link->mutex);
+    return link->framing == framing;
+}

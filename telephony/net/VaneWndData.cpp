@@ -1,0 +1,21 @@
+// VaneWndData: the copy of a queued line and its reference to the framing.
+#include "telephony/net/VaneWndData.h"
+
+#include <cstring>
+
+#include "telephony/net/VaneFraming.h"
+
+VaneWndData::VaneWndData(VaneFraming* owner, const char* line, uint32_t size)
+    : framing(owner), text(new char[size + 2]), length(size)
+{
+    AddRef(framing);
+    std::memcpy(text.get(), line, size);
+    text[size] = 0;
+    text[size + 1] = 0;
+}
+
+VaneWndData::~VaneWndData()
+{
+    if (framing)
+        Release(framing);
+}

@@ -1,0 +1,176 @@
+// NetTestSupport: a loopback TCP peer, a Qt application for the window thread, and waiting helpers.
+#pragma once
+
+#include <QCoreApplication>
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "telephony/net/Vane.h"
+#include "telephony/net/VaneCallParams.h"
+#include "telephony/net/VaneFrameCodec.h"
+#include "telephony/net/VaneNotify.h"
+
+namespace nettest {
+
+// This tree's loopback net, so parallel build trees do not meet.
+inline std::string TestHost()
+{
+    const char* net = std::getenv("ARDENA_TEST_NET");
+    return std::string(net && *net ? net : "127.0.0") + ".1";
+}
+
+inline QCoreApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "nettest";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return *app;
+}
+
+// Runs the creating thread's event loop until the condition holds.
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Reads one whole frame off the wire (markers included): unstuffs it, checks
+// its sum and parses header and parameters.
+inline bool DecodeWireFrame(std::string frame, VaneFrameHeader& header, VaneCallParams& params)
+{
+    if (frame.size() < 2 || uint8_t(frame.front()) != VaneFrameCodec::kStart
+        || uint8_t(frame.back()) != VaneFrameCodec::kEnd)
+        return false;
+    size_t length = frame.size() - 2;
+    auto* body = reinterpret_cast<uint8_t*>(frame.data() + 1);
+    return VaneFrameCodec::Unstuff(body, length) && length > 0
+        && VaneFrameCodec::Checksum(body, length - 1) == body[length - 1]
+        && VaneFrameCodec::ParseBody(body, length - 1, header, params);
+}
+
+// The server end of one connection, listening on an ephemeral port.
+class LoopbackPeer {
+public:
+    explicit LoopbackPeer(int receiveBuffer = 0)
+    {
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0) // inherited by the accepted socket
+            setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        inet_pton(AF_INET, TestHost().c_str(), &a.sin_addr);
+        bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(m_listen, 4);
+        socklen_t len = sizeof a;
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+    }
+    ~LoopbackPeer()
+    {
+        Close();
+        close(m_listen);
+    }
+    int Port() const { return m_port; }
+    std::string Host() const { return TestHost(); }
+
+    bool Accept(int timeoutMs = 5000)
+    {
+        pollfd p{m_listen, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) != 1)
+            return false;
+        m_client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        return m_client >= 0;
+    }
+    bool Write(const std::string& bytes)
+    {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = send(m_client, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            done += size_t(n);
+        }
+        return true;
+    }
+    // Reads until n bytes came, the peer closed or the time ran out.
+    std::string Read(size_t n, int timeoutMs = 5000)
+    {
+        std::string out;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        char buffer[65536];
+        while (out.size() < n) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now()).count();
+            pollfd p{m_client, POLLIN, 0};
+            if (left <= 0 || poll(&p, 1, int(left)) != 1)
+                break;
+            const ssize_t got = recv(m_client, buffer, std::min(sizeof buffer, n - out.size()), 0);
+            if (got <= 0)
+                break;
+            out.append(buffer, size_t(got));
+        }
+        return out;
+    }
+    // True when the other end closed within the time.
+    bool SeesClose(int timeoutMs = 5000)
+    {
+        pollfd p{m_client, POLLIN, 0};
+        char c;
+        return poll(&p, 1, timeoutMs) == 1 && recv(m_client, &c, 1, 0) <= 0;
+    }
+    void Close()
+    {
+        if (m_client >= 0)
+            close(m_client);
+        m_client = -1;
+    }
+
+private:
+    int m_listen = -1;
+    int m_client = -1;
+    int m_port = 0;
+};
+
+// A manager that hands one notify object to every connection.
+class TestVane : public Vane {
+public:
+    explicit TestVane(VaneNotify* notify = nullptr) : m_notify(notify) { StartWinsock(); }
+    ~TestVane() override { Disconnect(nullptr, 1, nullptr); }
+    VaneNotify* NewNotify() override
+    {
+        if (m_notify)
+            AddRef(m_notify);
+        return m_notify;
+    }
+
+private:
+    VaneNotify* m_notify;
+};
+
+} // namespace nettest

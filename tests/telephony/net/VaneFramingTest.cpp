@@ -1,0 +1,177 @@
+// Tests of the framing's receive path without a connection: lines, frames, records, limits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "telephony/net/VaneCallParams.h"
+#include "telephony/net/VaneFraming.h"
+
+namespace {
+
+class RecordingFraming : public VaneFraming {
+public:
+    void OnTextLine(const char* text, uint32_t length) override { lines.emplace_back(text, length); }
+    void OnNotify(uint32_t code, VaneCallParams* params) override
+    {
+        notifies.push_back(code);
+        firstParam.assign(params->GetBytes(0), size_t(params->GetLength(0)));
+    }
+    void OnChecksumError() override { ++checksumErrors; }
+    void Feed(const std::vector<std::string>& blocks)
+    {
+        for (const auto& b : blocks)
+            OnReceive(b.data(), uint32_t(b.size()));
+    }
+
+    std::vector<std::string> lines;
+    std::vector<uint32_t> notifies;
+    std::string firstParam;
+    int checksumErrors = 0;
+};
+
+struct FramingRef {
+    RecordingFraming* f = new RecordingFraming;
+    ~FramingRef() { Release(f); }
+    RecordingFraming* operator->() { return f; }
+};
+
+std::string Frame(uint32_t kind, uint32_t code, const std::string& param0)
+{
+    VaneCallParams p;
+    p.SetBytes(0, param0.data(), int32_t(param0.size()));
+    std::string frame;
+    VaneFrameCodec::Build({0, kind, 1, code}, &p, frame);
+    return frame;
+}
+
+TEST(VaneFraming, TextLines)
+{
+    using Blocks = std::vector<std::string>;
+    using Lines = std::vector<std::string>;
+    struct Row {
+        const char* name;
+        Blocks blocks;
+        Lines lines;
+    } rows[] = {
+        {"two-lines-one-block", {"A\r\nB\r\n"}, {"A", "B"}},
+        {"empty-line-dropped", {"A\r\n\r\nB\r\n"}, {"A", "B"}},
+        {"cr-waits-for-lf", {"A\r", "\nB\r\n"}, {"A", "B"}},
+        {"split-over-blocks", {"AB", "C", "D\r\nE", "F\r\n"}, {"ABCD", "EF"}},
+        {"lone-lf-does-not-end", {"A\nB\r\n"}, {"A\nB"}},
+        {"lone-cr-does-not-end", {"A\rB\r\n"}, {"A\rB"}},
+        {"unfinished-line-kept", {"A\r\nB"}, {"A"}},
+        {"nul-inside-block-kept", {std::string("A\0B\r\n", 5)}, {std::string("A\0B", 3)}},
+        {"nul-left-over-cuts-buffer", {std::string("A\0B", 3), "C\r\n"}, {"AC"}},
+        {"empty-block-ignored", {"A", "", "\r\n"}, {"A"}},
+        {"ef-inside-line-is-text", {"A", "\xEF" "B\r\n"}, {"A\xEF" "B"}},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FramingRef f;
+        f->SetMode(VaneFraming::ModeText);
+        f->Feed(row.blocks);
+        EXPECT_EQ(f->lines, row.lines);
+        EXPECT_EQ(f->GetMode(), VaneFraming::ModeText);
+    }
+}
+
+TEST(VaneFraming, OverlongLineIsDroppedUpToItsEnd)
+{
+    FramingRef f;
+    f->SetMode(VaneFraming::ModeText);
+    const std::string chunk(64 * 1024, 'x');
+    f->Feed({"A\r\n"});
+    for (int i = 0; i < 20; ++i) // 1.25 MiB without CR LF
+        f->Feed({chunk});
+    f->Feed({"tail\r", "\nB\r\n"});
+    EXPECT_EQ(f->lines, (std::vector<std::string>{"A", "B"}));
+
+    // Within one block too.
+    f->lines.clear();
+    f->Feed({std::string(VaneFraming::kMaxMessage + 1, 'y') + "\r\nC\r\n"});
+    EXPECT_EQ(f->lines, std::vector<std::string>{"C"});
+}
+
+TEST(VaneFraming, BlockStartingWithFrameMarkerSwitchesToBinaryForGood)
+{
+    FramingRef f;
+    f->SetMode(VaneFraming::ModeText);
+    f->Feed({"A\r\n", Frame(1, 42, "p0"), "B\r\n"});
+    EXPECT_EQ(f->lines, std::vector<std::string>{"A"});
+    EXPECT_EQ(f->notifies, std::vector<uint32_t>{42});
+    EXPECT_EQ(f->firstParam, "p0");
+    EXPECT_EQ(f->GetMode(), VaneFraming::ModeBinary);
+}
+
+TEST(VaneFraming, BinaryFramesAcrossBlocks)
+{
+    FramingRef f;
+    const std::string a = Frame(1, 1, "\xEF\xEE\xED"), b = Frame(1, 2, "second");
+    f->Feed({"junk" + a + b});
+    EXPECT_EQ(f->notifies, (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(f->firstParam, "second");
+
+    f->notifies.clear();
+    const std::string c = Frame(1, 3, "split");
+    f->Feed({c.substr(0, 10), c.substr(10, 30), c.substr(40)});
+    EXPECT_EQ(f->notifies, std::vector<uint32_t>{3});
+}
+
+TEST(VaneFraming, BadFramesAreDropped)
+{
+    FramingRef f;
+    std::string badSum = Frame(1, 5, "x");
+    badSum[badSum.size() - 2] ^= 0x01;
+    std::string badPair = Frame(1, 6, "x");
+    badPair.insert(5, "\xED\x41");
+    const std::string shortBody = "\xEF\x01\x02\x03\xEE";
+    f->Feed({badSum, badPair, shortBody, Frame(1, 7, "ok")});
+    EXPECT_EQ(f->notifies, std::vector<uint32_t>{7});
+    EXPECT_EQ(f->checksumErrors, 1 + 1); // the short body has a valid-looking length but a wrong sum
+}
+
+TEST(VaneFraming, BodyWithLengthPastItsEndIsNotRead)
+{
+    // Body: header, then a slot length of 1000 with 2 bytes present; checksum made valid.
+    std::string body(16, '\0');
+    body[4] = 1;
+    body += std::string("\xE8\x03\x00\x00" "ab", 6);
+    uint8_t sum = VaneFrameCodec::Checksum(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+    std::string frame = "\xEF" + body + char(sum) + "\xEE";
+    FramingRef f;
+    f->Feed({frame});
+    EXPECT_TRUE(f->notifies.empty());
+    EXPECT_EQ(f->checksumErrors, 0);
+}
+
+TEST(VaneFraming, UnterminatedFrameOverTheLimitIsDropped)
+{
+    FramingRef f;
+    f->Feed({"\xEF" + std::string(VaneFraming::kMaxMessage + 10, 'z')});
+    f->Feed({std::string(1000, 'z') + "\xEE"}); // tail of the dropped frame
+    f->Feed({Frame(1, 8, "next")});
+    EXPECT_EQ(f->notifies, std::vector<uint32_t>{8});
+}
+
+class RecordFraming : public VaneFraming {
+public:
+    void OnBinaryMessage(const char* bytes, uint32_t length) override { records.emplace_back(bytes, length); }
+    std::vector<std::string> records;
+};
+
+TEST(VaneFraming, RecordsByLengthForm)
+{
+    auto* f = new RecordFraming;
+    f->SetMode(VaneFraming::ModeRecords);
+    const std::string longValue(300, 'v');
+    const std::string shortRecord = std::string("\x30\x02" "ab", 4);
+    const std::string longRecord = std::string("\x31\x82\x01\x2C", 4) + longValue;
+    const std::string all = shortRecord + longRecord;
+    f->OnReceive(all.data(), 3);
+    f->OnReceive(all.data() + 3, uint32_t(all.size() - 3));
+    EXPECT_EQ(f->records, (std::vector<std::string>{shortRecord, longRecord}));
+    Release(f);
+}
+
+} // namespace

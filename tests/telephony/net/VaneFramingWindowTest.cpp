@@ -1,0 +1,251 @@
+// Tests of the framing on a live connection: the notification window, requests, binary replies.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "telephony/net/VaneAsyncRequest.h"
+#include "telephony/net/VaneCallParams.h"
+#include "telephony/net/VaneFraming.h"
+#include "tests/telephony/net/NetTestSupport.h"
+
+using nettest::LoopbackPeer;
+using nettest::PumpUntil;
+
+namespace {
+
+// Replies are "REPLY <id> <text>" and go to their request on the receiver
+// thread; every other line is an event for the window thread.
+class WindowFraming : public VaneFraming {
+public:
+    WindowFraming()
+    {
+        SetMode(ModeText);
+        SetWindowMode();
+    }
+    int32_t FilterTextLine(const char* text, uint32_t length) override
+    {
+        const std::string line(text, length);
+        if (line.rfind("REPLY ", 0) != 0)
+            return 0;
+        if (VaneAsyncRequest* r = FindRequest(uint32_t(std::stoul(line.substr(6))))) {
+            r->m_pReply->SetBytes(0, text, int32_t(length));
+            r->Complete();
+            Release(r);
+        }
+        return 1;
+    }
+    void OnWindowTextLine(const char* text, uint32_t length) override
+    {
+        if (std::this_thread::get_id() != owner || waiting)
+            ++misplaced;
+        events.emplace_back(text, length);
+    }
+    void OnWindowDisconnected() override
+    {
+        ++disconnects;
+        eventsAtDisconnect = events.size();
+    }
+
+    const std::thread::id owner = std::this_thread::get_id();
+    std::atomic<bool> waiting{false};
+    int misplaced = 0;
+    int disconnects = 0;
+    size_t eventsAtDisconnect = 0;
+    std::vector<std::string> events;
+};
+
+struct FramingOnConnection : ::testing::Test {
+    FramingOnConnection() { nettest::App(); }
+    void Connect()
+    {
+        ASSERT_EQ(vane.Connect(peer.Host().c_str(), peer.Port(), nullptr, nullptr, 0, 0), 0);
+        ASSERT_TRUE(peer.Accept());
+    }
+    ~FramingOnConnection() override
+    {
+        vane.Disconnect(nullptr, 1, nullptr);
+        PumpUntil([] { return false; }, 20); // let queued window events run
+        Release(framing);
+    }
+    WindowFraming* framing = new WindowFraming;
+    LoopbackPeer peer;
+    nettest::TestVane vane{framing};
+};
+
+std::vector<std::string> Numbered(int count)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i)
+        lines.push_back("EVENT " + std::to_string(i));
+    return lines;
+}
+
+std::string Wire(const std::vector<std::string>& lines)
+{
+    std::string wire;
+    for (const auto& l : lines)
+        wire += l + "\r\n";
+    return wire;
+}
+
+TEST_F(FramingOnConnection, EventsArriveOnTheCreatingThreadInOrder)
+{
+    Connect();
+    const auto lines = Numbered(2000);
+    const std::string wire = Wire(lines);
+    // Odd block sizes so that lines and CR LF pairs split across reads.
+    std::thread writer([&] {
+        for (size_t at = 0; at < wire.size(); at += 997) {
+            peer.Write(wire.substr(at, 997));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    EXPECT_TRUE(PumpUntil([&] { return framing->events.size() >= lines.size(); }));
+    writer.join();
+    EXPECT_EQ(framing->events, lines);
+    EXPECT_EQ(framing->misplaced, 0);
+}
+
+TEST_F(FramingOnConnection, NoEventWhileTheCreatingThreadWaitsInARequest)
+{
+    Connect();
+    VaneCallParams reply;
+    auto* request = new VaneAsyncRequest(5, &reply);
+    framing->AddRequest(request);
+    std::thread server([&] {
+        peer.Read(7);
+        peer.Write("EVENT a\r\nEVENT b\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        peer.Write("REPLY 5 done\r\n");
+    });
+    ASSERT_EQ(framing->SendLine("REQ 5\r\n", 0), 0);
+    framing->waiting = true;
+    EXPECT_TRUE(request->Wait(5000));
+    framing->waiting = false;
+    EXPECT_FALSE(request->IsAborted());
+    framing->RemoveRequest(request);
+    server.join();
+    EXPECT_EQ(std::string(reply.GetBytes(0), size_t(reply.GetLength(0))), "REPLY 5 done");
+    EXPECT_TRUE(framing->events.empty());
+
+    EXPECT_TRUE(PumpUntil([&] { return framing->events.size() == 2; }));
+    EXPECT_EQ(framing->misplaced, 0);
+    EXPECT_EQ(framing->PendingRequestCount(), 0u);
+}
+
+TEST_F(FramingOnConnection, PeerCloseGivesOneDisconnectAfterEveryLine)
+{
+    Connect();
+    const auto lines = Numbered(500);
+    ASSERT_TRUE(peer.Write(Wire(lines)));
+    peer.Close();
+    EXPECT_TRUE(PumpUntil([&] { return framing->disconnects > 0; }));
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(framing->disconnects, 1);
+    EXPECT_EQ(framing->eventsAtDisconnect, lines.size());
+    EXPECT_EQ(framing->events, lines);
+    EXPECT_EQ(framing->GetSafeVaneCon(), nullptr);
+}
+
+TEST_F(FramingOnConnection, PendingRequestReturnsAtOnceWhenThePeerDrops)
+{
+    Connect();
+    VaneCallParams reply;
+    auto* request = new VaneAsyncRequest(9, &reply);
+    framing->AddRequest(request);
+    ASSERT_EQ(framing->SendLine("REQ 9\r\n", 0), 0);
+    std::thread server([&] {
+        peer.Read(7);
+        peer.Close();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(request->Wait(30000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(request->IsAborted());
+    EXPECT_EQ(reply.GetLength(0), 0);
+    framing->RemoveRequest(request);
+    server.join();
+
+    // Without a connection a request fails at once.
+    EXPECT_EQ(framing->SendLine("REQ 10\r\n", 0), -1);
+    VaneCallParams binaryReply;
+    EXPECT_EQ(framing->SendRequest(1, nullptr, &binaryReply), -1);
+}
+
+TEST_F(FramingOnConnection, BinaryRequestThatLosesItsConnectionFailsAtOnce)
+{
+    Connect();
+    std::thread server([&] {
+        peer.Read(1);
+        peer.Close();
+    });
+    VaneCallParams reply;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(framing->SendRequest(3, nullptr, &reply), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    server.join();
+}
+
+TEST_F(FramingOnConnection, BinaryRequestGetsAnEmptyReplyWithItsSequenceAndCode)
+{
+    Connect();
+    VaneCallParams params;
+    params.SetInt(0, 12);
+    params.SetText(4, "question");
+    std::string frame;
+    ASSERT_TRUE(VaneFrameCodec::Build({0, VaneFrameCodec::kKindRequest, 77, 1234}, &params, frame));
+    ASSERT_TRUE(peer.Write(frame));
+
+    std::string answer;
+    while (answer.empty() || uint8_t(answer.back()) != VaneFrameCodec::kEnd) {
+        const std::string more = peer.Read(1);
+        ASSERT_FALSE(more.empty());
+        answer += more;
+    }
+    VaneFrameHeader header;
+    VaneCallParams reply;
+    ASSERT_TRUE(nettest::DecodeWireFrame(answer, header, reply));
+    EXPECT_EQ(header.kind, VaneFrameCodec::kKindReply);
+    EXPECT_EQ(header.sequence, 77u);
+    EXPECT_EQ(header.code, 1234u);
+    for (int i = 0; i < VaneCallParams::kCount; ++i)
+        EXPECT_EQ(reply.GetLength(i), 0) << i;
+    EXPECT_EQ(framing->GetMode(), VaneFraming::ModeBinary);
+}
+
+TEST_F(FramingOnConnection, BinaryReplyFillsEveryParameterOfTheRequest)
+{
+    Connect();
+    framing->SetMode(VaneFraming::ModeBinary);
+    VaneCallParams reply;
+    reply.SetText(0, "stale"); // emptied by the reply
+    std::thread server([&] {
+        std::string request;
+        while (request.empty() || uint8_t(request.back()) != VaneFrameCodec::kEnd)
+            request += peer.Read(1);
+        VaneCallParams answer;
+        answer.SetInt(1, 5);
+        std::string frame;
+        VaneFrameCodec::Build({0, VaneFrameCodec::kKindReply, 0, 8}, &answer, frame);
+        peer.Write(frame);
+    });
+    EXPECT_EQ(framing->SendRequest(8, nullptr, &reply), 0);
+    server.join();
+    EXPECT_EQ(reply.GetLength(0), 0);
+    EXPECT_EQ(reply.GetInt(1, -1), 5);
+}
+
+TEST_F(FramingOnConnection, QueuedLinesOutliveTheOwnersReference)
+{
+    Connect();
+    ASSERT_TRUE(peer.Write("EVENT x\r\nEVENT y\r\n"));
+    ASSERT_TRUE(nettest::WaitUntil([&] { return framing->m_lRef.load() >= 4; })); // owner, con, two lines
+    vane.Disconnect(nullptr, 1, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return framing->events.size() == 2; }));
+}
+
+} // namespace
