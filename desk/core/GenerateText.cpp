@@ -44,26 +44,26 @@ bool dropsPart(QStringView inner, const TemplateValues &values)
     return false;
 }
 
-// One pass over the text, building the result in place: a new string per
-// occurrence would make many placeholders cost quadratic time.
-QString replaceAll(
-    const QString &text, const QStringMatcher &needle, qsizetype needleLength, const QString &value)
+// One pass over the text into out, whose storage is reused from pass to pass
+// (a fresh string for every key of a large text costs more than the work);
+// false, and out untouched, when the needle does not occur.
+bool replaceAll(QStringView text, const QStringMatcher &needle, qsizetype needleLength, const QString &value,
+    QString &out)
 {
     qsizetype pos = needle.indexIn(text);
     if (pos < 0)
-        return text;
-    QString out;
+        return false;
+    out.resize(0);
     out.reserve(text.size());
-    const QStringView view(text);
     qsizetype from = 0;
     while (pos >= 0) {
-        out.append(view.sliced(from, pos - from));
+        out.append(text.sliced(from, pos - from));
         out.append(value);
         from = pos + needleLength;
-        pos = needle.indexIn(view, from);
+        pos = needle.indexIn(text, from);
     }
-    out.append(view.sliced(from));
-    return out;
+    out.append(text.sliced(from));
+    return true;
 }
 
 // Moves d[from, to) down to d[dest, ...), dest <= from.
@@ -119,9 +119,12 @@ QString GenerateText(const QString &text, const TemplateValues &values)
 {
     const Variables &vars = variables();
     QString out = ResolveOptionalParts(text, values);
+    QString spare;
     for (std::size_t k = 0; k < kTemplateKeyCount; ++k) {
-        out = replaceAll(out, vars.primaryMatcher[k], vars.primary[k].size(), values.value[k]);
-        out = replaceAll(out, vars.secondaryMatcher[k], vars.secondary[k].size(), values.value[k]);
+        if (replaceAll(out, vars.primaryMatcher[k], vars.primary[k].size(), values.value[k], spare))
+            out.swap(spare);
+        if (replaceAll(out, vars.secondaryMatcher[k], vars.secondary[k].size(), values.value[k], spare))
+            out.swap(spare);
     }
     return out;
 }

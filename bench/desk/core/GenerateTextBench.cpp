@@ -38,7 +38,7 @@ void BM_GenerateText(benchmark::State &state)
         benchmark::DoNotOptimize(GenerateText(text, values));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_GenerateText)->Arg(1 << 10)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GenerateText)->Arg(1 << 10)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMicrosecond);
 
 // Only markers: nested and stray ones, the worst case of the optional parts.
 void BM_OptionalPartsManyMarkers(benchmark::State &state)
