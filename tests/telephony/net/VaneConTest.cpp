@@ -21,6 +21,8 @@ class RecordingNotify : public VaneNotify {
 public:
     void OnReceive(const char* bytes, uint32_t length) override
     {
+        if (length == 0)
+            ++emptyBlocks;
         std::lock_guard lock(mutex);
         received.append(bytes, length);
     }
@@ -37,7 +39,7 @@ public:
     }
     std::mutex mutex;
     std::string received;
-    std::atomic<int> connected{0}, disconnected{0};
+    std::atomic<int> connected{0}, disconnected{0}, emptyBlocks{0};
 };
 
 std::atomic<int> g_destroyed{0};
@@ -203,6 +205,7 @@ TEST(VaneCon, PeerCloseDeliversItsDataThenOneDisconnect)
     c.peer.Close();
     ASSERT_TRUE(WaitUntil([&] { return c.notify->disconnected > 0; }));
     EXPECT_EQ(c.notify->Received(), last);
+    EXPECT_EQ(c.notify->emptyBlocks, 0); // the read of 0 bytes was the close
     EXPECT_FALSE(c.con->IsConnected());
     EXPECT_EQ(c.vane.RunningCount(), 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
