@@ -1,0 +1,316 @@
+// SendMessage: the send action of the call window: stores the note and the caller, delivers each ticked type, logs the call.
+#include "desk/core/SendMessage.h"
+
+#include "common/db/Error.h"
+#include "common/db/Recordset.h"
+#include "desk/core/GlobalLog.h"
+#include "desk/core/PrintedMessage.h"
+#include "desk/core/SendView.h"
+#include "desk/core/modDeklaration.h"
+#include "desk/mail/clsSendMail.h"
+#include "platform/Clock.h"
+
+#include <QPagedPaintDevice>
+
+namespace {
+
+const QString kArdena = QStringLiteral("Ardena II");
+
+QString dateText(const QDateTime &t) { return t.date().toString(Qt::ISODate); }
+QString timeText(const QDateTime &t) { return t.time().toString(QStringLiteral("HH:mm:ss")); }
+
+// Clears the running flag and gives the window its controls back, however the send ends.
+class RunningGuard {
+public:
+    RunningGuard(bool &running, SendView &view) : m_running(running), m_view(view) {
+        m_running = true;
+        m_view.SetDeliveryRunning(true);
+    }
+    ~RunningGuard() {
+        m_running = false;
+        m_view.SetDeliveryRunning(false);
+    }
+
+private:
+    bool &m_running;
+    SendView &m_view;
+};
+
+} // namespace
+
+SendMessage::SendMessage(clsSendMail &mail, SendView &view, Expand expand, SendMail send, OpenPrinter openPrinter)
+    : m_mail(mail), m_view(view), m_expand(std::move(expand)), m_send(std::move(send)),
+      m_openPrinter(std::move(openPrinter)) {
+    connect(&m_mail, &clsSendMail::SendFailed, this, &SendMessage::poSendMail_SendFailed);
+    connect(&m_mail, &clsSendMail::SendSuccesful, this, &SendMessage::poSendMail_SendSuccesful);
+    connect(&m_mail, &clsSendMail::Progress, this, &SendMessage::poSendMail_Progress);
+}
+
+bool SendMessage::Send(const SendInputs &in) {
+    // The mail class lets window messages through while it waits: a second
+    // click must not start a second send.
+    if (m_running)
+        return false;
+    if (in.clientIndex < 0) {
+        m_view.ShowMessage(kArdena, QStringLiteral("No client selected!"));
+        return false;
+    }
+    bool any = false;
+    for (int v : in.msgType)
+        any = any || v != 0;
+    if (!any) {
+        m_view.ShowMessage(QStringLiteral("Warnung!"), QStringLiteral("Please select a recipient!"));
+        return false;
+    }
+
+    RunningGuard guard(m_running, m_view);
+    m_current = &in;
+    try {
+        SaveContent(in);
+        UpdateCallerData(in);
+        SetUpMail();
+        for (int type = 0; type < 4; ++type)
+            if (in.msgType[type] != 0)
+                DeliverMessage(in, type);
+        callEndTime = Clock::current().now();
+        writeMsnLog(in);
+    } catch (const db::Error &e) {
+        m_current = nullptr;
+        m_view.HideSendDialog();
+        m_view.ShowMessage(kArdena, QStringLiteral("Database error: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    m_current = nullptr;
+    return true;
+}
+
+bool SendMessage::SaveContent(const SendInputs &in) {
+    if (in.clientIndex < 0) {
+        m_view.ShowMessage(kArdena, QStringLiteral("No client selected!"));
+        return false;
+    }
+    const QDateTime now = Clock::current().now();
+    dbConnection.SelectDB(QStringLiteral("ardena_user"));
+    dbConnection.Execute(QStringLiteral("insert into `msg_content` (MSN, CompName, ContentDate, ContentTime, CallerNr, "
+                                        "CallerComp, CallerPerson, CallerCity, LangID, YouveBeen, TheCaller, EmailOrTel, "
+                                        "CallerInfos) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {in.call.clientMSN, in.compName, dateText(now), timeText(now), in.param2, in.call.callerCompany,
+            in.call.callerPerson, in.call.callerCity, in.langId, in.call.youveBeenText, in.call.theCallerText,
+            in.call.emailOrTel, in.call.moreInfos});
+    // The key of this connection's own insert: right while other desks store notes too.
+    lastMsgContentID = static_cast<std::int32_t>(dbConnection.InsertId());
+    return true;
+}
+
+void SendMessage::UpdateCallerData(const SendInputs &in) {
+    if (!in.callerNrExists)
+        return;
+    dbConnection.SelectDB(QStringLiteral("ardena_user"));
+    db::Recordset rs;
+    rs.Open(QStringLiteral("select * from `callers` where CallerNr=?"), dbConnection, {in.param2});
+    if (rs.Fields(QStringLiteral("CallerNr")).Value().isEmpty()) {
+        rs.AddNew();
+        rs.Fields(QStringLiteral("CallerNr")).SetValue(in.param2);
+        rs.Fields(QStringLiteral("CallerComp")).SetValue(in.call.callerCompany);
+        rs.Fields(QStringLiteral("CallerPerson")).SetValue(in.call.callerPerson);
+        rs.Fields(QStringLiteral("CallerCity")).SetValue(in.call.callerCity);
+        rs.Fields(QStringLiteral("TimesOfCalls")).SetValue(1);
+    } else {
+        const QString comp = rs.Fields(QStringLiteral("CallerComp")).Value();
+        const QString person = rs.Fields(QStringLiteral("CallerPerson")).Value();
+        const QString city = rs.Fields(QStringLiteral("CallerCity")).Value();
+        if (comp != in.call.callerCompany || person != in.call.callerPerson || city != in.call.callerCity) {
+            const QString question = CallerChangeQuestion(comp, in.call.callerCompany, person, in.call.callerPerson,
+                city, in.call.callerCity);
+            if (m_view.AskYesNo(QStringLiteral("Warnung"), question)) {
+                rs.Fields(QStringLiteral("CallerComp")).SetValue(in.call.callerCompany);
+                rs.Fields(QStringLiteral("CallerPerson")).SetValue(in.call.callerPerson);
+                rs.Fields(QStringLiteral("CallerCity")).SetValue(in.call.callerCity);
+            }
+        }
+        rs.Fields(QStringLiteral("TimesOfCalls")).SetValue(rs.Fields(QStringLiteral("TimesOfCalls")).Value().toLongLong() + 1);
+    }
+    rs.Update();
+    rs.Close();
+}
+
+void SendMessage::SetUpMail() {
+    dbConnection.SelectDB(QStringLiteral("ardena_master"));
+    db::Recordset rs;
+    rs.Open(QStringLiteral("select * from settings"), dbConnection);
+    auto field = [&rs](const char *name) { return rs.Fields(QString::fromLatin1(name)).Value(); };
+    m_mail.setEmailAddressValidation(0);
+    if (field("SMTPAuthentification") == QLatin1String("1")) {
+        m_mail.setUseAuthentication(true);
+        m_mail.setUsername(field("SMTPAuthUser"));
+        m_mail.setPassword(field("SMTPAuthPass"));
+    } else {
+        m_mail.setUseAuthentication(false);
+    }
+    m_mail.setSMTPHost(field("SMTPServer"));
+    m_mail.setFrom(field("MailSender"));
+    m_mail.setFromDisplayName(field("MailSenderName"));
+    m_mail.setCharSet(field("MailCharSet"));
+    rs.Close();
+}
+
+void SendMessage::DeliverMessage(const SendInputs &in, int type) {
+    const SendInputs *outer = m_current;
+    m_current = &in;
+    if (type == 3)
+        deliverPrint(in);
+    else if (type >= 0 && type < 3)
+        deliverMail(in, type);
+    m_current = outer;
+}
+
+void SendMessage::deliverMail(const SendInputs &in, int type) {
+    for (const SendRecipient &entry : in.recipients[type]) {
+        if (!entry.ticked)
+            continue;
+        MsgAdr = entry.address;
+        const ExpandedMessage msg = m_expand(type, in.langId, MsgAdr, entry.name);
+        m_view.ShowSendDialog(QStringLiteral("Sending message to ") + MsgAdr);
+        m_mail.setAsHTML(msg.text.startsWith(u'<'));
+        m_mail.setRecipient(msg.recipient);
+        m_mail.setRecipientDisplayName(entry.name);
+
+        dbConnection.SelectDB(QStringLiteral("ardena_master"));
+        db::Recordset rs;
+        rs.Open(QStringLiteral("select * from settings"), dbConnection);
+        const QString copy = rs.Fields(QStringLiteral("MailCopy")).Value();
+        rs.Close();
+        if (!copy.isEmpty())
+            m_mail.setBccRecipient(copy);
+
+        m_mail.setSubject(msg.subject);
+        m_mail.setMessage(msg.text);
+        m_outcome = Outcome::None;
+        m_send(m_mail);
+        // A dialogue that ended without an outcome event leaves the window up otherwise.
+        if (m_outcome == Outcome::None)
+            m_view.HideSendDialog();
+        // Only a mail the server took counts as sent in the journal.
+        writeOutbox(in, {type, msg.recipient, entry.name, msg.subject, msg.text, m_outcome == Outcome::Sent});
+    }
+}
+
+void SendMessage::deliverPrint(const SendInputs &in) {
+    m_view.ShowSendDialog(QStringLiteral("Sending message to printer..."));
+    const QString text = m_expand(3, in.langId, QStringLiteral("-Print-"), QString()).text;
+    std::unique_ptr<QPagedPaintDevice> printer = m_openPrinter ? m_openPrinter() : nullptr;
+    QString error;
+    if (!printer) {
+        error = QStringLiteral("no default printer");
+    } else {
+        PrintedMessage page;
+        const bool printed = page.Print(*printer, text, [this](double percent) {
+            m_view.SetSendProgress(static_cast<int>(percent), ProgressLabel(percent));
+        });
+        if (!printed)
+            error = page.error();
+        printer.reset(); // the job goes to the spooler
+    }
+    m_view.HideSendDialog();
+    if (error.isEmpty()) {
+        WriteGlobalLog(QStringLiteral("printed message"), LogNotice, in.call.clientMSN, in.param2);
+    } else {
+        // The other types and the call's log row must not be lost over it.
+        const QString text = QStringLiteral("Printer error: ") + error;
+        m_view.ShowMessage(kArdena, text, SendView::Icon::Information);
+        WriteGlobalLog(text, LogError, in.call.clientMSN, in.param2);
+    }
+    writeOutbox(in, {3, QString(), QString(), QString(), text, error.isEmpty()});
+}
+
+void SendMessage::writeOutbox(const SendInputs &in, const Outbox &row) {
+    const QDateTime now = Clock::current().now();
+    dbConnection.SelectDB(QStringLiteral("ardena_client"));
+    QString sql = QStringLiteral("insert into `msg_outbox` (MsgContentID, MSN, CompName, MsgDate, MsgTime, LangID, "
+                                 "MessageType, Recipient, RecipientDisplayName, Subject, Text, MsgSent");
+    db::Params params{lastMsgContentID, in.call.clientMSN, in.compName, dateText(now), timeText(now), in.langId, row.type,
+        row.recipient, row.displayName, row.subject, row.text, row.sent ? 1 : 0};
+    if (row.sent) {
+        sql += QStringLiteral(", DateSent, TimeSent) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        params.emplace_back(dateText(now));
+        params.emplace_back(timeText(now));
+    } else {
+        sql += QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    }
+    dbConnection.Execute(sql, params);
+}
+
+void SendMessage::writeMsnLog(const SendInputs &in) {
+    QStringList columns{QStringLiteral("MSN"), QStringLiteral("LogDate"), QStringLiteral("LogTime")};
+    db::Params params{in.call.clientMSN, dateText(callEndTime), timeText(callEndTime)};
+    static const char *const typeColumns[] = {"Email", "SMS", "Fax"};
+    for (int type = 0; type < 3; ++type) {
+        const auto &list = in.recipients[type];
+        if (list.empty())
+            continue; // the column keeps its default
+        int ticked = 0;
+        for (const SendRecipient &r : list)
+            ticked += r.ticked ? 1 : 0;
+        columns << QString::fromLatin1(typeColumns[type]);
+        params.emplace_back(ticked);
+    }
+    if (in.msgType[3] != 0) {
+        columns << QStringLiteral("Print");
+        params.emplace_back(1);
+    }
+    columns << QStringLiteral("Duration") << QStringLiteral("UserInitials") << QStringLiteral("UserName")
+            << QStringLiteral("ComputerName");
+    params.emplace_back(SendDuration(in.callStartTime, callEndTime));
+    params.emplace_back(in.call.userInitials);
+    params.emplace_back(currentUserName);
+    params.emplace_back(localComputerName);
+
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    dbConnection.SelectDB(QStringLiteral("ardena_user"));
+    dbConnection.Execute(QStringLiteral("insert into `msnlogs` (") + columns.join(QStringLiteral(", "))
+            + QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+        params);
+}
+
+void SendMessage::poSendMail_SendFailed(const QString &Explanation) {
+    m_outcome = Outcome::Failed;
+    const QString text = QStringLiteral("SMTP error: ") + Explanation;
+    m_view.ShowMessage(QStringLiteral("SMTP Error"), text, SendView::Icon::Information);
+    WriteGlobalLog(text, LogError, m_current ? m_current->call.clientMSN : QString(),
+        m_current ? m_current->param2 : QString());
+    m_view.HideSendDialog();
+}
+
+void SendMessage::poSendMail_SendSuccesful() {
+    m_outcome = Outcome::Sent;
+    m_view.SetSendStatus(QStringLiteral("Mail sent OK!"));
+    WriteGlobalLog(QStringLiteral("sent message to ") + MsgAdr, LogNotice,
+        m_current ? m_current->call.clientMSN : QString(), m_current ? m_current->param2 : QString());
+    m_view.HideSendDialog();
+}
+
+void SendMessage::poSendMail_Progress(int PercentComplete) {
+    m_view.SetSendProgress(PercentComplete, QStringLiteral(" ") + QString::number(PercentComplete));
+}
+
+qint64 SendDuration(const QDateTime &start, const QDateTime &end) {
+    if (!start.isValid() || !end.isValid())
+        return 0;
+    auto floorSecs = [](const QDateTime &t) {
+        const qint64 ms = t.toMSecsSinceEpoch();
+        return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    };
+    return floorSecs(end) - floorSecs(start);
+}
+
+QString CallerChangeQuestion(const QString &storedComp, const QString &newComp, const QString &storedPerson,
+    const QString &newPerson, const QString &storedCity, const QString &newCity) {
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("You have changed information about the caller.") + crlf
+        + QStringLiteral("Do you want to save this information?") + crlf + crlf + QStringLiteral("Company: ")
+        + storedComp + QStringLiteral(" --> ") + newComp + crlf + QStringLiteral("Person: ") + storedPerson
+        + QStringLiteral(" --> ") + newPerson + crlf + QStringLiteral("City: ") + storedCity + QStringLiteral(" --> ")
+        + newCity;
+}

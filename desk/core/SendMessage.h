@@ -1,0 +1,107 @@
+// SendMessage: the send action of the call window: stores the note and the caller, delivers each ticked type, logs the call.
+#pragma once
+
+#include "desk/core/TemplateValues.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPagedPaintDevice>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class clsSendMail;
+class SendView;
+
+// One entry of a recipient list: lstMessages(type) entry and MsgAddresses(type, i).
+struct SendRecipient {
+    QString name;
+    QString address;
+    bool ticked = false;
+};
+
+// What the call window holds when the operator sends.
+struct SendInputs {
+    int clientIndex = -1;       // list index of cmbCompname
+    QString compName;           // txtCompname
+    int langId = 0;             // languageIDs of the language list index
+    std::array<int, 4> msgType{}; // chkMsgType: 0 off, 1 ticked, 2 greyed
+    std::array<std::vector<SendRecipient>, 3> recipients; // E-Mail, SMS, Fax
+    CallInputs call;            // MSN, caller boxes, answers (their texts), initials, user
+    QString param2;             // the caller number
+    bool callerNrExists = false; // the command line carried a caller number
+    QDateTime callStartTime;
+};
+
+// The three expanded templates of one type for one recipient.
+struct ExpandedMessage {
+    QString recipient;
+    QString subject;
+    QString text;
+};
+
+class SendMessage : public QObject {
+    Q_OBJECT
+public:
+    using Expand = std::function<ExpandedMessage(int type, int langId, const QString &address, const QString &name)>;
+    using SendMail = std::function<void(clsSendMail &)>;
+    // The default printer, or nullptr when there is none.
+    using OpenPrinter = std::function<std::unique_ptr<QPagedPaintDevice>()>;
+
+    SendMessage(clsSendMail &mail, SendView &view, Expand expand, SendMail send, OpenPrinter openPrinter);
+
+    // The send action. True when it got past its two checks and ran to its
+    // end: the caller then ends the active call and the program. False after
+    // a refusal, a database failure (shown), or while a delivery runs.
+    bool Send(const SendInputs &in);
+
+    // Stores the note; false (after "No client selected!") without a client.
+    bool SaveContent(const SendInputs &in);
+    // Records the caller in `callers`, asking before changing stored details.
+    void UpdateCallerData(const SendInputs &in);
+    // Mail settings from `settings` onto the mail class.
+    void SetUpMail();
+    // Delivers one message type: 0 E-Mail, 1 SMS, 2 Fax, 3 Print.
+    void DeliverMessage(const SendInputs &in, int type);
+
+    std::int32_t lastMsgContentID = 0;
+    QDateTime callEndTime;
+    QString MsgAdr;
+
+    // Handlers of the mail class's events.
+    void poSendMail_SendFailed(const QString &Explanation);
+    void poSendMail_SendSuccesful();
+    void poSendMail_Progress(int PercentComplete);
+
+private:
+    enum class Outcome { None, Sent, Failed };
+    struct Outbox {
+        int type = 0;
+        QString recipient, displayName, subject, text;
+        bool sent = false;
+    };
+    void deliverMail(const SendInputs &in, int type);
+    void deliverPrint(const SendInputs &in);
+    void writeOutbox(const SendInputs &in, const Outbox &row);
+    void writeMsnLog(const SendInputs &in);
+
+    clsSendMail &m_mail;
+    SendView &m_view;
+    Expand m_expand;
+    SendMail m_send;
+    OpenPrinter m_openPrinter;
+    const SendInputs *m_current = nullptr; // the send under way, for the handlers
+    Outcome m_outcome = Outcome::None;
+    bool m_running = false;
+};
+
+// Whole seconds between two moments: the second boundaries crossed.
+qint64 SendDuration(const QDateTime &start, const QDateTime &end);
+
+// The question asked before changing a known caller's details.
+QString CallerChangeQuestion(const QString &storedComp, const QString &newComp, const QString &storedPerson,
+    const QString &newPerson, const QString &storedCity, const QString &newCity);

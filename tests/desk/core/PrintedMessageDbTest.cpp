@@ -1,0 +1,147 @@
+// Printing a message on a real printer queue (private CUPS, PDF printer as default) and its rows.
+#include "desk/core/PrintedMessage.h"
+#include "desk/core/frmArdenaSend.h"
+#include "desk/mail/clsSendMail.h"
+#include "tests/desk/core/SendTestSupport.h"
+#include "tests/platform/QtTestApp.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QDir>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using test::TestDatabase;
+
+namespace {
+
+QString cupsDir() { return qEnvironmentVariable("ARDENA_TEST_STATE_DIR") + "/cups"; }
+
+QString run(const QString &program, const QStringList &args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The one PDF the queue wrote, once the queue is empty.
+QString waitForPdf() {
+    QDir out(cupsDir() + "/out");
+    for (int i = 0; i < 300; ++i) {
+        const QStringList pdfs = out.entryList({"*.pdf"}, QDir::Files);
+        if (pdfs.size() == 1
+            && run("lpstat", {"-h", cupsDir() + "/cups.sock", "-o"}).trimmed().isEmpty())
+            return out.filePath(pdfs.first());
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+QStringList words(const QString &text) { return text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts); }
+
+class PrintedMessageDbTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QtTestApp();
+        qputenv("CUPS_SERVER", (cupsDir() + "/cups.sock").toUtf8());
+        QDir(cupsDir() + "/out").removeRecursively();
+        QDir().mkpath(cupsDir() + "/out");
+        sendtest::StartDesk();
+    }
+    void TearDown() override { dbConnection.Close(); }
+
+    // A send with only Print ticked (and the e-mail list as loaded).
+    bool sendPrint(sendtest::RecordingView &view) {
+        clsSendMail mail;
+        in = sendtest::BakerCall();
+        in.msgType = {0, 0, 0, 1};
+        SendMessage send(
+            mail, view,
+            [this](int type, int langId, const QString &a, const QString &n) {
+                return sendtest::ExpandFromDatabase(in.call, type, langId, a, n);
+            },
+            [](clsSendMail &) { ADD_FAILURE() << "no mail for a print-only send"; }, OpenDefaultPrinter);
+        return send.Send(in);
+    }
+
+    // Right edge allowed for a line, and left edge of the text, in points.
+    static std::pair<double, double> bounds() {
+        QPrinter printer(QPrinter::HighResolution);
+        const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Point);
+        const double mm = 72.0 / 25.4;
+        return {paint.left() + paint.width() - PrintedMessage::RightSpareMm * mm,
+            paint.left() + PrintedMessage::LeftMm * mm};
+    }
+
+    SendInputs in;
+};
+
+TEST_F(PrintedMessageDbTest, PrintsEveryWordWithinTheWidthAndRecordsThePrintout) {
+    ASSERT_NE(OpenDefaultPrinter(), nullptr) << "CUPS default printer not reached";
+    sendtest::RecordingView view;
+    ASSERT_TRUE(sendPrint(view));
+    EXPECT_TRUE(view.boxes.empty());
+    EXPECT_EQ(view.dialog, (QStringList{"show:Sending message to printer...", "hide"}));
+    ASSERT_FALSE(view.progress.empty());
+    EXPECT_EQ(view.progress.back(), (std::pair<int, QString>{100, " 100"}));
+
+    const QString pdf = waitForPdf();
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString text = TestDatabase::scalar("select Text from ardena_client.msg_outbox where MessageType=3");
+    ASSERT_TRUE(text.contains("Telephone message for Baker & Sons Plumbing")) << text.toStdString();
+    EXPECT_EQ(words(run("pdftotext", {pdf, "-"})), words(text));
+
+    const QString boxes = run("pdftotext", {"-bbox", pdf, "-"});
+    const auto [right, left] = bounds();
+    QRegularExpression word("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"");
+    int seen = 0;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        EXPECT_LE(m.captured(2).toDouble(), right + 0.5);
+        EXPECT_GE(m.captured(1).toDouble(), left - 0.5);
+        ++seen;
+    }
+    EXPECT_EQ(seen, words(text).size());
+
+    EXPECT_EQ(TestDatabase::scalar("select concat_ws('|', MsgContentID = (select max(ID) from ardena_user.msg_content), "
+                                   "MSN, CompName, LangID, Recipient, RecipientDisplayName, Subject, MsgSent, "
+                                   "DateSent = MsgDate) from ardena_client.msg_outbox"),
+        "1|0301234501|Baker & Sons Plumbing|1||||1|1");
+    EXPECT_EQ(TestDatabase::scalar("select concat_ws('|', LogLevel, MSN, CallerNr) from ardena_user.globallogs "
+                                   "where LogEvent='printed message'"),
+        "1|0301234501|0307654321");
+    EXPECT_EQ(TestDatabase::scalar("select concat_ws('|', Email, SMS, Fax, Print) from ardena_user.msnlogs "
+                                   "where Print=1"),
+        "1|0|0|1");
+}
+
+TEST_F(PrintedMessageDbTest, ALongTextGoesOnOnTheNextPageAndLosesNoCharacter) {
+    QString longText;
+    for (int i = 1; i <= 90; ++i)
+        longText += QString("Line %1 of a long note, with enough words to wrap it at least once on the page width "
+                            "of the printer\r\n")
+                        .arg(i);
+    const QString unbroken = QString("x").repeated(60) + QString("y").repeated(60) + QString("z").repeated(60);
+    longText += unbroken;
+    db::Connection root;
+    TestDatabase::connectRoot(root, "ardena_master");
+    root.Execute("update `message` set Text=? where LangID=1 and MessageType=3", {longText});
+
+    sendtest::RecordingView view;
+    ASSERT_TRUE(sendPrint(view));
+    const QString pdf = waitForPdf();
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_GE(run("pdfinfo", {pdf}).section("Pages:", 1).trimmed().section('\n', 0, 0).toInt(), 4);
+    const QString printed = run("pdftotext", {pdf, "-"});
+    EXPECT_TRUE(printed.contains("Line 90 of a long note"));
+    // The word too wide for a line comes out in pieces, every character kept.
+    const QString lastLines = printed.mid(printed.indexOf("xxxx"));
+    EXPECT_EQ(words(lastLines).join(""), unbroken);
+    EXPECT_GT(words(lastLines).size(), 1);
+    EXPECT_EQ(view.progress.back().first, 100);
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+// Tests of the send action against the real database: checks, note, caller, deliveries, events and rows.
+#include "desk/core/SendMessage.h"
+
+#include "desk/mail/clsSendMail.h"
+#include "platform/Clock.h"
+#include "tests/desk/core/SendTestSupport.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using test::TestDatabase;
+using sendtest::RecordingView;
+
+namespace {
+
+struct MailSeen {
+    QString recipient, displayName, subject, bcc, host, from, fromName, charSet, user, password;
+    bool html = false, auth = false;
+};
+
+class SendMessageDbTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sendtest::StartDesk();
+        root("update ardena_master.settings set SMTPServer=?", {qEnvironmentVariable("ARDENA_TEST_NET") + ".4"});
+        in = sendtest::BakerCall();
+    }
+    void TearDown() override { dbConnection.Close(); }
+
+    static void root(const QString &sql, const db::Params &params = {}) {
+        db::Connection c;
+        TestDatabase::connectRoot(c);
+        c.Execute(sql, params);
+    }
+    static QString scalar(const QString &sql) { return TestDatabase::scalar(sql); }
+
+    // Answers each mail as the server would: refused for addresses listed in
+    // refuse, no event at all for those in silent, accepted otherwise.
+    SendMessage::SendMail server() {
+        return [this](clsSendMail &m) {
+            seen.push_back({m.Recipient(), m.RecipientDisplayName(), m.Subject(), m.BccRecipient(), m.SMTPHost(),
+                m.from(), m.FromDisplayName(), m.CharSet(), m.Username(), m.Password(), m.AsHTML(),
+                m.UseAuthentication()});
+            if (duringSend)
+                duringSend();
+            if (refuse.contains(m.Recipient()))
+                emit m.SendFailed("550 mailbox unavailable");
+            else if (!silent.contains(m.Recipient())) {
+                emit m.Progress(100);
+                emit m.SendSuccesful();
+            }
+        };
+    }
+    SendMessage::Expand expander() {
+        return [this](int type, int langId, const QString &a, const QString &n) {
+            return sendtest::ExpandFromDatabase(in.call, type, langId, a, n);
+        };
+    }
+    SendMessage::OpenPrinter noPrinter() {
+        return [] { return std::unique_ptr<QPagedPaintDevice>(); };
+    }
+
+    SendInputs in;
+    RecordingView view;
+    clsSendMail mail;
+    std::vector<MailSeen> seen;
+    QStringList refuse, silent;
+    std::function<void()> duringSend;
+};
+
+TEST_F(SendMessageDbTest, RefusesWithoutClientOrTypeAndStoresNothing) {
+    struct Case {
+        int client;
+        std::array<int, 4> types;
+        QString title, text;
+    } cases[] = {{-1, {1, 0, 0, 0}, "Ardena II", "No client selected!"},
+        {0, {0, 0, 0, 0}, "Warnung!", "Please select a recipient!"}};
+    for (const Case &c : cases) {
+        SendMessage send(mail, view, expander(), server(), noPrinter());
+        in.clientIndex = c.client;
+        in.msgType = c.types;
+        view.boxes.clear();
+        EXPECT_FALSE(send.Send(in));
+        ASSERT_EQ(view.boxes.size(), 1u);
+        EXPECT_EQ(view.boxes[0].title, c.title);
+        EXPECT_EQ(view.boxes[0].text, c.text);
+        EXPECT_EQ(view.boxes[0].icon, SendView::Icon::None);
+    }
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(scalar("select count(*) from ardena_user.msg_content"), "0");
+    EXPECT_EQ(scalar("select count(*) from ardena_user.msnlogs"), "0");
+    EXPECT_EQ(scalar("select TimesOfCalls from ardena_user.callers where CallerNr='0307654321'"), "3");
+}
+
+TEST_F(SendMessageDbTest, DeliversEveryTickedRecipientAndRecordsEachOutcome) {
+    root("update ardena_master.settings set SMTPAuthentification=1, SMTPAuthUser='u', SMTPAuthPass='p'");
+    in.msgType = {2, 1, 0, 0};
+    in.recipients[0][1].ticked = true;
+    in.recipients[0].push_back({"Night desk", "night@bakerandsons.example.org", false});
+    in.recipients[1][0].ticked = true;
+    refuse << "tom.baker@bakerandsons.example.org";
+    SendMessage send(mail, view, expander(), server(), noPrinter());
+    bool secondSend = true;
+    duringSend = [&] { secondSend = send.Send(in); };
+
+    ASSERT_TRUE(send.Send(in));
+    EXPECT_FALSE(secondSend) << "a click while delivering must not start another send";
+    EXPECT_EQ(view.running, (std::vector<bool>{true, false}));
+
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].recipient, "office@bakerandsons.example.org");
+    EXPECT_EQ(seen[0].displayName, "Office");
+    EXPECT_EQ(seen[0].subject, "Call for Baker & Sons Plumbing from Ann Lee (Lee Consulting)");
+    EXPECT_EQ(seen[0].bcc, "archive@example.org");
+    EXPECT_EQ(seen[0].host, qEnvironmentVariable("ARDENA_TEST_NET") + ".4");
+    EXPECT_EQ(seen[0].from, "desk@example.org");
+    EXPECT_EQ(seen[0].fromName, "Ardena answering service");
+    EXPECT_EQ(seen[0].charSet.toUpper(), "ISO-8859-1");
+    EXPECT_TRUE(seen[0].auth);
+    EXPECT_EQ(seen[0].user, "u");
+    EXPECT_EQ(seen[0].password, "p");
+    EXPECT_EQ(seen[1].recipient, "tom.baker@bakerandsons.example.org");
+    EXPECT_EQ(seen[2].recipient, "491701112233@sms.example.net");
+    EXPECT_EQ(send.MsgAdr, "491701112233");
+
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].title, "SMTP Error");
+    EXPECT_EQ(view.boxes[0].text, "SMTP error: 550 mailbox unavailable");
+    EXPECT_EQ(view.boxes[0].icon, SendView::Icon::Information);
+    EXPECT_EQ(view.dialog, (QStringList{"show:Sending message to office@bakerandsons.example.org",
+                               "status:Mail sent OK!", "hide",
+                               "show:Sending message to tom.baker@bakerandsons.example.org", "hide",
+                               "show:Sending message to 491701112233", "status:Mail sent OK!", "hide"}));
+    EXPECT_EQ(view.progress.back(), (std::pair<int, QString>{100, " 100"}));
+
+    const QString id = scalar("select max(ID) from ardena_user.msg_content");
+    EXPECT_EQ(QString::number(send.lastMsgContentID), id);
+    EXPECT_EQ(scalar("select group_concat(concat_ws('|', MsgContentID, MessageType, Recipient, RecipientDisplayName, "
+                     "MsgSent, DateSent <> '0000-00-00', TimeSent <> '00:00:00') order by ID separator '\n') "
+                     "from ardena_client.msg_outbox"),
+        id + "|0|office@bakerandsons.example.org|Office|1|1|1\n" + id
+            + "|0|tom.baker@bakerandsons.example.org|Tom Baker|0|0|0\n" + id
+            + "|1|491701112233@sms.example.net|Tom Baker (mobile)|1|1|1");
+    EXPECT_EQ(scalar("select group_concat(concat_ws('|', LogLevel, LogEvent, MSN, CallerNr) separator '\n') "
+                     "from ardena_user.globallogs"),
+        "1|sent message to office@bakerandsons.example.org|0301234501|0307654321\n"
+        "2|SMTP error: 550 mailbox unavailable|0301234501|0307654321\n"
+        "1|sent message to 491701112233|0301234501|0307654321");
+    // Print not ticked and every list holding entries: all three counts, no Print.
+    EXPECT_EQ(scalar("select concat_ws('|', MSN, Email, SMS, Fax, Print <=> default(Print), UserInitials, UserName, "
+                     "ComputerName) from ardena_user.msnlogs"),
+        "0301234501|2|1|0|1|JD|jdoe|DESK-07");
+    EXPECT_EQ(scalar("select concat_ws('|', MSN, CompName, CallerNr, CallerComp, CallerPerson, CallerCity, LangID, "
+                     "YouveBeen, TheCaller, EmailOrTel, CallerInfos) from ardena_user.msg_content"),
+        "0301234501|Baker & Sons Plumbing|0307654321|Lee Consulting|Ann Lee|Berlin|1|called|asks for a call "
+        "back|ann@lee.example.org|About the boiler");
+}
+
+TEST_F(SendMessageDbTest, ASendWithoutOutcomeHidesTheDialogAndStaysUnsent) {
+    in.msgType = {1, 0, 0, 0};
+    silent << "office@bakerandsons.example.org";
+    SendMessage send(mail, view, expander(), server(), noPrinter());
+    ASSERT_TRUE(send.Send(in));
+    EXPECT_EQ(view.dialog, (QStringList{"show:Sending message to office@bakerandsons.example.org", "hide"}));
+    EXPECT_EQ(scalar("select MsgSent from ardena_client.msg_outbox"), "0");
+    EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs"), "0");
+}
+
+TEST_F(SendMessageDbTest, HtmlOnlyWhenTheTextBeginsWithATag) {
+    in.msgType = {1, 0, 0, 0};
+    SendMessage send(mail, view, [](int, int, const QString &a, const QString &) {
+        return ExpandedMessage{a, "s", a.startsWith("office") ? "<p>x</p>" : " <p>x</p>"};
+    }, server(), noPrinter());
+    in.recipients[0][1].ticked = true;
+    ASSERT_TRUE(send.Send(in));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].html);
+    EXPECT_FALSE(seen[1].html);
+}
+
+TEST_F(SendMessageDbTest, APrinterFailureIsShownLoggedAndTheSendGoesOn) {
+    in.msgType = {0, 0, 0, 1};
+    SendMessage send(mail, view, expander(), server(), noPrinter());
+    ASSERT_TRUE(send.Send(in));
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].text, "Printer error: no default printer");
+    EXPECT_EQ(scalar("select concat_ws('|', LogLevel, LogEvent) from ardena_user.globallogs"),
+        "2|Printer error: no default printer");
+    EXPECT_EQ(scalar("select concat_ws('|', MessageType, MsgSent, DateSent) from ardena_client.msg_outbox"),
+        "3|0|0000-00-00");
+    EXPECT_EQ(scalar("select concat_ws('|', Email, SMS, Fax, Print) from ardena_user.msnlogs"), "1|0|0|1");
+}
+
+TEST_F(SendMessageDbTest, UnwrittenCountsForEmptyListsAndDurationFromTheClientChoice) {
+    ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 30, 0, 100)));
+    ScopedClock useIt(clock);
+    in.msgType = {0, 0, 0, 1};
+    in.recipients[1].clear();
+    in.recipients[2].clear();
+    in.recipients[0][0].ticked = false;
+    in.callStartTime = QDateTime(QDate(2026, 3, 2), QTime(9, 28, 59, 900)); // 61 second boundaries
+    SendMessage send(mail, view, expander(), server(), noPrinter());
+    ASSERT_TRUE(send.Send(in));
+    // SMS and Fax keep the table's defaults: not written as a count.
+    EXPECT_EQ(scalar("select concat_ws('|', Email, SMS <=> default(SMS), Fax <=> default(Fax), Print, Duration, "
+                     "LogDate, LogTime) from ardena_user.msnlogs"),
+        "0|1|1|1|61|2026-03-02|09:30:00");
+    EXPECT_EQ(scalar("select concat_ws('|', ContentDate, ContentTime) from ardena_user.msg_content"),
+        "2026-03-02|09:30:00");
+}
+
+TEST(SendDuration, CountsSecondBoundaries) {
+    const QDate d(2026, 3, 2);
+    EXPECT_EQ(SendDuration(QDateTime(d, QTime(10, 0, 0, 900)), QDateTime(d, QTime(10, 0, 1, 100))), 1);
+    EXPECT_EQ(SendDuration(QDateTime(d, QTime(10, 0, 0, 100)), QDateTime(d, QTime(10, 0, 0, 900))), 0);
+    EXPECT_EQ(SendDuration(QDateTime(d, QTime(23, 59, 59)), QDateTime(d.addDays(1), QTime(0, 0, 2))), 3);
+}
+
+class CallerDataDbTest : public SendMessageDbTest {
+protected:
+    QString caller(const QString &nr) {
+        return scalar("select concat_ws('|', CallerComp, CallerPerson, CallerCity, TimesOfCalls) from "
+                      "ardena_user.callers where CallerNr='" + nr + "'");
+    }
+};
+
+TEST_F(CallerDataDbTest, KnownCallerUnchangedCountsWithoutAQuestion) {
+    SendMessage send(mail, view, expander(), server(), noPrinter());
+    send.UpdateCallerData(in);
+    EXPECT_TRUE(view.questions.empty());
+    EXPECT_EQ(caller("0307654321"), "Lee Consulting|Ann Lee|Berlin|4");
+}
+
+TEST_F(CallerDataDbTest, ChangedCallerAsksAndKeepsOrSavesByTheAnswer) {
+    in.call.callerCompany = "Lee & Partner";
+    in.call.callerCity = "Potsdam";
+    const QString question = "Warnung|You have changed information about the caller.\r\n"
+                             "Do you want to save this information?\r\n\r\n"
+                             "Company: Lee Consulting --> Lee & Partner\r\n"
+                             "Person: Ann Lee --> Ann Lee\r\n"
+                             "City: Berlin --> Potsdam";
+    SendMessage send(mail, view, expander(), server(), noPrinter());
+    view.answers = {false, true};
+    send.UpdateCallerData(in);
+    EXPECT_EQ(caller("0307654321"), "Lee Consulting|Ann Lee|Berlin|4");
+    send.UpdateCallerData(in);
+    EXPECT_EQ(caller("0307654321"), "Lee & Partner|Ann Lee|Potsdam|5");
+    EXPECT_EQ(view.questions, (std::vector<QString>{question, question}));
+}
+
+TEST_F(CallerDataDbTest, NewNumberIsAddedAsDataAndAManualCallLeavesCallersAlone) {
+    SendMessage send(mail, view, expander(), server(), noPrinter());
+    const QString odd = "0'; delete from callers; --";
+    in.param2 = odd;
+    send.UpdateCallerData(in);
+    EXPECT_EQ(scalar("select count(*) from ardena_user.callers"), "3");
+    EXPECT_EQ(scalar("select TimesOfCalls from ardena_user.callers where CallerNr=\"0'; delete from callers; --\""),
+        "1");
+
+    in.param2.clear();
+    in.callerNrExists = false;
+    in.msgType = {0, 0, 0, 1};
+    ASSERT_TRUE(send.Send(in));
+    EXPECT_EQ(scalar("select count(*) from ardena_user.callers"), "3");
+    EXPECT_EQ(scalar("select concat('[', CallerNr, ']') from ardena_user.msg_content"), "[]");
+}
+
+} // namespace
