@@ -3,7 +3,9 @@
 
 #include "common/db/Error.h"
 #include "common/db/Recordset.h"
+#include "desk/core/GenerateText.h"
 #include "desk/core/GlobalLog.h"
+#include "desk/core/MessageTemplate.h"
 #include "desk/core/PrintedMessage.h"
 #include "desk/core/SendView.h"
 #include "desk/core/modDeklaration.h"
@@ -293,6 +295,15 @@ void SendMessage::poSendMail_SendSuccesful() {
 
 void SendMessage::poSendMail_Progress(int PercentComplete) {
     m_view.SetSendProgress(PercentComplete, QStringLiteral(" ") + QString::number(PercentComplete));
+}
+
+ExpandedMessage ExpandStoredMessage(const CallInputs &call, int type, int langId, const QString &address,
+    const QString &name) {
+    const MessageTemplate stored = ReadMessageTemplate(dbConnection, type, langId);
+    const TemplateValues values
+        = GatherTemplateValues(dbConnection, call, langId, address, name, Clock::current().now());
+    return {GenerateText(stored.recipient, values), GenerateText(stored.subject, values),
+        GenerateText(stored.text, values)};
 }
 
 qint64 SendDuration(const QDateTime &start, const QDateTime &end) {

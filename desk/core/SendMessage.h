@@ -99,6 +99,11 @@ private:
     bool m_running = false;
 };
 
+// The stored templates of the type and language expanded for one recipient,
+// with the call's values read afresh; what the call window passes as Expand.
+ExpandedMessage ExpandStoredMessage(const CallInputs &call, int type, int langId, const QString &address,
+    const QString &name);
+
 // Whole seconds between two moments: the second boundaries crossed.
 qint64 SendDuration(const QDateTime &start, const QDateTime &end);
 

@@ -61,7 +61,7 @@ protected:
         SendMessage send(
             mail, view,
             [this](int type, int langId, const QString &a, const QString &n) {
-                return sendtest::ExpandFromDatabase(in.call, type, langId, a, n);
+                return ExpandStoredMessage(in.call, type, langId, a, n);
             },
             [](clsSendMail &) { ADD_FAILURE() << "no mail for a print-only send"; }, OpenDefaultPrinter);
         return send.Send(in);

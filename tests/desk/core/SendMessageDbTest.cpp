@@ -54,7 +54,7 @@ protected:
     }
     SendMessage::Expand expander() {
         return [this](int type, int langId, const QString &a, const QString &n) {
-            return sendtest::ExpandFromDatabase(in.call, type, langId, a, n);
+            return ExpandStoredMessage(in.call, type, langId, a, n);
         };
     }
     SendMessage::OpenPrinter noPrinter() {

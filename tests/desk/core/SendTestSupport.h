@@ -1,8 +1,6 @@
 // Shared pieces of the send tests: a recording send view, a template expander and a demo call.
 #pragma once
 
-#include "common/db/Recordset.h"
-#include "desk/core/GenerateText.h"
 #include "desk/core/SendMessage.h"
 #include "desk/core/SendView.h"
 #include "desk/core/modDeklaration.h"
@@ -42,23 +40,6 @@ public:
     void HideSendDialog() override { dialog << "hide"; }
     void SetDeliveryRunning(bool on) override { running.push_back(on); }
 };
-
-// The stored templates expanded with the call's boxes and the client's name.
-inline ExpandedMessage ExpandFromDatabase(const CallInputs &call, int type, int langId, const QString &address,
-    const QString &name) {
-    StoredTemplateTexts stored;
-    db::Recordset rs;
-    dbConnection.SelectDB("ardena_client");
-    rs.Open("select CompanyName from `msn_data` where MSN=?", dbConnection, {call.clientMSN});
-    stored.companyName = rs.Fields("CompanyName").Value();
-    dbConnection.SelectDB("ardena_master");
-    rs.Open("select * from `message` where LangID=? and MessageType=?", dbConnection, {langId, type});
-    const TemplateValues values = MakeTemplateValues(call, stored, QDateTime::currentDateTime(), address, name);
-    ExpandedMessage m{GenerateText(rs.Fields("Recipient").Value(), values),
-        GenerateText(rs.Fields("Subject").Value(), values), GenerateText(rs.Fields("Text").Value(), values)};
-    rs.Close();
-    return m;
-}
 
 // The demo data afresh and the desk's connection and operator, as a desk has them after start-up.
 inline void StartDesk() {
