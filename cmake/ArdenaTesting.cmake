@@ -3,7 +3,7 @@
 # Each build tree gets its own loopback net for its test servers, so two
 # trees can run their tests at once: database on .2, SMTP .4, POP3 .5,
 # DNS .6, CTI server .7, printer .8.
-set(ARDENA_TEST_NET "127.0.0" CACHE STRING "First three octets of the loopback net the test servers use")
+set(ARDENA_TEST_NET "127.0.50" CACHE STRING "First three octets of the loopback net the test servers use")
 set(ARDENA_TEST_DB_HOST "${ARDENA_TEST_NET}.2")
 set(ARDENA_TEST_ROOT_PASSWORD "rootpw")
 set(ARDENA_TEST_STATE_DIR "${CMAKE_BINARY_DIR}/test-peers")

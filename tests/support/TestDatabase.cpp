@@ -17,7 +17,7 @@ QString env(const char *name, const char *fallback) {
 
 } // namespace
 
-QString TestDatabase::host() { return env("ARDENA_TEST_DB_HOST", "127.0.0.2"); }
+QString TestDatabase::host() { return env("ARDENA_TEST_DB_HOST", "127.0.50.2"); }
 
 QString TestDatabase::rootPassword() { return env("ARDENA_TEST_ROOT_PASSWORD", "rootpw"); }
 

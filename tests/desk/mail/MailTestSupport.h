@@ -17,7 +17,7 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 namespace mailtest {
 
-inline QString testNet() { return qEnvironmentVariable("ARDENA_TEST_NET", "127.0.0"); }
+inline QString testNet() { return qEnvironmentVariable("ARDENA_TEST_NET", "127.0.50"); }
 inline QString testAddress(int last) { return testNet() + u'.' + QString::number(last); }
 
 inline void writeFile(const QString &path, const QByteArray &bytes)
