@@ -325,3 +325,7 @@ QString CallerChangeQuestion(const QString &storedComp, const QString &newComp, 
         + QStringLiteral(" --> ") + newPerson + crlf + QStringLiteral("City: ") + storedCity + QStringLiteral(" --> ")
         + newCity;
 }
+
+void SendThroughMailClass(clsSendMail &mail) {
+    mail.Send();
+}

@@ -110,3 +110,6 @@ qint64 SendDuration(const QDateTime &start, const QDateTime &end);
 // The question asked before changing a known caller's details.
 QString CallerChangeQuestion(const QString &storedComp, const QString &newComp, const QString &storedPerson,
     const QString &newPerson, const QString &storedCity, const QString &newCity);
+
+// The mail class's own dialogue: what the call window passes as SendMail.
+void SendThroughMailClass(clsSendMail &mail);
