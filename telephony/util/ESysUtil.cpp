@@ -330,10 +330,7 @@ long ESysUtil::FindNoCase(const char *text, const char *pattern, long start)
 
 void ESysUtil::OutputDebugString(std::string_view text)
 {
-    static const bool enabled = [] {
-        const char *v = std::getenv("PYLONEX_DEBUG_OUTPUT");
-        return v && std::strcmp(v, "1") == 0;
-    }();
-    if (enabled)
+    const char *enabled = std::getenv("PYLONEX_DEBUG_OUTPUT");
+    if (enabled && std::strcmp(enabled, "1") == 0)
         std::fprintf(stderr, "%.*s", static_cast<int>(text.size()), text.data());
 }

@@ -1,0 +1,53 @@
+// VaneCTIApp: the connection manager and the CTI connection joined: server choice, logon, lines.
+#pragma once
+
+#include "telephony/cti/VaneCtiConnection.h"
+#include "telephony/net/Vane.h"
+
+#include <cstdint>
+#include <string>
+
+class EServerSettings;
+
+// Connect results: 0 logged on with at least one line opened, -1 no server or the
+// handshake failed, -2 the logon was refused, -3 logged on without a line. A
+// connection whose handshake or logon failed is closed before Connect returns.
+// Constructed on the thread that owns it: its events are parsed there.
+class VaneCTIApp : public Vane, public VaneCtiConnection {
+public:
+    static constexpr std::int32_t kLoginVersion = 5;
+
+    // settings: reloaded at every Connect; the library's one instance by default.
+    explicit VaneCTIApp(EServerSettings *settings = nullptr);
+    ~VaneCTIApp() override;
+
+    // Vane: every connection of this manager talks to this CTI connection.
+    VaneNotify *NewNotify() override;
+
+    void SetServer(const char *host, std::int32_t port);
+    void SetLogin(const char *user, const char *password);
+    std::int32_t Connect(std::int32_t clientApp);
+
+    std::int32_t FirstLineId();
+    std::int32_t NextLineId();
+
+    std::int32_t LastLoginResult() const { return m_lLastLoginResult; }
+    const std::string &Server() const { return m_server; }
+    std::int32_t Port() const { return m_lPort; }
+    std::uint32_t LineCount() const { return m_dwLineCount; }
+
+private:
+    bool OpenConnection();
+    std::int32_t LogOn();
+    void CloseConnection();
+
+    EServerSettings &m_settings;
+    std::uint32_t m_dwLineCount = 0;
+    std::uint32_t m_dwEnumIndex = 0;
+    std::string m_server;
+    bool m_bServerSet = false;
+    std::int32_t m_lPort = 0;
+    std::string m_loginUser;
+    std::string m_loginPassword;
+    std::int32_t m_lLastLoginResult = -1;
+};
