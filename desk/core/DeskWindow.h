@@ -19,9 +19,8 @@ public:
     virtual ~DeskWindow() = default;
 
     // --- start-up
-    // Topmost band as the on-top box says, and the subtitle overlay shown.
+    // Topmost band as the on-top box says.
     virtual void ApplyOnTop() = 0;
-    virtual void ShowSubtitleWindow() = 0;
     virtual void SetUserInitialsBox(const QString &initials) = 0;
     virtual void SetPositionTwips(double top, double left) = 0;
     // The first-run set-up; gives the host it configured or "" when none.
@@ -30,7 +29,8 @@ public:
     virtual void FillClientList(const QStringList &entries) = 0;
     // The language list; selecting the first entry runs the language choice.
     virtual void FillLanguageList(const QStringList &shortNames) = 0;
-    virtual void DisablePrint() = 0;
+    // Unticks and disables the message type "Print" when there is no printer.
+    virtual void DisablePrintWithoutPrinter() = 0;
     virtual void ShowCaller(const CallerDetails &caller) = 0;
     virtual void ShowUnknownCaller() = 0;
     virtual Answer ShowMessage(const QString &title, const QString &text, Buttons buttons = Buttons::Ok) = 0;

@@ -3,14 +3,13 @@
 
 #include "common/gui/WindowTransparency.h"
 #include "desk/core/Twips.h"
+#include "desk/core/modDeklaration.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 
 namespace {
-bool g_subtitleBusy = false;
-
 QFont subtitleFont(double points)
 {
     QFont font(QStringLiteral("Verdana"));
@@ -79,8 +78,11 @@ void frmSubtitle::lblText_Change(int index)
     if (!lblText[0]->text().isEmpty()) {
         if (!tmrTimeOut->isActive())
             tmrTimeOut->start();
-        g_subtitleBusy = true;
+        subtitleBusy = true;
     }
+    // Shown only while it has a text: without a compositor the empty
+    // overlay would stand as a dark band at the bottom of the screen.
+    setVisible(!lblText[0]->text().isEmpty());
 }
 
 void frmSubtitle::tmrTimeOut_Timer()
@@ -88,10 +90,10 @@ void frmSubtitle::tmrTimeOut_Timer()
     lblText[0]->clear();
     lblText_Change(0);
     tmrTimeOut->stop();
-    g_subtitleBusy = false;
+    subtitleBusy = false;
 }
 
-bool frmSubtitle::busy() { return g_subtitleBusy; }
+bool frmSubtitle::busy() { return subtitleBusy; }
 
 frmSubtitle &Subtitle()
 {

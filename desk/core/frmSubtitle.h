@@ -18,7 +18,7 @@ public:
     // returns at once. The same text while it still shows changes nothing.
     void ShowSubtitle(const QString &text, int seconds, int fontSize);
 
-    // The process-wide flag: a non-empty text is showing.
+    // The process-wide flag subtitleBusy: a non-empty text is showing.
     static bool busy();
 
     std::vector<QLabel *> lblText;

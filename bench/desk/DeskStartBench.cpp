@@ -1,0 +1,113 @@
+// Times whole desk processes ("/end" without a window, "/inc" until its window shows) against a minimal Qt program.
+//   desk_start_bench <database host> <root password> [runs]
+// The database needs the demo data; the bench turns CloseWinAfterRingStops off
+// while it runs (so "/end" ends without waiting) and restores it afterwards.
+#include "common/db/Connection.h"
+#include "common/db/Recordset.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QString msn = QStringLiteral("0301234501");
+const QString caller = QStringLiteral("0307654321");
+
+double runOnce(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed\n", qPrintable(program));
+        std::exit(1);
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+struct Figures {
+    double median;
+    double best;
+};
+
+Figures measure(int runs, const std::function<double()> &once, const std::function<void()> &between = {})
+{
+    once(); // warm the caches first
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        if (between)
+            between();
+        ms.push_back(once());
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.front()};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: desk_start_bench <database host> <root password> [runs]\n");
+        return 2;
+    }
+    const QString host = QString::fromLocal8Bit(argv[1]);
+    const QString rootPassword = QString::fromLocal8Bit(argv[2]);
+    const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 20;
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString desk = QDir(bin).filePath(QStringLiteral("ardena"));
+    const QString minimal = QDir(bin).filePath(QStringLiteral("minimal_window"));
+
+    QTemporaryDir appData;
+    QDir().mkpath(appData.filePath(QStringLiteral("Ardena II")));
+    QFile ini(appData.filePath(QStringLiteral("Ardena II/ardena.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.write("[ardena]\r\nSQLServer=" + host.toLatin1() + "\r\n");
+    ini.close();
+
+    db::Connection root;
+    root.Open(host, QStringLiteral("root"), rootPassword, QStringLiteral("ardena_master"));
+    db::Recordset settings;
+    settings.Open(QStringLiteral("select CloseWinAfterRingStops from `settings`"), root);
+    const QString closeWin = settings.Fields(QStringLiteral("CloseWinAfterRingStops")).Value();
+    settings.Close();
+    root.Execute(QStringLiteral("update `settings` set CloseWinAfterRingStops=0"));
+    const auto clearRows = [&] {
+        root.Execute(QStringLiteral("delete from ardena_user.`activecalls` where MSN=?"), {msn});
+    };
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("APPDATA"), appData.path());
+    env.insert(QStringLiteral("ARDENA_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
+
+    const Figures base = measure(runs, [&] { return runOnce(minimal, {}, env); });
+    const Figures end = measure(runs, [&] { return runOnce(desk, {QStringLiteral("/end"), msn, caller}, env); });
+    const Figures inc =
+        measure(runs, [&] { return runOnce(desk, {QStringLiteral("/inc"), msn, caller}, env); }, clearRows);
+    clearRows();
+    root.Execute(QStringLiteral("update `settings` set CloseWinAfterRingStops=?"), {closeWin});
+
+    std::printf("platform %s, %d runs each (median / best, ms)\n",
+                qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("default"))), runs);
+    std::printf("%-34s %8.1f %8.1f\n", "minimal Qt window, shown and quit", base.median, base.best);
+    std::printf("%-34s %8.1f %8.1f   ratio %.2f\n", "ardena /end (no window)", end.median, end.best,
+                end.median / base.median);
+    std::printf("%-34s %8.1f %8.1f   ratio %.2f (goal <= 1.5)\n", "ardena /inc until window shown", inc.median,
+                inc.best, inc.median / base.median);
+    return 0;
+}

@@ -1,0 +1,37 @@
+// The activecalls, msnlogs and msn_blacklist rows of the call life cycle; every value goes in as a parameter.
+#pragma once
+
+#include "desk/core/RingingPoll.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+struct DeskUser {
+    QString userName;
+    QString userInitials;
+    QString computerName;
+};
+
+// True when the MSN is on the blacklist.
+bool MSNBlacklisted(const QString &msn);
+
+// Adds the ringing row (inc 1) unless one exists for MSN and caller number.
+void AddRingingRowOnce(const QString &msn, const QString &callerNr);
+
+// Marks the first ringing row as answered by this desk; false when there is
+// none (already taken, or never rang).
+bool TakeOverRingingRow(const QString &msn, const QString &callerNr, const DeskUser &user);
+
+// The take-over row of msnlogs: one call, the other counts at their defaults.
+void AddTakeOverLog(const QString &msn, const QDateTime &when, const DeskUser &user);
+
+// Deletes the still-ringing row.
+void DeleteRingingRow(const QString &msn, const QString &callerNr);
+
+// Deletes the answered rows of the call.
+void DeleteAnsweredRows(const QString &msn, const QString &callerNr);
+
+// The call's first row, ringing or answered, or none.
+std::optional<ActiveCallRow> PollActiveCall(const QString &msn, const QString &callerNr);

@@ -1,0 +1,41 @@
+// CallLifeCycle: the "/inc", "/con", "/forcecon" and "/end" paths and the ringing window's ticks.
+#pragma once
+
+#include "desk/core/ActiveCalls.h"
+
+struct CallState;
+class DeskWindow;
+
+class CallLifeCycle {
+public:
+    CallLifeCycle(DeskWindow &window, CallState &call);
+
+    // "/inc": blacklist check, ringing window, the ringing row. False when
+    // the program ended.
+    bool Incoming();
+    // "/con" and "/forcecon": take the ringing row over, log the call in
+    // msnlogs, select the client. False when the program ended.
+    bool Connect(bool forced);
+    // "/end": deletes the still-ringing row after 2 s when the settings say
+    // so; always ends the program.
+    void CallEnded();
+
+    // Ticks of the ringing window's poll (500 ms) and time-out (30 s).
+    void CheckTemp();
+    void TimeOut();
+
+    // Removes this call's answered row (after sending or when the window closes).
+    void EndActiveCall();
+
+    // No tick does anything after this (the program is ending).
+    void Stop() { m_stopped = true; }
+
+private:
+    void waitForSubtitle();
+    DeskUser user() const;
+
+    DeskWindow &m_window;
+    CallState &m_call;
+    bool m_inTick = false;
+    bool m_stopped = false;
+};

@@ -1,0 +1,22 @@
+// The start-up of the call desk: state, settings file, database, lists and the command line dispatch.
+#pragma once
+
+#include <QString>
+
+class CallLifeCycle;
+class DeskWindow;
+struct CallState;
+
+// Runs the load routine. True: show the window; false: the program ended.
+bool RunStartup(DeskWindow &window, CallState &call, CallLifeCycle &calls, const QString &commandLine);
+
+// The client list from msn_data, ordered by company name (no entry selected).
+void InitMSN(DeskWindow &window);
+// The language list from languages; its first entry is selected.
+void InitLanguages(DeskWindow &window);
+
+// The index of the client list whose MSN equals msn exactly, or -1.
+int FindClientIndex(const QString &msn);
+
+// Whether to close without sending: asks when AskBeforeCancel is 1.
+bool ConfirmEnd(DeskWindow &window);

@@ -1,0 +1,607 @@
+// frmArdena: layout, menus, status bar and closing of the call window; the work is done by the desk logic.
+#include "desk/core/frmArdena.h"
+
+#include "common/gui/WindowTransparency.h"
+#include "desk/core/CallDuration.h"
+#include "desk/core/CallLifeCycle.h"
+#include "desk/core/DeskSettings.h"
+#include "desk/core/DeskStartup.h"
+#include "desk/core/frmSubtitle.h"
+#include "desk/core/Twips.h"
+#include "desk/core/modDeklaration.h"
+#include "platform/gui/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include <map>
+
+namespace {
+
+// Client area heights of the full and of the ringing window (the ringing
+// window is 1620 twips lower, as its outer height of 6300 against 7920).
+constexpr int fullClientHeight = 7695;
+constexpr int ringingClientHeight = fullClientHeight - (7920 - 6300);
+constexpr int clientWidth = 14535;
+
+const QColor callerBlue(0, 0, 0xC0);
+const QColor greetingRed(0xFF, 0, 0);
+
+std::map<QString, frmArdena::DialogFactory> &dialogFactories()
+{
+    static std::map<QString, frmArdena::DialogFactory> factories;
+    return factories;
+}
+
+template <class W> W *place(W *widget, const char *name, QWidget *parent, QRect twips)
+{
+    widget->setParent(parent);
+    if (name)
+        widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(twips);
+    return widget;
+}
+
+QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, QRect twips)
+{
+    return place(new QGroupBox(caption), name, parent, twips);
+}
+
+QLabel *label(QWidget *parent, const QString &text, QRect twips)
+{
+    return place(new QLabel(text), nullptr, parent, twips);
+}
+
+QFont arial(double points, bool bold = false)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void paintBlueOnWhite(QWidget *widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, callerBlue);
+    palette.setColor(QPalette::Base, Qt::white);
+    widget->setPalette(palette);
+}
+
+QAction *item(QMenu *menu, const char *name, const QString &caption)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+QMenu *menu(QMenuBar *bar, const char *name, const QString &caption)
+{
+    QMenu *m = bar->addMenu(caption);
+    m->setObjectName(QLatin1String(name));
+    return m;
+}
+
+} // namespace
+
+frmArdena::frmArdena(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmArdena"));
+    setWindowTitle(QStringLiteral("Ardena II - Message Center"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(Px(clientWidth), Px(fullClientHeight));
+    setCentralWidget(client);
+
+    buildFrames(client);
+    buildMenus();
+    buildStatusBar();
+    buildTimers();
+    m_calls = std::make_unique<CallLifeCycle>(*this, *this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+frmArdena::~frmArdena() = default;
+
+void frmArdena::buildFrames(QWidget *client)
+{
+    QGroupBox *company = frame(client, "fraCompname", QStringLiteral("Name of company"), TwipsRect(120, 120, 14295, 975));
+    txtCompname = place(new QLineEdit, "txtCompname", company, TwipsRect(120, 240, 14055, 615));
+    txtCompname->setReadOnly(true);
+    txtCompname->setAlignment(Qt::AlignCenter);
+    txtCompname->setFont(arial(24));
+
+    QGroupBox *greeting = frame(client, "fraGrmsg", QStringLiteral("Greetingmessage"), TwipsRect(120, 1200, 8775, 2775));
+    txtGrmsg = place(new QTextEdit, "txtGrmsg", greeting, TwipsRect(120, 240, 8535, 2415));
+    txtGrmsg->setReadOnly(true);
+    txtGrmsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtGrmsg->setFont(arial(24, true));
+    txtGrmsg->setTextColor(greetingRed);
+    QPalette red = txtGrmsg->palette();
+    red.setColor(QPalette::Text, greetingRed);
+    txtGrmsg->setPalette(red);
+
+    QGroupBox *info = frame(client, "fraInfos", QStringLiteral("Information about the client"), TwipsRect(9000, 1200, 5415, 2775));
+    label(info, QStringLiteral("Client"), TwipsRect(120, 300, 600, 255));
+    cmbCompname = place(new QComboBox, "cmbCompname", info, TwipsRect(720, 240, 4575, 315));
+    connect(cmbCompname, &QComboBox::activated, this, [this](int) { cmbCompname_Click(); });
+    txtInfos = place(new QTextEdit, "txtInfos", info, TwipsRect(120, 630, 5175, 2025));
+    txtInfos->setReadOnly(true);
+
+    buildCallerFrame(client);
+
+    fraButtons = frame(client, "fraButtons", QStringLiteral("Buttons - Layer 1"), TwipsRect(7560, 4080, 6855, 1215));
+    for (int i = 0; i < 12; ++i) {
+        const int column = i % 6;
+        const int row = i / 6;
+        auto *button = place(new QPushButton(QStringLiteral("Button %1").arg(i + 1)), "cmdExtbutton", fraButtons,
+                             TwipsRect(120 + column * 1020, 240 + row * 450, 960, 420));
+        button->setProperty("index", i);
+        button->setEnabled(false);
+        button->setVisible(i < 6);
+        cmdExtbutton.push_back(button);
+    }
+    cmdButtonShift = place(new QPushButton(QStringLiteral(">")), "cmdButtonShift", fraButtons, TwipsRect(6300, 240, 420, 420));
+
+    buildMessageFrame(client);
+    buildSendFrame(client);
+
+    chkOnTop = place(new QCheckBox(QStringLiteral("on &Top")), "chkOnTop", client, TwipsRect(13440, 75, 975, 225));
+    chkOnTop->setChecked(true);
+    connect(chkOnTop, &QCheckBox::clicked, this, [this] { chkOnTop_Click(); });
+}
+
+void frmArdena::buildCallerFrame(QWidget *client)
+{
+    QGroupBox *caller = frame(client, "fraCaller", QStringLiteral("Information about the caller"), TwipsRect(120, 4080, 7335, 1215));
+    label(caller, QStringLiteral("Company"), TwipsRect(120, 300, 840, 255));
+    label(caller, QStringLiteral("Person"), TwipsRect(120, 720, 840, 255));
+    label(caller, QStringLiteral("City"), TwipsRect(3720, 300, 900, 255));
+    label(caller, QStringLiteral("Telephone"), TwipsRect(3720, 720, 900, 255));
+    txtCallcomp = place(new QLineEdit, "txtCallcomp", caller, TwipsRect(960, 240, 2640, 345));
+    txtCallperson = place(new QLineEdit, "txtCallperson", caller, TwipsRect(960, 660, 2640, 345));
+    txtCallcity = place(new QLineEdit, "txtCallcity", caller, TwipsRect(4680, 240, 2520, 345));
+    txtCallphonenr = place(new QLineEdit, "txtCallphonenr", caller, TwipsRect(4680, 660, 2520, 345));
+    txtCallphonenr->setEnabled(false);
+    txtCallphonenr->setReadOnly(true);
+    for (QWidget *box : {static_cast<QWidget *>(txtCallcomp), static_cast<QWidget *>(txtCallperson),
+                         static_cast<QWidget *>(txtCallcity), static_cast<QWidget *>(txtCallphonenr)})
+        paintBlueOnWhite(box);
+}
+
+void frmArdena::buildMessageFrame(QWidget *client)
+{
+    fraMessage = frame(client, "fraMessage", QStringLiteral("Message"), TwipsRect(120, 5400, 8655, 2175));
+    label(fraMessage, QStringLiteral("Lang."), TwipsRect(120, 270, 735, 255));
+    lstLanguages = place(new QListWidget, "lstLanguages", fraMessage, TwipsRect(120, 540, 735, 1515));
+    connect(lstLanguages, &QListWidget::itemClicked, this, [this] { lstLanguages_Click(); });
+    label(fraMessage, QStringLiteral("(You've been...)"), TwipsRect(960, 240, 3600, 255));
+    cmbYouvebeen = place(new QComboBox, "cmbYouvebeen", fraMessage, TwipsRect(960, 480, 3600, 315));
+    label(fraMessage, QStringLiteral("(The caller...)"), TwipsRect(960, 840, 3600, 255));
+    cmbThecaller = place(new QComboBox, "cmbThecaller", fraMessage, TwipsRect(960, 1080, 3600, 315));
+    label(fraMessage, QStringLiteral("E-Mail/Tel."), TwipsRect(960, 1530, 1000, 255));
+    txtEmailortel = place(new QLineEdit, "txtEmailortel", fraMessage, TwipsRect(1980, 1470, 2580, 345));
+    label(fraMessage, QStringLiteral("More information"), TwipsRect(4680, 240, 3855, 255));
+    txtMoreinfos = place(new QPlainTextEdit, "txtMoreinfos", fraMessage, TwipsRect(4680, 480, 3855, 1575));
+    for (QComboBox *box : {cmbYouvebeen, cmbThecaller})
+        box->setEditable(true);
+    for (QWidget *box : {static_cast<QWidget *>(lstLanguages), static_cast<QWidget *>(cmbYouvebeen),
+                         static_cast<QWidget *>(cmbThecaller), static_cast<QWidget *>(txtEmailortel),
+                         static_cast<QWidget *>(txtMoreinfos)})
+        paintBlueOnWhite(box);
+}
+
+void frmArdena::buildSendFrame(QWidget *client)
+{
+    fraSend = frame(client, "fraSend", QStringLiteral("Recipients"), TwipsRect(8880, 5400, 5535, 2175));
+    sstMsgType = place(new QTabWidget, "sstMsgType", fraSend, TwipsRect(120, 240, 3615, 1815));
+    const QString tabs[] = {QStringLiteral("E-Mail"), QStringLiteral("SMS"), QStringLiteral("Fax")};
+    for (int i = 0; i < 3; ++i) {
+        auto *list = new QListWidget;
+        list->setObjectName(QStringLiteral("lstMessages"));
+        list->setProperty("index", i);
+        sstMsgType->addTab(list, tabs[i]);
+        lstMessages.push_back(list);
+    }
+    const QString types[] = {QStringLiteral("E-Mail"), QStringLiteral("SMS"), QStringLiteral("Fax"), QStringLiteral("Print")};
+    for (int i = 0; i < 4; ++i) {
+        auto *box = place(new QCheckBox(types[i]), "chkMsgType", fraSend, TwipsRect(3840, 240 + i * 225, 1575, 240));
+        box->setProperty("index", i);
+        box->setEnabled(i == 3);
+        chkMsgType.push_back(box);
+    }
+    label(fraSend, QStringLiteral("Initials"), TwipsRect(3840, 1200, 660, 255));
+    txtUserInitials = place(new QLineEdit, "txtUserInitials", fraSend, TwipsRect(4500, 1170, 915, 300));
+    txtUserInitials->setMaxLength(3);
+    txtUserInitials->setAlignment(Qt::AlignCenter);
+    cmdPreview = place(new QPushButton(QStringLiteral("&Preview")), "cmdPreview", fraSend, TwipsRect(3840, 1500, 1575, 300));
+    cmdSend = place(new QPushButton(QStringLiteral("&send message")), "cmdSend", fraSend, TwipsRect(3840, 1815, 1575, 330));
+    cmdSend->setFont(arial(9.75, true));
+}
+
+void frmArdena::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    mnuFile = menu(bar, "mnuFile", QStringLiteral("&File"));
+    mnuExit = item(mnuFile, "mnuExit", QStringLiteral("E&xit"));
+    connect(mnuExit, &QAction::triggered, this, [this] { mnuExit_Click(); });
+
+    mnuMessage = menu(bar, "mnuMessage", QStringLiteral("&Message"));
+    mnuSave = item(mnuMessage, "mnuSave", QStringLiteral("&Save for later use"));
+    mnuPreview = item(mnuMessage, "mnuPreview", QStringLiteral("Preview"));
+    mnuSendMessage = item(mnuMessage, "mnuSendMessage", QStringLiteral("Send message"));
+    connect(mnuPreview, &QAction::triggered, cmdPreview, &QPushButton::click);
+    connect(mnuSendMessage, &QAction::triggered, cmdSend, &QPushButton::click);
+
+    mnuExtras = menu(bar, "mnuExtras", QStringLiteral("E&xtras"));
+    mnuJournal = item(mnuExtras, "mnuJournal", QStringLiteral("&Journal"));
+    mnuGlobalLogs = item(mnuExtras, "mnuGlobalLogs", QStringLiteral("Global &Logs"));
+    mnuSummary = item(mnuExtras, "mnuSummary", QStringLiteral("&Summary"));
+    connect(mnuJournal, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmJournal")); });
+    connect(mnuGlobalLogs, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmGlobalLogs")); });
+    connect(mnuSummary, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmSummary")); });
+
+    mnuConfiguration = menu(bar, "mnuConfiguration", QStringLiteral("&Configuration"));
+    mnuUnlock = item(mnuConfiguration, "mnuUnlock", QStringLiteral("&UNLOCK"));
+    mnuUnlock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    connect(mnuUnlock, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmConfigPassword")); });
+    mnuConfiguration->addSeparator();
+    mnuMSNConfiguration = item(mnuConfiguration, "mnuMSNConfiguration", QStringLiteral("MSN &Configuration"));
+    connect(mnuMSNConfiguration, &QAction::triggered, this,
+            [this] { openDialog(QStringLiteral("frmMsnConfig"), [this] { cmbCompname_Click(); }); });
+    mnuCustomerConfiguration = item(mnuConfiguration, "mnuCustomerConfiguration", QStringLiteral("Customer Configuration"));
+    connect(mnuCustomerConfiguration, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmCustomerConfig")); });
+    mnuMSNBlacklist = item(mnuConfiguration, "mnuMSNBlacklist", QStringLiteral("MSN &Blacklist"));
+    connect(mnuMSNBlacklist, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmMsnBlacklist")); });
+
+    mnuMessageDesigner = mnuConfiguration->addMenu(QStringLiteral("&Message-Designer"));
+    mnuMessageDesigner->setObjectName(QStringLiteral("mnuMessageDesigner"));
+    mnuHeaderFooter = item(mnuMessageDesigner, "mnuHeaderFooter", QStringLiteral("&Header/Footer"));
+    mnuBodyEditor = item(mnuMessageDesigner, "mnuBodyEditor", QStringLiteral("&Body-Editor"));
+    mnuSelEditor = item(mnuMessageDesigner, "mnuSelEditor", QStringLiteral("&Selection-Editor"));
+    connect(mnuHeaderFooter, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmHeaderFooter")); });
+    connect(mnuBodyEditor, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmBodyEditor")); });
+    connect(mnuSelEditor, &QAction::triggered, this, [this] {
+        openDialog(QStringLiteral("frmSelEditor"), [this] {
+            const int selected = cmbCompname->currentIndex();
+            lstLanguages_Click();
+            cmbCompname->setCurrentIndex(selected);
+        });
+    });
+
+    mnuLanguages = item(mnuConfiguration, "mnuLanguages", QStringLiteral("Lan&guages"));
+    connect(mnuLanguages, &QAction::triggered, this, [this] {
+        openDialog(QStringLiteral("frmLanguages"), [this] {
+            const int selected = cmbCompname->currentIndex();
+            InitLanguages();
+            cmbCompname->setCurrentIndex(selected);
+            cmbCompname_Click();
+        });
+    });
+    mnuSMTPSettings = item(mnuConfiguration, "mnuSMTPSettings", QStringLiteral("&SMTP settings"));
+    connect(mnuSMTPSettings, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmSmtpSettings")); });
+    mnuOtherSettings = item(mnuConfiguration, "mnuOtherSettings", QStringLiteral("&Other settings"));
+    connect(mnuOtherSettings, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmOtherSettings")); });
+    mnuConfiguration->addSeparator();
+    mnuChangePassword = item(mnuConfiguration, "mnuChangePassword", QStringLiteral("Change &password"));
+    connect(mnuChangePassword, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmChangePassword")); });
+    // Off until the master unlock.
+    for (QAction *locked : {mnuMSNConfiguration, mnuCustomerConfiguration, mnuMSNBlacklist, mnuLanguages,
+                            mnuSMTPSettings, mnuOtherSettings, mnuChangePassword})
+        locked->setEnabled(false);
+    mnuMessageDesigner->setEnabled(false);
+
+    mnuQMark = menu(bar, "mnuQMark", QStringLiteral("&?"));
+    mnuOnTop = item(mnuQMark, "mnuOnTop", QStringLiteral("on &Top"));
+    mnuOnTop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuOnTop->setCheckable(true);
+    mnuOnTop->setChecked(true);
+    connect(mnuOnTop, &QAction::triggered, this, [this] { mnuOnTop_Click(); });
+    mnuQMark->addSeparator();
+    mnuAbout = item(mnuQMark, "mnuAbout", QStringLiteral("&About"));
+    connect(mnuAbout, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmAbout")); });
+}
+
+void frmArdena::buildStatusBar()
+{
+    stbInfos = new QStatusBar(this);
+    stbInfos->setObjectName(QStringLiteral("stbInfos"));
+    stbInfos->setSizeGripEnabled(false);
+    setStatusBar(stbInfos);
+    const QString texts[] = {QStringLiteral("Logged in as: [USER]"), QString(), QString(), FormatCallDuration(0)};
+    const int stretch[] = {3, 1, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        auto *panel = new QLabel(texts[i]);
+        panel->setObjectName(QStringLiteral("stbPanel%1").arg(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        stbInfos->addPermanentWidget(panel, stretch[i]);
+        stbPanels.push_back(panel);
+    }
+    // The date and time panels follow the clock.
+    auto *clockPanels = new ClockTimer(this);
+    connect(clockPanels, &ClockTimer::timeout, this, &frmArdena::showDateAndTime);
+    clockPanels->start(1000);
+    showDateAndTime();
+}
+
+void frmArdena::showDateAndTime()
+{
+    const QDateTime now = Clock::current().now();
+    stbPanels[1]->setText(QLocale::system().toString(now.date(), QLocale::ShortFormat));
+    stbPanels[2]->setText(QLocale::system().toString(now.time(), QLocale::ShortFormat));
+}
+
+void frmArdena::buildTimers()
+{
+    tmrCheckTemp = new ClockTimer(this);
+    tmrCheckTemp->setObjectName(QStringLiteral("tmrCheckTemp"));
+    tmrCheckTemp->setInterval(500);
+    connect(tmrCheckTemp, &ClockTimer::timeout, this, &frmArdena::tmrCheckTemp_Timer);
+    tmrTimeOut = new ClockTimer(this);
+    tmrTimeOut->setObjectName(QStringLiteral("tmrTimeOut"));
+    tmrTimeOut->setInterval(30000);
+    connect(tmrTimeOut, &ClockTimer::timeout, this, &frmArdena::tmrTimeOut_Timer);
+    tmrDurationShow = new ClockTimer(this);
+    tmrDurationShow->setObjectName(QStringLiteral("tmrDurationShow"));
+    tmrDurationShow->setInterval(1000);
+    connect(tmrDurationShow, &ClockTimer::timeout, this, &frmArdena::tmrDurationShow_Timer);
+}
+
+// ---- start-up
+
+bool frmArdena::Form_Load(const QString &commandLine)
+{
+    txtGrmsg->setFont(arial(10, true));
+    return RunStartup(*this, *this, *m_calls, commandLine);
+}
+
+// ---- always on top
+
+void frmArdena::chkOnTop_Click()
+{
+    const bool onTop = chkOnTop->isChecked();
+    if (onTop == bool(windowFlags() & Qt::WindowStaysOnTopHint))
+        return;
+    const bool wasVisible = isVisible();
+    const QRect place = geometry();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (wasVisible) {
+        setGeometry(place);
+        show();
+    }
+}
+
+void frmArdena::mnuOnTop_Click()
+{
+    // The action toggled its own mark before this runs.
+    chkOnTop->setChecked(mnuOnTop->isChecked());
+    chkOnTop_Click();
+}
+
+void frmArdena::ApplyOnTop() { chkOnTop_Click(); }
+
+// ---- dialogs
+
+void frmArdena::RegisterDialog(const QString &formName, DialogFactory factory)
+{
+    dialogFactories()[formName] = std::move(factory);
+}
+
+void frmArdena::ShowDialog(QDialog *dialog)
+{
+    chkOnTop->setChecked(false);
+    chkOnTop_Click();
+    dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->exec();
+}
+
+void frmArdena::openDialog(const QString &formName, const std::function<void()> &afterwards)
+{
+    auto factory = dialogFactories().find(formName);
+    if (factory == dialogFactories().end())
+        return; // that dialog is not part of this build yet
+    std::unique_ptr<QDialog> dialog(factory->second(this));
+    if (!dialog)
+        return;
+    ShowDialog(dialog.get());
+    if (afterwards)
+        afterwards();
+}
+
+// ---- client display hooks (filled by the client display)
+
+void frmArdena::cmbCompname_Click() {}
+
+void frmArdena::lstLanguages_Click() {}
+
+void frmArdena::InitLanguages() { ::InitLanguages(*this); }
+
+// Records the caller's details when the window closes (filled by sending).
+void frmArdena::UpdateCallerData() {}
+
+// ---- closing
+
+bool frmArdena::ConfirmEnd() { return ::ConfirmEnd(*this); }
+
+void frmArdena::closeEvent(QCloseEvent *event)
+{
+    if (m_ended || programEnding) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (!ConfirmEnd())
+        return;
+    UpdateCallerData();
+    if (ConCall)
+        m_calls->EndActiveCall();
+    EndProgram();
+}
+
+void frmArdena::mnuExit_Click()
+{
+    if (!ConfirmEnd())
+        return;
+    if (ConCall)
+        m_calls->EndActiveCall();
+    EndProgram();
+}
+
+void frmArdena::savePosition()
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const int top = y() * TwipsPerPixel;
+    const int left = x() * TwipsPerPixel;
+    if (top == -245760 || top == -480000 || left == -245760 || left == -480000)
+        return;
+    SaveWindowPosition(iniFilePath, top, left);
+}
+
+void frmArdena::EndProgram()
+{
+    if (m_ended)
+        return;
+    savePosition();
+    programEnding = true;
+    m_ended = true;
+    m_calls->Stop();
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->close();
+    QCoreApplication::exit(0);
+}
+
+// ---- timers
+
+void frmArdena::tmrCheckTemp_Timer() { m_calls->CheckTemp(); }
+
+void frmArdena::tmrTimeOut_Timer() { m_calls->TimeOut(); }
+
+void frmArdena::tmrDurationShow_Timer()
+{
+    stbPanels[3]->setText(FormatCallDuration(callStartTime.secsTo(Clock::current().now())));
+}
+
+// ---- DeskWindow
+
+void frmArdena::SetUserInitialsBox(const QString &initials) { txtUserInitials->setText(initials); }
+
+void frmArdena::SetPositionTwips(double top, double left) { move(int(left / TwipsPerPixel), int(top / TwipsPerPixel)); }
+
+QString frmArdena::RunSetup()
+{
+    // The first-run set-up is not part of this build yet.
+    ShowMessage(QStringLiteral("Ardena II"),
+                QStringLiteral("The first-run set-up is not available yet.\r\nPlease enter the database host as "
+                               "SQLServer in the section [ardena] of the settings file:\r\n")
+                    + iniFilePath);
+    return QString();
+}
+
+void frmArdena::FillClientList(const QStringList &entries)
+{
+    cmbCompname->clear();
+    cmbCompname->addItems(entries);
+    cmbCompname->setCurrentIndex(-1);
+}
+
+void frmArdena::FillLanguageList(const QStringList &shortNames)
+{
+    lstLanguages->clear();
+    lstLanguages->addItems(shortNames);
+    if (lstLanguages->count() > 0) {
+        lstLanguages->setCurrentRow(0);
+        lstLanguages_Click();
+    }
+}
+
+void frmArdena::DisablePrintWithoutPrinter()
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        return;
+    chkMsgType[3]->setChecked(false);
+    chkMsgType[3]->setEnabled(false);
+}
+
+void frmArdena::ShowCaller(const CallerDetails &caller)
+{
+    txtCallphonenr->setText(caller.phoneNr);
+    txtEmailortel->setText(caller.phoneNr);
+    txtCallperson->setText(caller.person);
+    txtCallcomp->setText(caller.company);
+    txtCallcity->setText(caller.city);
+}
+
+void frmArdena::ShowUnknownCaller() { txtCallphonenr->setText(QStringLiteral("unknown")); }
+
+DeskWindow::Answer frmArdena::ShowMessage(const QString &title, const QString &text, Buttons buttons)
+{
+    const auto answer = MessageBox::show(isVisible() ? this : nullptr, title, text,
+                                         buttons == Buttons::YesNo ? MessageBox::Buttons::YesNo : MessageBox::Buttons::Ok);
+    switch (answer) {
+    case MessageBox::Answer::Yes: return Answer::Yes;
+    case MessageBox::Answer::No: return Answer::No;
+    default: return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    }
+}
+
+void frmArdena::ShowSubtitle(const QString &text, int seconds, int fontSize) { ::ShowSubtitle(text, seconds, fontSize); }
+
+bool frmArdena::SubtitleBusy() const { return frmSubtitle::busy(); }
+
+void frmArdena::HideWindow() { hide(); }
+
+void frmArdena::MakeRingingWindow(bool translucent)
+{
+    for (QMenu *m : {mnuExtras, mnuMessage, mnuFile, mnuConfiguration})
+        m->menuAction()->setEnabled(false);
+    if (translucent)
+        SetWindowTransparency(this, 230);
+    tmrCheckTemp->start();
+    tmrTimeOut->start();
+    cmbCompname->setEnabled(false);
+    centralWidget()->setFixedHeight(Px(ringingClientHeight));
+    for (QWidget *w : {static_cast<QWidget *>(fraButtons), static_cast<QWidget *>(fraMessage),
+                       static_cast<QWidget *>(fraSend), static_cast<QWidget *>(stbInfos)})
+        w->hide();
+}
+
+void frmArdena::StopRingingTimers()
+{
+    tmrCheckTemp->stop();
+    tmrTimeOut->stop();
+}
+
+void frmArdena::StartDurationTimer() { tmrDurationShow->start(); }
+
+void frmArdena::SelectClientByMSN(const QString &msn)
+{
+    const int index = FindClientIndex(msn);
+    if (index >= 0 && index < cmbCompname->count()) {
+        cmbCompname->setCurrentIndex(index);
+        cmbCompname_Click();
+    }
+    if (cmbCompname->currentIndex() < 0)
+        txtCompname->setText(QStringLiteral("MSN (") + msn + QStringLiteral(") not found!"));
+}

@@ -1,0 +1,166 @@
+// frmArdena: the call window, the ringing window and the start-up form of the call desk.
+#pragma once
+
+#include "desk/core/CallState.h"
+#include "desk/core/DeskWindow.h"
+#include "platform/Clock.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTextEdit;
+class CallLifeCycle;
+
+class frmArdena : public QMainWindow, public DeskWindow, public CallState {
+    Q_OBJECT
+public:
+    explicit frmArdena(QWidget *parent = nullptr);
+    ~frmArdena() override;
+
+    // The load routine: start-up and command line. Gives true when the window
+    // is to be shown, false when a path ended the program.
+    bool Form_Load(const QString &commandLine);
+
+    // --- frames and controls, named as the form's controls
+    QLineEdit *txtCompname = nullptr;
+    QTextEdit *txtGrmsg = nullptr;
+    QComboBox *cmbCompname = nullptr;
+    QTextEdit *txtInfos = nullptr;
+    QLineEdit *txtCallcomp = nullptr;
+    QLineEdit *txtCallperson = nullptr;
+    QLineEdit *txtCallcity = nullptr;
+    QLineEdit *txtCallphonenr = nullptr;
+    QGroupBox *fraButtons = nullptr;
+    std::vector<QPushButton *> cmdExtbutton; // 0..11
+    QPushButton *cmdButtonShift = nullptr;
+    QGroupBox *fraMessage = nullptr;
+    QListWidget *lstLanguages = nullptr;
+    QComboBox *cmbYouvebeen = nullptr;
+    QComboBox *cmbThecaller = nullptr;
+    QLineEdit *txtEmailortel = nullptr;
+    QPlainTextEdit *txtMoreinfos = nullptr;
+    QGroupBox *fraSend = nullptr;
+    QTabWidget *sstMsgType = nullptr;
+    std::vector<QListWidget *> lstMessages; // 0..2
+    std::vector<QCheckBox *> chkMsgType;    // 0..3
+    QPushButton *cmdPreview = nullptr;
+    QPushButton *cmdSend = nullptr;
+    QLineEdit *txtUserInitials = nullptr;
+    QCheckBox *chkOnTop = nullptr;
+    QStatusBar *stbInfos = nullptr;
+    std::vector<QLabel *> stbPanels; // login, date, time, duration
+
+    // --- menus
+    QMenu *mnuFile = nullptr;
+    QAction *mnuExit = nullptr;
+    QMenu *mnuMessage = nullptr;
+    QAction *mnuSave = nullptr;
+    QAction *mnuPreview = nullptr;
+    QAction *mnuSendMessage = nullptr;
+    QMenu *mnuExtras = nullptr;
+    QAction *mnuJournal = nullptr;
+    QAction *mnuGlobalLogs = nullptr;
+    QAction *mnuSummary = nullptr;
+    QMenu *mnuConfiguration = nullptr;
+    QAction *mnuUnlock = nullptr;
+    QAction *mnuMSNConfiguration = nullptr;
+    QAction *mnuCustomerConfiguration = nullptr;
+    QAction *mnuMSNBlacklist = nullptr;
+    QMenu *mnuMessageDesigner = nullptr;
+    QAction *mnuHeaderFooter = nullptr;
+    QAction *mnuBodyEditor = nullptr;
+    QAction *mnuSelEditor = nullptr;
+    QAction *mnuLanguages = nullptr;
+    QAction *mnuSMTPSettings = nullptr;
+    QAction *mnuOtherSettings = nullptr;
+    QAction *mnuChangePassword = nullptr;
+    QMenu *mnuQMark = nullptr;
+    QAction *mnuOnTop = nullptr;
+    QAction *mnuAbout = nullptr;
+
+    // --- timers
+    ClockTimer *tmrCheckTemp = nullptr;    // 500 ms ringing poll
+    ClockTimer *tmrTimeOut = nullptr;      // 30 s end of the ringing window
+    ClockTimer *tmrDurationShow = nullptr; // 1 s duration panel
+
+    // --- routines
+    void EndProgram() override;
+    bool Ended() const override { return m_ended; }
+    // Asks before closing without sending when the settings want it.
+    bool ConfirmEnd();
+    // Rebuilds the language list from the table.
+    void InitLanguages();
+    // Records the caller data on closing (sending fills it in).
+    void UpdateCallerData();
+    // The dialog rule: untick on-top, show the dialog modally with this
+    // window as owner, return when it has closed.
+    void ShowDialog(QDialog *dialog);
+
+    // Dialogs of the menus come from here, so that each dialog's own code
+    // can add itself (name as the form's name, e.g. "frmJournal").
+    using DialogFactory = std::function<QDialog *(QWidget *owner)>;
+    static void RegisterDialog(const QString &formName, DialogFactory factory);
+
+    // --- event handlers
+    void chkOnTop_Click();
+    void mnuOnTop_Click();
+    void mnuExit_Click();
+    void cmbCompname_Click();
+    void lstLanguages_Click();
+    void tmrCheckTemp_Timer();
+    void tmrTimeOut_Timer();
+    void tmrDurationShow_Timer();
+
+    // --- DeskWindow
+    void ApplyOnTop() override;
+    void SetUserInitialsBox(const QString &initials) override;
+    void SetPositionTwips(double top, double left) override;
+    QString RunSetup() override;
+    void FillClientList(const QStringList &entries) override;
+    void FillLanguageList(const QStringList &shortNames) override;
+    void DisablePrintWithoutPrinter() override;
+    void ShowCaller(const CallerDetails &caller) override;
+    void ShowUnknownCaller() override;
+    Answer ShowMessage(const QString &title, const QString &text, Buttons buttons = Buttons::Ok) override;
+    void ShowSubtitle(const QString &text, int seconds, int fontSize) override;
+    bool SubtitleBusy() const override;
+    void HideWindow() override;
+    void MakeRingingWindow(bool translucent) override;
+    void StopRingingTimers() override;
+    void StartDurationTimer() override;
+    void SelectClientByMSN(const QString &msn) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildFrames(QWidget *client);
+    void buildCallerFrame(QWidget *client);
+    void buildMessageFrame(QWidget *client);
+    void buildSendFrame(QWidget *client);
+    void buildMenus();
+    void buildStatusBar();
+    void buildTimers();
+    void showDateAndTime();
+    void openDialog(const QString &formName, const std::function<void()> &afterwards = {});
+    void savePosition();
+
+    std::unique_ptr<CallLifeCycle> m_calls;
+    bool m_ended = false;
+};

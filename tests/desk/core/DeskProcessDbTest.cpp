@@ -1,0 +1,147 @@
+// Whole desk processes against the demo database: what each switch leaves in the tables, and when it ends.
+#include "tests/desk/core/DeskFixture.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+namespace {
+const QString msn = QStringLiteral("0301234501");
+const QString caller = QStringLiteral("0307654321");
+
+bool eventually(const std::function<bool()> &condition, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QString count(const QString &table, const QString &where = QStringLiteral("1"))
+{
+    return test::TestDatabase::scalar(QStringLiteral("select count(*) from ardena_user.") + table
+                                      + QStringLiteral(" where ") + where);
+}
+} // namespace
+
+class DeskProcess : public DeskDbTest {
+protected:
+    std::unique_ptr<QProcess> start(const QStringList &arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("APPDATA"), appData.path());
+        env.insert(QStringLiteral("ARDENA_MESSAGEBOX_LOG"), boxLog());
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/ardena"), arguments);
+        EXPECT_TRUE(process->waitForStarted());
+        return process;
+    }
+
+    // Runs the desk to its end; false when it did not end in time.
+    bool run(const QStringList &arguments, int ms = 15000)
+    {
+        auto process = start(arguments);
+        const bool ended = process->waitForFinished(ms);
+        if (!ended)
+            process->kill();
+        process->waitForFinished();
+        return ended && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    }
+
+    QString boxLog() const { return appData.path() + QStringLiteral("/boxes.txt"); }
+
+    QByteArray boxes() const
+    {
+        QFile file(boxLog());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(DeskProcess, IncomingTwiceLeavesOneRowAndBothEndWhenItGoes)
+{
+    const QString ringing = QStringLiteral("MSN='") + msn + QStringLiteral("' and inc=1");
+    auto first = start({QStringLiteral("/inc"), msn, caller});
+    ASSERT_TRUE(eventually([&] { return count(QStringLiteral("activecalls"), ringing) == QLatin1String("1"); }));
+    auto second = start({QStringLiteral("/inc"), msn, caller});
+    QThread::msleep(2000); // the second desk is up and polling by now
+    EXPECT_EQ(second->state(), QProcess::Running);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(count(QStringLiteral("activecalls")), QStringLiteral("1"));
+
+    // The call stops ringing (CloseWinAfterRingStops is 1): both windows go.
+    sql(QStringLiteral("delete from ardena_user.activecalls"));
+    EXPECT_TRUE(first->waitForFinished(3000));
+    EXPECT_TRUE(second->waitForFinished(3000));
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(DeskProcess, AnsweredElsewhereShowsWhoAndEnds)
+{
+    setting(QStringLiteral("SubtitleCallAnsweredBy"), 0); // no 5-second subtitle to wait for
+    auto desk = start({QStringLiteral("/inc"), msn, caller});
+    ASSERT_TRUE(eventually([&] { return count(QStringLiteral("activecalls")) == QLatin1String("1"); }));
+    sql(QStringLiteral("update ardena_user.activecalls set inc=0, con=1, UserName='Bob', ComputerName='desk9'"));
+    EXPECT_TRUE(desk->waitForFinished(3000));
+}
+
+TEST_F(DeskProcess, EndDeletesTheRingingRowNoEarlierThanTwoSeconds)
+{
+    sql(QStringLiteral("insert into ardena_user.activecalls (MSN, CallerNr, inc) values (?, ?, 1)"), {msn, caller});
+    QElapsedTimer timer;
+    timer.start();
+    auto desk = start({QStringLiteral("/end"), msn, caller});
+    QThread::msleep(1500);
+    EXPECT_EQ(count(QStringLiteral("activecalls")), QStringLiteral("1"));
+    ASSERT_TRUE(desk->waitForFinished(10000));
+    EXPECT_GE(timer.elapsed(), 2000);
+    EXPECT_EQ(count(QStringLiteral("activecalls")), QStringLiteral("0"));
+}
+
+TEST_F(DeskProcess, ConnectWithoutRingingRowEndsWithoutLogs)
+{
+    EXPECT_TRUE(run({QStringLiteral("/con"), msn, caller}));
+    EXPECT_EQ(count(QStringLiteral("msnlogs")), QStringLiteral("0"));
+    EXPECT_EQ(count(QStringLiteral("globallogs")), QStringLiteral("0"));
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(DeskProcess, ForcedConnectLogsTheCallAndStaysOpen)
+{
+    auto desk = start({QStringLiteral("/forcecon"), msn});
+    ASSERT_TRUE(eventually([&] { return count(QStringLiteral("globallogs")) == QLatin1String("1"); }));
+    EXPECT_EQ(scalar(QStringLiteral("select concat(LogEvent,'|',LogLevel,'|',MSN) from ardena_user.globallogs")),
+              QStringLiteral("connected call (forced)|0|") + msn);
+    EXPECT_EQ(count(QStringLiteral("msnlogs"), QStringLiteral("Calls=1")), QStringLiteral("1"));
+    EXPECT_EQ(desk->state(), QProcess::Running);
+    desk->kill();
+    desk->waitForFinished();
+}
+
+TEST_F(DeskProcess, UnknownSwitchShowsTheParameterError)
+{
+    EXPECT_TRUE(run({QStringLiteral("/bogus"), QStringLiteral("x")}));
+    EXPECT_EQ(boxes(), QByteArray("Ardena\tFehler beim Verarbeiten der Parameter!\\r\\n\\r\\n/bogus x\n"));
+    EXPECT_EQ(scalar(QStringLiteral("select concat(LogEvent,'|',LogLevel,'|',MSN,'|',CallerNr) from ardena_user.globallogs")),
+              QStringLiteral("parameter error (/bogus x)|2||"));
+}
+
+TEST_F(DeskProcess, FailedConnectionShowsTheHostAndLogsNothing)
+{
+    const QString nowhere = qEnvironmentVariable("ARDENA_TEST_NET") + QStringLiteral(".250");
+    writeIni({{"SQLServer", nowhere}});
+    EXPECT_TRUE(run({QStringLiteral("/forcecon"), msn}));
+    EXPECT_EQ(boxes(), QStringLiteral("Ardena\tConnection to MySQL server '%1' on port 3306 failed.\\r\\n"
+                                      "Please check your settings!\n")
+                           .arg(nowhere)
+                           .toUtf8());
+    EXPECT_EQ(count(QStringLiteral("globallogs")), QStringLiteral("0"));
+}
