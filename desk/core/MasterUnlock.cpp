@@ -9,16 +9,15 @@
 
 namespace {
 const QString masterUser = QStringLiteral("ardena_master");
+} // namespace
 
-// The shared account's password lives in the settings file, "kelb" by default.
-QString userAccountPassword() {
+QString MasterUnlock::UserAccountPassword() {
     return ReadIniValue(iniFilePath.isEmpty() ? IniFilePath() : iniFilePath, QStringLiteral("ardena"),
                         QStringLiteral("SQLUserPass"), QStringLiteral("kelb"));
 }
-} // namespace
 
 void MasterUnlock::backToUser() {
-    dbConnection.Open(sqlServerHost, QStringLiteral("ardena_user"), userAccountPassword(), QString(), 3306);
+    dbConnection.Open(sqlServerHost, QStringLiteral("ardena_user"), UserAccountPassword(), QString(), 3306);
 }
 
 MasterUnlock::Result MasterUnlock::Run(const QString &masterPassword) {

@@ -28,6 +28,10 @@ public:
     // db::Error, with the connection still logged on as master.
     Result Run(const QString &masterPassword);
 
+    // Password of the shared account ardena_user: [ardena] SQLUserPass of
+    // the settings file, "kelb" when missing.
+    static QString UserAccountPassword();
+
     // The schema version after the last Run.
     const QString &CurrentVersion() const { return version_; }
 

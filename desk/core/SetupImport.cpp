@@ -1,0 +1,119 @@
+// SetupImport: the first-run set-up's host check and its import of the SQL dumps as root.
+#include "desk/core/SetupImport.h"
+
+#include "common/IniFile.h"
+#include "common/db/Error.h"
+#include "common/db/SqlDumpReader.h"
+#include "desk/core/MasterUnlock.h"
+#include "desk/core/modDeklaration.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString crlf = QStringLiteral("\r\n");
+
+QString unknownError(const QString &errorText) {
+    return QStringLiteral("An unknown error occured while connecting to the MySQL server!") + crlf +
+           QStringLiteral("Below you can find more information about the error message") + crlf + crlf + errorText;
+}
+} // namespace
+
+void SetupImport::storeHost(const QString &host) {
+    sqlServerHost = host.toLower();
+    CreateIniFolder();
+    WriteIniValue(iniFilePath.isEmpty() ? IniFilePath() : iniFilePath, QStringLiteral("ardena"),
+                  QStringLiteral("SQLServer"), sqlServerHost);
+}
+
+SetupImport::CheckResult SetupImport::Classify(const db::Error &error) {
+    if (error.number() != db::ConnectFailed) return CheckResult::OtherError;
+    switch (error.serverErrno()) {
+    case 2005: return CheckResult::HostNotFound;
+    case 2002: // a refused TCP connection
+    case 2003: return CheckResult::NoServer;
+    case 1045: return CheckResult::NotInitialized;
+    default: return CheckResult::OtherError;
+    }
+}
+
+SetupImport::Check SetupImport::CheckHost(const QString &host) {
+    try {
+        dbConnection.Open(host, QStringLiteral("ardena_user"), MasterUnlock::UserAccountPassword(),
+                          QStringLiteral("ardena_master"), 3306);
+    } catch (const db::Error &e) {
+        return {Classify(e), e.description()};
+    }
+    dbConnection.Close();
+    storeHost(host);
+    return {CheckResult::Connected, QString()};
+}
+
+QString SetupImport::CheckMessage(const Check &check, const QString &host) {
+    switch (check.result) {
+    case CheckResult::Connected: return QStringLiteral("Connecton established successfully!");
+    case CheckResult::HostNotFound:
+        return QStringLiteral("The server '") + host + QStringLiteral("' was not found on the network!") + crlf +
+               QStringLiteral("Make sure it is powered on and connected to the local network!") + crlf + crlf +
+               QStringLiteral("Connection could NOT be established!");
+    case CheckResult::NoServer:
+        return QStringLiteral("There was no MySQL server found on '") + host + QStringLiteral("'!") + crlf +
+               QStringLiteral("Make sure the server is installed and running!") + crlf + crlf +
+               QStringLiteral("Connection could NOT be established!");
+    case CheckResult::NotInitialized:
+        return QStringLiteral("The MySQL server was found, but it seems as if it was not initialized yet.") + crlf +
+               QStringLiteral("You can enter the root password of the MySQL server to initialize the database.");
+    case CheckResult::OtherError: break;
+    }
+    return unknownError(check.errorText);
+}
+
+SetupImport::Import SetupImport::ImportDumps(const QString &host, const QString &rootPassword, bool withDemoData,
+                                             const QString &sqlDir, const Progress &progress) {
+    const QStringList files = {withDemoData ? QStringLiteral("ardena_dump_demo.sql")
+                                            : QStringLiteral("ardena_dump_empty.sql"),
+                               QStringLiteral("ardena_users.sql")};
+    // A missing dump stops before anything runs: a half-made database must
+    // not be reported as initialized.
+    for (const QString &file : files)
+        if (!QFileInfo::exists(sqlDir + '/' + file)) return {ImportResult::DumpMissing, QString(), file};
+
+    try {
+        dbConnection.Open(host, QStringLiteral("root"), rootPassword, QStringLiteral("mysql"), 3306);
+    } catch (const db::Error &e) {
+        return {ImportResult::RootLogonFailed, e.description(), QString()};
+    }
+
+    for (const QString &file : files) {
+        const QString path = sqlDir + '/' + file;
+        const QString status = QStringLiteral("Status: importing '") + file + QStringLiteral("' ...");
+        const qint64 total = db::SqlDumpReader::FileLineCount(path);
+        db::SqlDumpReader dump(path);
+        QByteArray statement;
+        while (dump.Next(statement)) {
+            try {
+                dbConnection.Execute(QString::fromUtf8(statement));
+            } catch (const db::Error &) {
+                // the set-up skips what the server refuses
+            }
+            if (progress) {
+                const double percent = double(dump.LinesRead()) / double(total + 1) * 100.0;
+                const int whole = int(percent > 100.0 ? 100.0 : percent);
+                progress(status, whole, QStringLiteral(" %1%").arg(whole));
+            }
+        }
+    }
+    dbConnection.Close();
+    storeHost(host);
+    return {ImportResult::Initialized, QString(), QString()};
+}
+
+QString SetupImport::ImportMessage(const Import &import) {
+    switch (import.result) {
+    case ImportResult::Initialized: return QStringLiteral("The database has been initialized!");
+    case ImportResult::RootLogonFailed: return unknownError(import.errorText);
+    case ImportResult::DumpMissing:
+        return QStringLiteral("MySQL dump file '") + import.missingFile + QStringLiteral("' cannot be found!") + crlf +
+               QStringLiteral("Aborting!");
+    }
+    return QString();
+}

@@ -1,0 +1,90 @@
+// frmAbout: the About box with the version and the details of the MySQL connection.
+#include "desk/core/frmAbout.h"
+
+#include "desk/core/Twips.h"
+#include "desk/core/modDeklaration.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <functional>
+
+namespace {
+constexpr int windowWidth = 6000;
+constexpr int compactHeight = 3150, compactFrame = 2550;
+constexpr int extendedHeight = 6400, extendedFrame = 5800;
+
+// A label that reports clicks.
+class ClickLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> clicked;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton && clicked) clicked();
+    }
+};
+} // namespace
+
+QString frmAbout::InfoText(const QString &iniFile, const QString &host, const QString &user) {
+    const QString gap = QStringLiteral("\r\n\r\n");
+    return gap + QStringLiteral("Using INI file '") + iniFile + '\'' + gap + QStringLiteral("Connected to MySQL server '") +
+           host + '\'' + gap + QStringLiteral("Logged in as '") + user + '\'';
+}
+
+frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint) {
+    setWindowTitle(QStringLiteral("Ardena II - About"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(60, 107, 174));
+    setPalette(pal);
+    const QFont verdana(QStringLiteral("Verdana"), 8);
+
+    Frame1 = new QFrame(this);
+    Frame1->setFrameShape(QFrame::NoFrame);
+    Frame1->setAutoFillBackground(true);
+    QPalette white = Frame1->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Frame1->setPalette(white);
+    Frame1->setGeometry(TwipsRect(120, 120, windowWidth - 240, compactFrame));
+
+    lblAboutVersion = new QLabel(Frame1);
+    lblAboutVersion->setFont(verdana);
+    lblAboutVersion->setGeometry(TwipsRect(240, 240, 3000, 300));
+    lblInfos = new QLabel(Frame1);
+    lblInfos->setFont(verdana);
+    lblInfos->setWordWrap(true);
+    lblInfos->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblInfos->setGeometry(TwipsRect(240, 2700, windowWidth - 720, 2400));
+    auto *more = new ClickLabel(Frame1);
+    lblMore = more;
+    QFont underlined = verdana;
+    underlined.setUnderline(true);
+    lblMore->setFont(underlined);
+    lblMore->setStyleSheet(QStringLiteral("color: rgb(0, 0, 192); background: transparent;"));
+    lblMore->setCursor(Qt::PointingHandCursor);
+    lblMore->setGeometry(TwipsRect(240, 2100, 1200, 300));
+    more->clicked = [this] { lblMore_Click(); };
+
+    Form_Load();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void frmAbout::Form_Load() {
+    lblAboutVersion->setText(appVersion);
+    lblInfos->setText(InfoText(iniFilePath, dbConnection.Host(), dbConnection.User()));
+    lblMore_Click();
+}
+
+void frmAbout::lblMore_Click() {
+    const bool extend = lblMore->text() == QStringLiteral("more...");
+    setFixedSize(Px(windowWidth), Px(extend ? extendedHeight : compactHeight));
+    Frame1->resize(Frame1->width(), Px(extend ? extendedFrame : compactFrame));
+    lblMore->setText(extend ? QStringLiteral("less...") : QStringLiteral("more..."));
+}

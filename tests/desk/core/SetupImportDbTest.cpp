@@ -1,0 +1,147 @@
+// Tests of SetupImport: the host check's answers and the import of the dumps into a bare server.
+#include "desk/core/SetupImport.h"
+
+#include "common/IniFile.h"
+#include "common/db/Error.h"
+#include "desk/core/modDeklaration.h"
+#include "tests/support/TempAppData.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using test::TestDatabase;
+
+namespace {
+
+// No databases and no accounts: a server the system was never set up on.
+void bareServer() {
+    db::Connection root;
+    TestDatabase::connectRoot(root);
+    for (const char *sql : {"drop database if exists ardena_master", "drop database if exists ardena_user",
+                            "drop database if exists ardena_client", "drop user if exists 'ardena_user'@'%'",
+                            "drop user if exists 'ardena_master'@'%'"})
+        root.Execute(QString::fromUtf8(sql));
+}
+
+QString storedHost(const test::TempAppData &appData) {
+    return ReadIniValue(appData.iniPath(), "ardena", "SQLServer", "(none)");
+}
+
+class SetupImportDbTest : public testing::Test {
+protected:
+    void SetUp() override {
+        iniFilePath = appData.iniPath();
+        sqlServerHost.clear();
+    }
+    void TearDown() override { dbConnection.Close(); }
+
+    test::TempAppData appData;
+};
+
+TEST_F(SetupImportDbTest, CheckOnAnInstalledServerStoresTheHost) {
+    TestDatabase::reset(test::Dump::Empty);
+    const auto check = SetupImport::CheckHost(TestDatabase::host());
+    EXPECT_EQ(check.result, SetupImport::CheckResult::Connected);
+    EXPECT_FALSE(dbConnection.IsOpen());
+    EXPECT_EQ(sqlServerHost, TestDatabase::host());
+    EXPECT_EQ(storedHost(appData), TestDatabase::host());
+    EXPECT_EQ(SetupImport::CheckMessage(check, "x"), "Connecton established successfully!");
+}
+
+TEST_F(SetupImportDbTest, CheckWithoutAccountsOffersTheImportThenImportSetsUpEverything) {
+    bareServer();
+    const auto check = SetupImport::CheckHost(TestDatabase::host());
+    EXPECT_EQ(check.result, SetupImport::CheckResult::NotInitialized);
+    EXPECT_EQ(sqlServerHost, "");
+    EXPECT_EQ(storedHost(appData), "(none)");
+
+    std::vector<std::pair<QString, int>> steps;
+    const auto import = SetupImport::ImportDumps(TestDatabase::host(), TestDatabase::rootPassword(), true,
+                                                 TestDatabase::sqlDir(), [&](const QString &status, int percent, const QString &label) {
+                                                     steps.emplace_back(status, percent);
+                                                     EXPECT_EQ(label, QString(" %1%").arg(percent));
+                                                 });
+    ASSERT_EQ(import.result, SetupImport::ImportResult::Initialized);
+    EXPECT_EQ(SetupImport::ImportMessage(import), "The database has been initialized!");
+    EXPECT_EQ(storedHost(appData), TestDatabase::host());
+    EXPECT_FALSE(dbConnection.IsOpen());
+
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front().first, "Status: importing 'ardena_dump_demo.sql' ...");
+    EXPECT_EQ(steps.back().first, "Status: importing 'ardena_users.sql' ...");
+    for (size_t i = 1; i < steps.size(); ++i)
+        if (steps[i].first == steps[i - 1].first) {
+            EXPECT_GE(steps[i].second, steps[i - 1].second);
+        }
+    EXPECT_GE(steps.back().second, 90);
+    EXPECT_LE(steps.back().second, 100);
+
+    EXPECT_EQ(TestDatabase::scalar("select DBVersion from ardena_master.settings"), "2241");
+    EXPECT_NE(TestDatabase::scalar("select count(*) from ardena_client.msn_data"), "0");
+    EXPECT_EQ(SetupImport::CheckHost(TestDatabase::host()).result, SetupImport::CheckResult::Connected);
+}
+
+TEST_F(SetupImportDbTest, WrongRootPasswordAndMissingDumpStoreNothing) {
+    TestDatabase::reset(test::Dump::Empty);
+    const auto wrong = SetupImport::ImportDumps(TestDatabase::host(), "not-root", false, TestDatabase::sqlDir());
+    EXPECT_EQ(wrong.result, SetupImport::ImportResult::RootLogonFailed);
+    EXPECT_TRUE(SetupImport::ImportMessage(wrong).startsWith(
+        "An unknown error occured while connecting to the MySQL server!\r\nBelow you can find more information "
+        "about the error message\r\n\r\n"));
+    EXPECT_FALSE(SetupImport::ImportMessage(wrong).contains("not-root"));
+
+    QTemporaryDir dir;
+    QFile::copy(TestDatabase::sqlDir() + "/ardena_dump_empty.sql", dir.path() + "/ardena_dump_empty.sql");
+    bareServer();
+    const auto missing = SetupImport::ImportDumps(TestDatabase::host(), TestDatabase::rootPassword(), false, dir.path());
+    EXPECT_EQ(missing.result, SetupImport::ImportResult::DumpMissing);
+    EXPECT_EQ(SetupImport::ImportMessage(missing), "MySQL dump file 'ardena_users.sql' cannot be found!\r\nAborting!");
+    EXPECT_EQ(TestDatabase::scalar("select count(*) from information_schema.SCHEMATA where SCHEMA_NAME in "
+                                   "('ardena_master', 'ardena_user', 'ardena_client')"), "0");
+    EXPECT_EQ(storedHost(appData), "(none)");
+    EXPECT_EQ(sqlServerHost, "");
+}
+
+TEST_F(SetupImportDbTest, NoServerOnTheHost) {
+    // .9 of this tree's net: nothing listens there.
+    const QString host = qEnvironmentVariable("ARDENA_TEST_NET") + ".9";
+    const auto check = SetupImport::CheckHost(host);
+    EXPECT_EQ(check.result, SetupImport::CheckResult::NoServer);
+    EXPECT_EQ(SetupImport::CheckMessage(check, host), "There was no MySQL server found on '" + host +
+                                                          "'!\r\nMake sure the server is installed and running!"
+                                                          "\r\n\r\nConnection could NOT be established!");
+}
+
+TEST(SetupImportClassify, ByTheErrorNumberNotTheText) {
+    struct Case {
+        int number;
+        unsigned server;
+        SetupImport::CheckResult expected;
+    };
+    const Case cases[] = {
+        {db::ConnectFailed, 2005, SetupImport::CheckResult::HostNotFound},
+        {db::ConnectFailed, 2003, SetupImport::CheckResult::NoServer},
+        {db::ConnectFailed, 2002, SetupImport::CheckResult::NoServer},
+        {db::ConnectFailed, 1045, SetupImport::CheckResult::NotInitialized},
+        {db::ConnectFailed, 1044, SetupImport::CheckResult::OtherError},
+        {db::StatementFailed, 1045, SetupImport::CheckResult::OtherError},
+    };
+    for (const Case &c : cases) {
+        // A text naming another number must not mislead the check.
+        const db::Error e(c.number, "Access denied for user '2003x2005'", c.server);
+        EXPECT_EQ(SetupImport::Classify(e), c.expected) << c.server;
+    }
+    const SetupImport::Check unknown{SetupImport::CheckResult::OtherError, "boom"};
+    EXPECT_EQ(SetupImport::CheckMessage(unknown, "h"),
+              "An unknown error occured while connecting to the MySQL server!\r\nBelow you can find more "
+              "information about the error message\r\n\r\nboom");
+    const SetupImport::Check notFound{SetupImport::CheckResult::HostNotFound, ""};
+    EXPECT_EQ(SetupImport::CheckMessage(notFound, "Srv"),
+              "The server 'Srv' was not found on the network!\r\nMake sure it is powered on and connected to the "
+              "local network!\r\n\r\nConnection could NOT be established!");
+}
+
+} // namespace
