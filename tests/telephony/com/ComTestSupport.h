@@ -6,6 +6,7 @@
 #include "telephony/com/PylonexInterfaces.h"
 
 #include <QStringList>
+#include <thread>
 #include <vector>
 
 // The description of the thread's error object ("" when none); the object is taken.
@@ -101,11 +102,13 @@ public:
             call->Release();
         }
         seen << line;
+        thread = std::this_thread::get_id();
         return S_OK;
     }
 
     ULONG refs = 1;
     QStringList seen;
+    std::thread::id thread;
     void (*onCall)(ICall *) = nullptr;
 };
 
@@ -121,4 +124,18 @@ inline std::uint32_t advise(IUnknown *app, IUnknown *sink)
     cp->Release();
     cpc->Release();
     return cookie;
+}
+
+// The line of the Application's Lines whose number is 'number' (a new reference), or null.
+inline ILine *lineByNumber(IApplication *app, const QString &number)
+{
+    ILines *lines = nullptr;
+    if (FAILED(app->get_Lines(&lines)))
+        return nullptr;
+    VARIANT key = variantOf(number);
+    ILine *l = nullptr;
+    lines->get_Item(key, &l);
+    VariantClear(&key);
+    lines->Release();
+    return l;
 }

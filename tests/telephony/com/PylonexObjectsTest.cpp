@@ -33,17 +33,7 @@ protected:
         ASSERT_EQ(app->Connect(), S_OK);
         link->log.clear();
     }
-    ILine *line(const QString &number)
-    {
-        ILines *lines = nullptr;
-        app->get_Lines(&lines);
-        VARIANT key = variantOf(number);
-        ILine *l = nullptr;
-        lines->get_Item(key, &l);
-        VariantClear(&key);
-        lines->Release();
-        return l;
-    }
+    ILine *line(const QString &number) { return lineByNumber(app, number); }
     pylonex::CApplication *impl() { return static_cast<pylonex::CApplication *>(app); }
     CallEvent event(int lineId, int callId, const QString &local = "555", const QString &current = "0301234")
     {

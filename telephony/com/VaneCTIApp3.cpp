@@ -1,0 +1,121 @@
+// VaneCTIApp3: call notifications to Call objects and events; reconnect on the timer.
+#include "telephony/com/VaneCTIApp3.h"
+
+#include "telephony/com/CApplication.h"
+#include "telephony/cti/ECtiCallInfo.h"
+
+#include <QTimerEvent>
+#include <atomic>
+
+namespace {
+
+std::atomic<int> reconnectPeriod{5000};
+
+// Counts a running handler, so the object is not released under it.
+class HandlerScope {
+public:
+    explicit HandlerScope(int &depth) : m_depth(depth) { ++m_depth; }
+    ~HandlerScope() { --m_depth; }
+    HandlerScope(const HandlerScope &) = delete;
+    HandlerScope &operator=(const HandlerScope &) = delete;
+
+private:
+    int &m_depth;
+};
+
+} // namespace
+
+bool CHiddenTimerWnd::Create(int periodMs)
+{
+    m_nTimerId = startTimer(periodMs);
+    return m_nTimerId != 0;
+}
+
+void CHiddenTimerWnd::Destroy()
+{
+    if (m_nTimerId != 0)
+        killTimer(m_nTimerId);
+    m_nTimerId = 0;
+}
+
+void CHiddenTimerWnd::timerEvent(QTimerEvent *)
+{
+    if (m_pApp->OnTimerTick() == 0)
+        Destroy();
+}
+
+void VaneCTIApp3::SetReconnectPeriod(int ms) { reconnectPeriod = ms > 0 ? ms : 5000; }
+
+VaneCTIApp3::VaneCTIApp3(pylonex::CApplication *app)
+    : m_pApplication(app), m_timerWnd(std::make_unique<CHiddenTimerWnd>(this))
+{
+    m_timerWnd->Create(reconnectPeriod);
+}
+
+VaneCTIApp3::~VaneCTIApp3()
+{
+    m_pApplication = nullptr;
+    m_bReconnectPending = false;
+    m_bDisposing = true;
+    m_timerWnd->Destroy();
+}
+
+void VaneCTIApp3::Stop()
+{
+    m_pApplication = nullptr;
+    m_bReconnectPending = false;
+    m_bDisposing = true;
+    m_bStopped = true;
+}
+
+int VaneCTIApp3::OnTimerTick()
+{
+    if (m_bStopped)
+        return 0;
+    if (!m_bReconnectPending)
+        return 1;
+    HandlerScope scope(m_nHandlerDepth);
+    m_bReconnectPending = false;
+    // A failed attempt closes its connection (VaneCTIApp::Connect), so none pile up.
+    if (Connect(3) != 0)
+        m_bReconnectPending = true;
+    else if (!m_bDisposing && m_pApplication)
+        m_pApplication->fireReconnect();
+    return 1;
+}
+
+void VaneCTIApp3::OnWindowDisconnected()
+{
+    if (m_bDisposing)
+        return;
+    HandlerScope scope(m_nHandlerDepth);
+    m_bReconnectPending = true;
+    if (m_pApplication)
+        m_pApplication->notifyDisconnect();
+}
+
+void VaneCTIApp3::OnNewUserMessageEvent()
+{
+    HandlerScope scope(m_nHandlerDepth);
+    if (m_pApplication)
+        m_pApplication->fireNewUserMessage();
+}
+
+void VaneCTIApp3::OnCall(int state, const ECtiCallInfo &info)
+{
+    if (!m_pApplication)
+        return;
+    HandlerScope scope(m_nHandlerDepth);
+    m_pApplication->onCallEvent(Callstate(state), callEventOf(info));
+}
+
+void VaneCTIApp3::OnCallConferenced(const ECtiCallInfo &info) { OnCall(csConferenced, info); }
+void VaneCTIApp3::CallOffering(const ECtiCallInfo &info) { OnCall(csOffering, info); }
+void VaneCTIApp3::CallDialing(const ECtiCallInfo &info) { OnCall(csDialing, info); }
+void VaneCTIApp3::CallRingback(const ECtiCallInfo &info) { OnCall(csRingback, info); }
+void VaneCTIApp3::CallConnected(const ECtiCallInfo &info) { OnCall(csConnected, info); }
+void VaneCTIApp3::CallHold(const ECtiCallInfo &info) { OnCall(csHold, info); }
+void VaneCTIApp3::RemotePartyChanged(const ECtiCallInfo &info) { OnCall(csRemotePartyChanged, info); }
+void VaneCTIApp3::CallBusy(const ECtiCallInfo &info) { OnCall(csBusy, info); }
+void VaneCTIApp3::CallDisconnect(const ECtiCallInfo &info) { OnCall(csDisconnected, info); }
+void VaneCTIApp3::CallDestroyed(const ECtiCallInfo &info) { OnCall(csDestroyed, info); }

@@ -1,0 +1,242 @@
+// Application against the fake CTI server: logon, lines, requests, events, drop and reconnect.
+#include "telephony/com/CApplication.h"
+#include "telephony/com/VaneCTIApp3.h"
+#include "tests/fakes/cti/FakeCtiServer.h"
+#include "tests/telephony/com/ComTestSupport.h"
+#include "tests/telephony/cti/CtiTestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using pylonex::CApplication;
+
+namespace {
+
+int countOf(const char *dir) { return int(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size()); }
+
+class Server : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ctitest::App();
+        VaneCTIApp3::SetReconnectPeriod(100);
+        ASSERT_TRUE(fake.Start());
+        const std::vector<FakeCtiServer::Line> lines{{1, "Zentrale", "Zentrale D", "20", 0x8},
+                                                     {2, "Empfang", "Empfang D", "100", 0x40}};
+        fake.SetLines(lines);
+        // The details by line id, as the library asks for them when it builds its lines.
+        fake.Script("LINEDETAILS2", [lines](const FakeCtiServer::Request &r) -> std::optional<FakeCtiServer::Fields> {
+            for (const auto &l : lines)
+                if (FakeCtiServer::Number(l.id) == r.Field("LINEID") || std::to_string(l.id) == r.Field("LINEID"))
+                    return FakeCtiServer::Fields{{"LINENAME", FakeCtiServer::Text(l.name)},
+                                                 {"DISPLAYNAME", FakeCtiServer::Text(l.displayName)},
+                                                 {"PICKUPNUMBER", FakeCtiServer::Text(l.pickupNumber)},
+                                                 {"ACCESS", FakeCtiServer::Number(l.access)},
+                                                 {"REPLY", FakeCtiServer::Number(0)}};
+            return FakeCtiServer::Fields{{"REPLY", FakeCtiServer::Number(-22)}};
+        });
+        ASSERT_EQ(CApplication::create(IID_IApplication, reinterpret_cast<void **>(&app)), S_OK);
+        setServer(fake.Address(), fake.Port());
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->Release();
+        VaneCTIApp3::SetReconnectPeriod(0);
+    }
+    void setServer(const std::string &host, int port)
+    {
+        com::Bstr h(QString::fromStdString(host));
+        app->SetServer(h.get(), port);
+    }
+    ILine *line(const QString &number) { return lineByNumber(app, number); }
+    bool sent(const std::string &name, const std::string &field, const std::string &value)
+    {
+        for (const auto &r : fake.Requests())
+            if (r.name == name && r.Field(field) == value)
+                return true;
+        return false;
+    }
+    void offer(const char *event, int lineId, int callId)
+    {
+        const std::string contact = ETagMessage::EscapeText("<CurrentNumberSC>0301234</CurrentNumberSC>");
+        fake.PushEvent(event, {{"LINEID", FakeCtiServer::Number(lineId)},
+                               {"CALLID", FakeCtiServer::Number(callId)},
+                               {"LOCALNR", "555"},
+                               {"REMOTECONTACT", contact}});
+    }
+
+    ctitest::PrivateHives hives;
+    FakeCtiServer fake;
+    EventSink sink; // outlives the Application, which the fixture releases first
+    IApplication *app = nullptr;
+};
+
+TEST_F(Server, ConnectFailuresNameServerAndUser)
+{
+    setServer(ctitest::NetHost(7), 1);
+    EXPECT_EQ(app->Connect(), E_CONNECTFAILED);
+    EXPECT_EQ(takeErrorText(), QString::fromStdString("Connection to " + ctitest::NetHost(7) +
+                                                      " on port 1 failed.\nNotice: Standard port is 7202."));
+    setServer(fake.Address(), fake.Port());
+    fake.Reply("LOGIN", {{"REPLY", FakeCtiServer::Number(vaneLOGIN_INVALIDPASS)}});
+    com::Bstr user(QStringLiteral("ann")), pass(QStringLiteral("geheim"));
+    app->SetLogin(user.get(), pass.get());
+    EXPECT_EQ(app->Connect(), E_LOGINFAILED);
+    EXPECT_EQ(takeErrorText(), "Login for User ann (Used PW-Length: 6) failed.");
+    LoginResult last;
+    app->get_LastLoginResult(&last);
+    EXPECT_EQ(last, vaneLOGIN_INVALIDPASS);
+    EXPECT_TRUE(sent("LOGIN", "USERLOGINOPTION", FakeCtiServer::Number(2)));
+}
+
+TEST_F(Server, LinesOpenCloseAndCallEventsOnTheCreatingThread)
+{
+    ASSERT_EQ(app->Connect(), S_OK);
+    ILine *first = nullptr;
+    ASSERT_EQ(app->get_FirstLine(&first), S_OK);
+    BSTR number = nullptr;
+    first->get_Number(&number);
+    EXPECT_EQ(bstrText(number), "20");
+    first->Release();
+    ILine *l = line("20");
+    ASSERT_NE(l, nullptr);
+    advise(app, &sink);
+    fake.ClearTranscript();
+    ASSERT_EQ(l->Open(), S_OK);
+    ASSERT_TRUE(fake.WaitForLines(2));
+    EXPECT_TRUE(sent("LINEOPEN", "LINEID", FakeCtiServer::Number(1)));
+    EXPECT_TRUE(sent("LINENEWCALLS", "LINEID", FakeCtiServer::Number(1)));
+
+    offer("CNCALLOFFERING", 2, 8); // line 100 is not opened
+    offer("CNCALLOFFERING", 1, 5);
+    ASSERT_TRUE(ctitest::PumpUntil([&] { return !sink.seen.isEmpty(); }));
+    EXPECT_EQ(sink.seen, QStringList{"7 5 4 555 0301234"});
+    EXPECT_EQ(sink.thread, std::this_thread::get_id());
+    offer("CNCALLDESTROYED", 1, 5);
+    ASSERT_TRUE(ctitest::PumpUntil([&] { return sink.seen.size() == 2; }));
+    EXPECT_EQ(sink.seen.last(), "3 5 8 555 0301234");
+    ICalls *calls = nullptr;
+    l->get_Calls(&calls);
+    LONG count = -1;
+    calls->get_Count(&count);
+    EXPECT_EQ(count, 0);
+    calls->Release();
+
+    EXPECT_EQ(l->Close(), S_OK);
+    EXPECT_TRUE(sent("LINECLOSE", "LINEID", FakeCtiServer::Number(1)));
+    l->Release();
+}
+
+TEST_F(Server, MakeCallAndCallRequestsMapTheServersAnswers)
+{
+    ASSERT_EQ(app->Connect(), S_OK);
+    ILine *l = line("20");
+    l->Open();
+    fake.Reply("LINEMAKECALL", {{"REPLY", FakeCtiServer::Number(17)}});
+    com::Bstr to(QStringLiteral("0301234"));
+    ICall *call = nullptr;
+    ASSERT_EQ(l->MakeCall(to.get(), &call), S_OK);
+    EXPECT_TRUE(sent("LINEMAKECALL", "NUMBER", "0301234"));
+    LONG id = 0;
+    call->get_ID(&id);
+    EXPECT_EQ(id, 17);
+    fake.Reply("LINEANSWERCALL", {{"REPLY", FakeCtiServer::Number(LINEERR_OPERATIONUNAVAIL)}});
+    EXPECT_EQ(call->Answer(), E_OPERATIONNOTAVAILABLE);
+    EXPECT_EQ(takeErrorText(), "Operation not available or not permitted.");
+    fake.Reply("LINEREDIRECTCALL", {{"REPLY", FakeCtiServer::Number(LINEERR_INVALCALLSTATE)}});
+    EXPECT_EQ(call->RedirectTo(to.get()), E_INVALIDCALLSTATE);
+    EXPECT_EQ(takeErrorText(), "Call has wrong state for RedirecTo().");
+    fake.Reply("LINEDROPCALL", {{"REPLY", FakeCtiServer::Number(-22)}});
+    EXPECT_EQ(call->Hangup(), E_INVALIDLINE);
+    EXPECT_TRUE(sent("LINEDROPCALL", "CALLID", FakeCtiServer::Number(17)));
+    call->Release();
+    l->Release();
+}
+
+TEST_F(Server, DropFiresDisconnectOnceClearsCallsAndReturnFiresReconnect)
+{
+    ASSERT_EQ(app->Connect(), S_OK);
+    ILine *l = line("20");
+    l->Open();
+    advise(app, &sink);
+    offer("CNCALLOFFERING", 1, 5);
+    ASSERT_TRUE(ctitest::PumpUntil([&] { return sink.seen.size() == 1; }));
+
+    fake.Stop(); // down for a few ticks
+    ASSERT_TRUE(ctitest::PumpUntil([&] { return sink.seen.contains("13"); }));
+    ctitest::PumpUntil([] { return false; }, 400);
+    EXPECT_EQ(sink.seen.count("13"), 1);
+    EXPECT_FALSE(sink.seen.contains("12"));
+    ICalls *calls = nullptr;
+    l->get_Calls(&calls);
+    LONG count = -1;
+    calls->get_Count(&count);
+    EXPECT_EQ(count, 0);
+    calls->Release();
+
+    ASSERT_TRUE(fake.Start());
+    ASSERT_TRUE(ctitest::PumpUntil([&] { return sink.seen.contains("12"); }));
+    EXPECT_EQ(sink.seen, (QStringList{"7 5 4 555 0301234", "13", "12"}));
+    // The lines were opened again at the server; events flow again.
+    offer("CNCALLOFFERING", 1, 6);
+    ASSERT_TRUE(ctitest::PumpUntil([&] { return sink.seen.size() == 4; }));
+    l->Release();
+}
+
+TEST_F(Server, HundredDropsLeaveThreadsAndDescriptorsAsTheyWere)
+{
+    ASSERT_EQ(app->Connect(), S_OK);
+    advise(app, &sink);
+    ctitest::PumpUntil([] { return false; }, 200);
+    const int threads = countOf("/proc/self/task"), fds = countOf("/proc/self/fd");
+    for (int i = 1; i <= 100; ++i) {
+        fake.DropConnections();
+        ASSERT_TRUE(ctitest::PumpUntil([&] { return sink.seen.count("12") == i; })) << i;
+    }
+    EXPECT_EQ(sink.seen.count("13"), 100);
+    EXPECT_TRUE(ctitest::PumpUntil(
+        [&] { return countOf("/proc/self/task") <= threads && countOf("/proc/self/fd") <= fds; }, 5000))
+        << countOf("/proc/self/task") << " threads, " << countOf("/proc/self/fd") << " descriptors";
+}
+
+TEST_F(Server, ReleasingDuringAPendingReconnectStopsIt)
+{
+    ASSERT_EQ(app->Connect(), S_OK);
+    advise(app, &sink);
+    fake.Stop();
+    ASSERT_TRUE(ctitest::PumpUntil([&] { return sink.seen.contains("13"); }));
+    app->Release();
+    app = nullptr;
+    const int accepted = fake.AcceptedCount();
+    ASSERT_TRUE(fake.Start());
+    ctitest::PumpUntil([] { return false; }, 500);
+    EXPECT_FALSE(sink.seen.contains("12"));
+    EXPECT_EQ(fake.AcceptedCount(), accepted);
+}
+
+TEST_F(Server, WatcherCreatesByProgIdOpensEveryLineAndPrintsEvents)
+{
+    app->Release();
+    app = nullptr;
+    QProcess watch;
+    watch.setProcessChannelMode(QProcess::MergedChannels);
+    watch.start(qEnvironmentVariable("ARDENA_BIN_DIR") + "/pylonex-watch",
+                {"--register", "--seconds", "3", QString::fromStdString(fake.Address()), QString::number(fake.Port())});
+    ASSERT_TRUE(watch.waitForStarted());
+    // Both lines opened, then one offered call.
+    ASSERT_TRUE(ctitest::PumpUntil([&] {
+        const auto names = fake.RequestNames();
+        return std::count(names.begin(), names.end(), "LINENEWCALLS") == 2;
+    }));
+    offer("CNCALLOFFERING", 2, 8);
+    ASSERT_TRUE(watch.waitForFinished(10000));
+    const QString out = QString::fromUtf8(watch.readAll());
+    EXPECT_TRUE(out.contains("line 100 (Empfang): open")) << out.toStdString();
+    EXPECT_TRUE(out.contains("line 20 (Zentrale): open")) << out.toStdString();
+    EXPECT_TRUE(out.contains("OnCallOffering line=100 id=8 state=4 local=555 current=0301234")) << out.toStdString();
+}
+
+} // namespace
