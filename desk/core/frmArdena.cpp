@@ -117,6 +117,7 @@ frmArdena::frmArdena(QWidget *parent) : QMainWindow(parent)
     buildStatusBar();
     buildTimers();
     m_calls = std::make_unique<CallLifeCycle>(*this, *this);
+    wireClientDisplay();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -194,9 +195,9 @@ void frmArdena::buildMessageFrame(QWidget *client)
     label(fraMessage, QStringLiteral("Lang."), TwipsRect(120, 270, 735, 255));
     lstLanguages = place(new QListWidget, "lstLanguages", fraMessage, TwipsRect(120, 540, 735, 1515));
     connect(lstLanguages, &QListWidget::itemClicked, this, [this] { lstLanguages_Click(); });
-    label(fraMessage, QStringLiteral("(You've been...)"), TwipsRect(960, 240, 3600, 255));
+    frmYouveBeen = label(fraMessage, QStringLiteral("(You've been...)"), TwipsRect(960, 240, 3600, 255));
     cmbYouvebeen = place(new QComboBox, "cmbYouvebeen", fraMessage, TwipsRect(960, 480, 3600, 315));
-    label(fraMessage, QStringLiteral("(The caller...)"), TwipsRect(960, 840, 3600, 255));
+    frmTheCaller = label(fraMessage, QStringLiteral("(The caller...)"), TwipsRect(960, 840, 3600, 255));
     cmbThecaller = place(new QComboBox, "cmbThecaller", fraMessage, TwipsRect(960, 1080, 3600, 315));
     label(fraMessage, QStringLiteral("E-Mail/Tel."), TwipsRect(960, 1530, 1000, 255));
     txtEmailortel = place(new QLineEdit, "txtEmailortel", fraMessage, TwipsRect(1980, 1470, 2580, 345));
@@ -429,11 +430,7 @@ void frmArdena::openDialog(const QString &formName, const std::function<void()> 
         afterwards();
 }
 
-// ---- client display hooks (filled by the client display)
-
-void frmArdena::cmbCompname_Click() {}
-
-void frmArdena::lstLanguages_Click() {}
+// ---- client display: cmbCompname_Click, lstLanguages_Click and the rest in frmArdenaClient.cpp
 
 void frmArdena::InitLanguages() { ::InitLanguages(*this); }
 

@@ -3,10 +3,12 @@
 
 #include "desk/core/CallState.h"
 #include "desk/core/DeskWindow.h"
+#include "desk/core/TemplateValues.h"
 #include "platform/Clock.h"
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,6 +28,7 @@ class QStatusBar;
 class QTabWidget;
 class QTextEdit;
 class CallLifeCycle;
+struct ClientDisplay;
 
 class frmArdena : public QMainWindow, public DeskWindow, public CallState {
     Q_OBJECT
@@ -146,6 +149,23 @@ public:
     void StartDurationTimer() override;
     void SelectClientByMSN(const QString &msn) override;
 
+    // --- client display (frmArdenaClient.cpp)
+    QLabel *frmYouveBeen = nullptr; // captions of the two answer boxes
+    QLabel *frmTheCaller = nullptr;
+    std::array<std::vector<QString>, 3> MsgAddresses; // address of entry i of lstMessages(type)
+    void ShowClient(const ClientDisplay &client);
+    void ShowInfos(const QString &impInfo, const QString &info);
+    void SetTypeBox(int type, int state);
+    void lstMessages_Click(int type);
+    void chkMsgType_Click(int type);
+    void cmdButtonShift_Click();
+    void txtInfos_DblClick();
+    void txtUserInitials_Change();
+    void cmdPreview_Click();
+    // What the window holds for the template expansion, and its language.
+    CallInputs CurrentCallInputs() const;
+    int CurrentLangID() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -160,6 +180,9 @@ private:
     void showDateAndTime();
     void openDialog(const QString &formName, const std::function<void()> &afterwards = {});
     void savePosition();
+    void wireClientDisplay();
+    void showRecipients(const ClientDisplay &client);
+    void showButtons(const ClientDisplay &client);
 
     std::unique_ptr<CallLifeCycle> m_calls;
     bool m_ended = false;
