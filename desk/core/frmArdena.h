@@ -29,6 +29,7 @@ class QTabWidget;
 class QTextEdit;
 class CallLifeCycle;
 struct ClientDisplay;
+struct SendParts;
 
 class frmArdena : public QMainWindow, public DeskWindow, public CallState {
     Q_OBJECT
@@ -162,6 +163,8 @@ public:
     void txtInfos_DblClick();
     void txtUserInitials_Change();
     void cmdPreview_Click();
+    // Sends the call's message (frmArdenaSendAction.cpp); a full send ends the call and the program.
+    void cmdSend_Click();
     // What the window holds for the template expansion, and its language.
     CallInputs CurrentCallInputs() const;
     int CurrentLangID() const;
@@ -185,5 +188,6 @@ private:
     void showButtons(const ClientDisplay &client);
 
     std::unique_ptr<CallLifeCycle> m_calls;
+    std::shared_ptr<SendParts> m_send; // made on the first send, kept for the window's life
     bool m_ended = false;
 };

@@ -94,6 +94,7 @@ void frmArdena::wireClientDisplay()
     }
     connect(cmdButtonShift, &QPushButton::clicked, this, [this] { cmdButtonShift_Click(); });
     connect(cmdPreview, &QPushButton::clicked, this, [this] { cmdPreview_Click(); });
+    connect(cmdSend, &QPushButton::clicked, this, [this] { cmdSend_Click(); });
     connect(txtUserInitials, &QLineEdit::textChanged, this, [this] { txtUserInitials_Change(); });
     txtInfos->viewport()->installEventFilter(new DoubleClickFilter(this, [this] { txtInfos_DblClick(); }));
     for (QLabel *caption : {frmYouveBeen, frmTheCaller})

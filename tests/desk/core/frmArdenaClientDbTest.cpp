@@ -1,7 +1,7 @@
 // The client display of the call window against the demo data: load, type boxes, buttons, answers, preview.
 #include "desk/core/frmArdena.h"
 #include "desk/core/frmPreview.h"
-#include "tests/desk/core/DeskFixture.h"
+#include "tests/desk/core/CallWindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,34 +19,16 @@
 
 namespace {
 
-class ClientWindow : public DeskDbTest {
+class ClientWindow : public CallWindowTest {
 protected:
-    void SetUp() override
-    {
-        DeskDbTest::SetUp();
-        window = std::make_unique<frmArdena>();
-        ASSERT_TRUE(window->Form_Load(QString()));
-    }
     void TearDown() override
     {
         if (frmPreview *preview = frmPreview::Loaded())
             delete preview;
-        window.reset();
-        DeskDbTest::TearDown();
-    }
-
-    void selectClient(const QString &msn)
-    {
-        const int index = window->cmbCompname->findText(
-            QStringLiteral("[") + msn + QStringLiteral("]"), Qt::MatchEndsWith);
-        ASSERT_GE(index, 0) << msn.toStdString();
-        window->cmbCompname->setCurrentIndex(index);
-        window->cmbCompname_Click();
+        CallWindowTest::TearDown();
     }
 
     Qt::CheckState box(int type) const { return window->chkMsgType[type]->checkState(); }
-
-    std::unique_ptr<frmArdena> window;
 };
 
 TEST_F(ClientWindow, LoadShowsNameGreetingAndInformation)

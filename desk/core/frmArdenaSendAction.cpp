@@ -1,0 +1,98 @@
+// frmArdena's send button: gathers the window's inputs and runs the send logic on them.
+#include "desk/core/frmArdena.h"
+
+#include "desk/core/CallLifeCycle.h"
+#include "desk/core/SendMessage.h"
+#include "desk/core/frmArdenaSend.h"
+#include "desk/core/modDeklaration.h"
+#include "desk/mail/clsSendMail.h"
+#include "desk/mail/frmMailSendDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+// One mail class, send dialog, view and send logic per window: the send
+// logic's own guard against a second click needs to outlive one click.
+struct SendParts {
+    clsSendMail mail;
+    frmMailSendDialog *dialog = nullptr; // owned by the window
+    std::unique_ptr<FormSendView> view;
+    std::unique_ptr<SendMessage> send;
+    const CallInputs *call = nullptr; // the inputs of the send under way
+    bool running = false;
+};
+
+namespace {
+
+int boxState(const QCheckBox *box)
+{
+    switch (box->checkState()) {
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void frmArdena::cmdSend_Click()
+{
+    if (!m_send) {
+        auto parts = std::make_shared<SendParts>();
+        parts->dialog = new frmMailSendDialog(this);
+        SendParts *raw = parts.get();
+        parts->view = std::make_unique<FormSendView>(this, *parts->dialog, [this, raw](bool running) {
+            raw->running = running;
+            cmdSend->setEnabled(!running);
+            cmdPreview->setEnabled(!running);
+            for (QMenu *menu : {mnuFile, mnuMessage, mnuExtras, mnuConfiguration, mnuQMark})
+                menu->menuAction()->setEnabled(!running);
+        });
+        parts->send = std::make_unique<SendMessage>(
+            parts->mail, *parts->view,
+            [raw](int type, int langId, const QString &address, const QString &name) {
+                return ExpandStoredMessage(raw->call ? *raw->call : CallInputs{}, type, langId, address, name);
+            },
+            SendThroughMailClass, OpenDefaultPrinter);
+        m_send = std::move(parts);
+    }
+    if (m_send->running)
+        return;
+
+    SendInputs in;
+    in.clientIndex = cmbCompname->currentIndex();
+    in.compName = txtCompname->text();
+    in.langId = CurrentLangID();
+    for (int type = 0; type < 4; ++type)
+        in.msgType[type] = boxState(chkMsgType[type]);
+    for (int type = 0; type < 3; ++type) {
+        const QListWidget *list = lstMessages[type];
+        for (int i = 0; i < list->count(); ++i) {
+            const QListWidgetItem *item = list->item(i);
+            in.recipients[type].push_back({item->text(),
+                i < int(MsgAddresses[type].size()) ? MsgAddresses[type][i] : QString(),
+                item->checkState() == Qt::Checked});
+        }
+    }
+    in.call = CurrentCallInputs();
+    in.param2 = Param2;
+    in.callerNrExists = Callernrexists;
+    in.callStartTime = callStartTime;
+
+    m_send->call = &in.call;
+    const bool done = m_send->send->Send(in);
+    m_send->call = nullptr;
+    if (!done)
+        return;
+    if (ConCall)
+        m_calls->EndActiveCall();
+    EndProgram();
+}
