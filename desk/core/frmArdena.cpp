@@ -28,11 +28,28 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <map>
 
 namespace {
+
+// A plain-text box has no length limit of its own: cut what goes past it, as typing would stop there.
+void capPlainText(QPlainTextEdit *box, int maxChars)
+{
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maxChars] {
+        const QString text = box->toPlainText();
+        if (text.size() <= maxChars)
+            return;
+        QTextCursor cursor = box->textCursor();
+        const int position = std::min<int>(cursor.position(), maxChars);
+        box->setPlainText(text.left(maxChars));
+        cursor = box->textCursor();
+        cursor.setPosition(position);
+        box->setTextCursor(cursor);
+    });
+}
 
 // Client area heights of the full and of the ringing window (the ringing
 // window is 1620 twips lower, as its outer height of 6300 against 7920).
@@ -182,6 +199,11 @@ void frmArdena::buildCallerFrame(QWidget *client)
     txtCallperson = place(new QLineEdit, "txtCallperson", caller, TwipsRect(960, 660, 2640, 345));
     txtCallcity = place(new QLineEdit, "txtCallcity", caller, TwipsRect(4680, 240, 2520, 345));
     txtCallphonenr = place(new QLineEdit, "txtCallphonenr", caller, TwipsRect(4680, 660, 2520, 345));
+    // Capped at the width of the msg_content columns they are stored in.
+    txtCallcomp->setMaxLength(50);
+    txtCallperson->setMaxLength(50);
+    txtCallcity->setMaxLength(50);
+    txtCallphonenr->setMaxLength(30);
     txtCallphonenr->setEnabled(false);
     txtCallphonenr->setReadOnly(true);
     for (QWidget *box : {static_cast<QWidget *>(txtCallcomp), static_cast<QWidget *>(txtCallperson),
@@ -203,6 +225,8 @@ void frmArdena::buildMessageFrame(QWidget *client)
     txtEmailortel = place(new QLineEdit, "txtEmailortel", fraMessage, TwipsRect(1980, 1470, 2580, 345));
     label(fraMessage, QStringLiteral("More information"), TwipsRect(4680, 240, 3855, 255));
     txtMoreinfos = place(new QPlainTextEdit, "txtMoreinfos", fraMessage, TwipsRect(4680, 480, 3855, 1575));
+    txtEmailortel->setMaxLength(30);
+    capPlainText(txtMoreinfos, 500);
     for (QComboBox *box : {cmbYouvebeen, cmbThecaller})
         box->setEditable(true);
     for (QWidget *box : {static_cast<QWidget *>(lstLanguages), static_cast<QWidget *>(cmbYouvebeen),
