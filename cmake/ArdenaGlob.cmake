@@ -11,3 +11,15 @@ function(ardena_glob_sources var dir)
   endforeach()
   set(${var} ${srcs} PARENT_SCOPE)
 endfunction()
+
+# ardena_existing_targets(<var> <target> ...): those of the targets that exist,
+# for folders that join the build only once they hold code.
+function(ardena_existing_targets var)
+  set(found)
+  foreach(t IN LISTS ARGN)
+    if(TARGET ${t})
+      list(APPEND found ${t})
+    endif()
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()

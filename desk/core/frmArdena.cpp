@@ -6,8 +6,10 @@
 #include "desk/core/CallLifeCycle.h"
 #include "desk/core/DeskSettings.h"
 #include "desk/core/DeskStartup.h"
+#include "desk/core/DialogRegistry.h"
 #include "desk/core/frmSubtitle.h"
 #include "desk/core/Twips.h"
+#include "desk/core/frmAbout.h"
 #include "desk/core/modDeklaration.h"
 #include "platform/gui/MessageBox.h"
 
@@ -431,6 +433,10 @@ void frmArdena::RegisterDialog(const QString &formName, DialogFactory factory)
 {
     dialogFactories()[formName] = std::move(factory);
 }
+
+// The core's own dialogs; the configuration and the reports register theirs
+// from their own files.
+static const RegisteredDialog aboutDialog(QStringLiteral("frmAbout"), [](QWidget *owner) { return new frmAbout(owner); });
 
 void frmArdena::ShowDialog(QDialog *dialog)
 {

@@ -136,6 +136,21 @@ TEST(frmArdena, OnTopSwitchAndTheDialogRule)
     EXPECT_FALSE(window.chkOnTop->isChecked());
 }
 
+TEST(frmArdena, AboutItemOpensTheAboutBox)
+{
+    QtTestApp();
+    frmArdena window;
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            opened = QString::fromLatin1(dialog->metaObject()->className());
+            dialog->reject();
+        }
+    });
+    window.mnuAbout->trigger();
+    EXPECT_EQ(opened, QStringLiteral("frmAbout"));
+}
+
 TEST(frmArdena, DurationPanelCountsFromTheCallStart)
 {
     QtTestApp();
