@@ -18,7 +18,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Ardena"));
     MessageBox::scriptFromEnvironment();
 
-    frmArdena window;
+    // A ringing call shows only the top of the call window, and the end of a
+    // call shows none: build no more than the ringing window for either.
+    const StartPath path = DecideStart(commandLine).path;
+    const bool compact = path == StartPath::Incoming || path == StartPath::CallEnded;
+    frmArdena window(nullptr, compact ? frmArdena::Layout::Ringing : frmArdena::Layout::Full);
     if (!window.Form_Load(commandLine))
         return 0;
     window.show();

@@ -71,6 +71,7 @@ int main(int argc, char **argv)
     const QString bin = QCoreApplication::applicationDirPath();
     const QString desk = QDir(bin).filePath(QStringLiteral("ardena"));
     const QString minimal = QDir(bin).filePath(QStringLiteral("minimal_window"));
+    const QString controls = QDir(bin).filePath(QStringLiteral("ringing_controls"));
 
     QTemporaryDir appData;
     QDir().mkpath(appData.filePath(QStringLiteral("Ardena II")));
@@ -96,6 +97,7 @@ int main(int argc, char **argv)
     env.insert(QStringLiteral("ARDENA_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
 
     const Figures base = measure(runs, [&] { return runOnce(minimal, {}, env); });
+    const Figures same = measure(runs, [&] { return runOnce(controls, {}, env); });
     const Figures end = measure(runs, [&] { return runOnce(desk, {QStringLiteral("/end"), msn, caller}, env); });
     const Figures inc =
         measure(runs, [&] { return runOnce(desk, {QStringLiteral("/inc"), msn, caller}, env); }, clearRows);
@@ -105,9 +107,12 @@ int main(int argc, char **argv)
     std::printf("platform %s, %d runs each (median / best, ms)\n",
                 qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("default"))), runs);
     std::printf("%-34s %8.1f %8.1f\n", "minimal Qt window, shown and quit", base.median, base.best);
+    std::printf("%-34s %8.1f %8.1f   ratio %.2f\n", "ringing window's controls, no desk", same.median,
+                same.best, same.median / base.median);
     std::printf("%-34s %8.1f %8.1f   ratio %.2f\n", "ardena /end (no window)", end.median, end.best,
                 end.median / base.median);
-    std::printf("%-34s %8.1f %8.1f   ratio %.2f (goal <= 1.5)\n", "ardena /inc until window shown", inc.median,
-                inc.best, inc.median / base.median);
+    std::printf("%-34s %8.1f %8.1f   ratio %.2f (goal <= 1.5), %.2f of the same controls without the desk\n",
+                "ardena /inc until window shown", inc.median, inc.best, inc.median / base.median,
+                inc.median / same.median);
     return 0;
 }

@@ -119,7 +119,9 @@ QMenu *menu(QMenuBar *bar, const char *name, const QString &caption)
 
 } // namespace
 
-frmArdena::frmArdena(QWidget *parent) : QMainWindow(parent)
+frmArdena::frmArdena(QWidget *parent, Layout kind)
+    : QMainWindow(parent)
+    , m_fullLayout(kind == Layout::Full)
 {
     setObjectName(QStringLiteral("frmArdena"));
     setWindowTitle(QStringLiteral("Ardena II - Message Center"));
@@ -128,12 +130,13 @@ frmArdena::frmArdena(QWidget *parent) : QMainWindow(parent)
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(Px(clientWidth), Px(fullClientHeight));
+    client->setFixedSize(Px(clientWidth), Px(m_fullLayout ? fullClientHeight : ringingClientHeight));
     setCentralWidget(client);
 
     buildFrames(client);
     buildMenus();
-    buildStatusBar();
+    if (m_fullLayout)
+        buildStatusBar();
     buildTimers();
     m_calls = std::make_unique<CallLifeCycle>(*this, *this);
     wireClientDisplay();
@@ -169,6 +172,15 @@ void frmArdena::buildFrames(QWidget *client)
 
     buildCallerFrame(client);
 
+    chkOnTop = place(new QCheckBox(QStringLiteral("on &Top")), "chkOnTop", client, TwipsRect(13440, 75, 975, 225));
+    chkOnTop->setChecked(true);
+    connect(chkOnTop, &QCheckBox::clicked, this, [this] { chkOnTop_Click(); });
+
+    // The ringing window shows only the frames above; it ends rather than
+    // grows into the call window, so it never builds the rest.
+    if (!m_fullLayout)
+        return;
+
     fraButtons = frame(client, "fraButtons", QStringLiteral("Buttons - Layer 1"), TwipsRect(7560, 4080, 6855, 1215));
     for (int i = 0; i < 12; ++i) {
         const int column = i % 6;
@@ -184,10 +196,6 @@ void frmArdena::buildFrames(QWidget *client)
 
     buildMessageFrame(client);
     buildSendFrame(client);
-
-    chkOnTop = place(new QCheckBox(QStringLiteral("on &Top")), "chkOnTop", client, TwipsRect(13440, 75, 975, 225));
-    chkOnTop->setChecked(true);
-    connect(chkOnTop, &QCheckBox::clicked, this, [this] { chkOnTop_Click(); });
 }
 
 void frmArdena::buildCallerFrame(QWidget *client)
@@ -527,12 +535,18 @@ void frmArdena::tmrTimeOut_Timer() { m_calls->TimeOut(); }
 
 void frmArdena::tmrDurationShow_Timer()
 {
+    if (stbPanels.empty())
+        return;
     stbPanels[3]->setText(FormatCallDuration(callStartTime.secsTo(Clock::current().now())));
 }
 
 // ---- DeskWindow
 
-void frmArdena::SetUserInitialsBox(const QString &initials) { txtUserInitials->setText(initials); }
+void frmArdena::SetUserInitialsBox(const QString &initials)
+{
+    if (txtUserInitials)
+        txtUserInitials->setText(initials);
+}
 
 void frmArdena::SetPositionTwips(double top, double left) { move(int(left / TwipsPerPixel), int(top / TwipsPerPixel)); }
 
@@ -555,6 +569,8 @@ void frmArdena::FillClientList(const QStringList &entries)
 
 void frmArdena::FillLanguageList(const QStringList &shortNames)
 {
+    if (!lstLanguages)
+        return;
     lstLanguages->clear();
     lstLanguages->addItems(shortNames);
     if (lstLanguages->count() > 0) {
@@ -565,6 +581,8 @@ void frmArdena::FillLanguageList(const QStringList &shortNames)
 
 void frmArdena::DisablePrintWithoutPrinter()
 {
+    if (chkMsgType.empty())
+        return;
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         return;
     chkMsgType[3]->setChecked(false);
@@ -574,7 +592,8 @@ void frmArdena::DisablePrintWithoutPrinter()
 void frmArdena::ShowCaller(const CallerDetails &caller)
 {
     txtCallphonenr->setText(caller.phoneNr);
-    txtEmailortel->setText(caller.phoneNr);
+    if (txtEmailortel)
+        txtEmailortel->setText(caller.phoneNr);
     txtCallperson->setText(caller.person);
     txtCallcomp->setText(caller.company);
     txtCallcity->setText(caller.city);
@@ -611,7 +630,8 @@ void frmArdena::MakeRingingWindow(bool translucent)
     centralWidget()->setFixedHeight(Px(ringingClientHeight));
     for (QWidget *w : {static_cast<QWidget *>(fraButtons), static_cast<QWidget *>(fraMessage),
                        static_cast<QWidget *>(fraSend), static_cast<QWidget *>(stbInfos)})
-        w->hide();
+        if (w)
+            w->hide();
 }
 
 void frmArdena::StopRingingTimers()

@@ -34,7 +34,10 @@ struct SendParts;
 class frmArdena : public QMainWindow, public DeskWindow, public CallState {
     Q_OBJECT
 public:
-    explicit frmArdena(QWidget *parent = nullptr);
+    // Ringing: only the frames the ringing window shows (company, greeting,
+    // client information, caller); the other controls stay null.
+    enum class Layout { Full, Ringing };
+    explicit frmArdena(QWidget *parent = nullptr, Layout kind = Layout::Full);
     ~frmArdena() override;
 
     // The load routine: start-up and command line. Gives true when the window
@@ -187,6 +190,7 @@ private:
     void showRecipients(const ClientDisplay &client);
     void showButtons(const ClientDisplay &client);
 
+    const bool m_fullLayout;
     std::unique_ptr<CallLifeCycle> m_calls;
     std::shared_ptr<SendParts> m_send; // made on the first send, kept for the window's life
     bool m_ended = false;

@@ -87,6 +87,9 @@ QString plainLines(QString text)
 
 void frmArdena::wireClientDisplay()
 {
+    txtInfos->viewport()->installEventFilter(new DoubleClickFilter(this, [this] { txtInfos_DblClick(); }));
+    if (!m_fullLayout)
+        return;
     for (int type = 0; type < 3; ++type) {
         connect(
             lstMessages[type], &QListWidget::itemChanged, this, [this, type] { lstMessages_Click(type); });
@@ -96,7 +99,6 @@ void frmArdena::wireClientDisplay()
     connect(cmdPreview, &QPushButton::clicked, this, [this] { cmdPreview_Click(); });
     connect(cmdSend, &QPushButton::clicked, this, [this] { cmdSend_Click(); });
     connect(txtUserInitials, &QLineEdit::textChanged, this, [this] { txtUserInitials_Change(); });
-    txtInfos->viewport()->installEventFilter(new DoubleClickFilter(this, [this] { txtInfos_DblClick(); }));
     for (QLabel *caption : {frmYouveBeen, frmTheCaller})
         caption->setTextFormat(Qt::PlainText);
 }
@@ -123,6 +125,8 @@ void frmArdena::ShowClient(const ClientDisplay &client)
     txtGrmsg->setPlainText(plainLines(client.greeting.text));
     ShowInfos(client.impInfo, client.info);
     txtCompname->setText(client.companyName);
+    if (!m_fullLayout)
+        return;
     showRecipients(client);
     sstMsgType->setCurrentIndex(0);
     // Without a printer the start-up has switched Print off for good.
@@ -196,6 +200,8 @@ void frmArdena::showButtons(const ClientDisplay &client)
 
 void frmArdena::lstLanguages_Click()
 {
+    if (!lstLanguages)
+        return;
     const int index = lstLanguages->currentRow();
     if (index < 0 || index >= int(languageIDs.size()))
         return;

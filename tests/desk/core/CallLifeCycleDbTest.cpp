@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTextEdit>
 
 namespace {
 const QString msn = QStringLiteral("0301234501");
@@ -29,9 +30,18 @@ TEST_F(Ringing, IncomingTwiceLeavesOneRingingRowInACompactWindow)
 {
     frmArdena first;
     ASSERT_TRUE(first.Form_Load(incLine));
-    frmArdena second;
+    // The program builds only the ringing window's frames for "/inc".
+    frmArdena second(nullptr, frmArdena::Layout::Ringing);
     ASSERT_TRUE(second.Form_Load(incLine));
     EXPECT_EQ(ringingRows(), QStringLiteral("1"));
+    EXPECT_EQ(second.fraButtons, nullptr);
+    EXPECT_EQ(second.fraSend, nullptr);
+    EXPECT_EQ(second.stbInfos, nullptr);
+    EXPECT_EQ(second.txtCompname->text(), first.txtCompname->text());
+    EXPECT_EQ(second.txtGrmsg->toPlainText(), first.txtGrmsg->toPlainText());
+    EXPECT_EQ(second.txtInfos->toPlainText(), first.txtInfos->toPlainText());
+    EXPECT_EQ(second.txtCallperson->text(), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(second.centralWidget()->height(), first.centralWidget()->height());
 
     EXPECT_TRUE(first.IncCall);
     EXPECT_FALSE(first.fraButtons->isVisibleTo(&first));
