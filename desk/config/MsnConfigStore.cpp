@@ -1,0 +1,140 @@
+// MsnConfigStore: creating, deleting and saving MSNs, each command in one transaction.
+#include "desk/config/MsnConfigStore.h"
+
+#include "common/db/Connection.h"
+#include "common/db/Recordset.h"
+
+namespace {
+
+// Rows of one command go in together: the tables are InnoDB, and a command
+// cut off half-way (between deleting an MSN's recipients and inserting the
+// new ones, say) would lose what it had deleted.
+class Transaction {
+public:
+    explicit Transaction(db::Connection &connection) : connection_(connection)
+    {
+        connection_.Execute(QStringLiteral("start transaction"));
+    }
+    ~Transaction()
+    {
+        if (done_)
+            return;
+        try {
+            connection_.Execute(QStringLiteral("rollback"));
+        } catch (...) {
+            // The server ends an open transaction with the connection anyway.
+        }
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit()
+    {
+        connection_.Execute(QStringLiteral("commit"));
+        done_ = true;
+    }
+
+private:
+    db::Connection &connection_;
+    bool done_ = false;
+};
+
+void updateData(db::Connection &connection, const QString &msn, const MsnSettings &s)
+{
+    QString sql = QStringLiteral("update `msn_data` set CompanyName=?, GreetingMsg=?, ImpInfo=?, Info=?, ");
+    db::Params params{s.companyName, s.greetingMsg, s.impInfo, s.info};
+    // Nothing chosen in the window: the stored value stays.
+    if (s.customerId) {
+        sql += QStringLiteral("CustomerID=?, ");
+        params.emplace_back(*s.customerId);
+    }
+    if (s.stdLanguage) {
+        sql += QStringLiteral("StdLanguage=?, ");
+        params.emplace_back(*s.stdLanguage);
+    }
+    sql += QStringLiteral("StdYouveBeen=?, StdTheCaller=?, StdCallerInfos=? where MSN=?");
+    params.insert(params.end(), {s.stdYouveBeen, s.stdTheCaller, s.stdCallerInfos, msn});
+    connection.Execute(sql, params);
+}
+
+void replaceRecipients(db::Connection &connection, const QString &msn, const MsnSettings &s)
+{
+    connection.Execute(QStringLiteral("delete from `msn_address` where MSN=?"), {msn});
+    const QString insert = QStringLiteral(
+        "insert into `msn_address` (MSN, MessageType, Address, Name, Selected) values (?, ?, ?, ?, ?)");
+    for (int type = 0; type < MsnRecipientTypes; ++type)
+        for (const MsnRecipient &r : s.recipients[type])
+            connection.Execute(insert, {msn, type, r.address, r.name, r.selected ? 1 : 0});
+    connection.Execute(QStringLiteral("insert into `msn_address` (MSN, MessageType, Selected) values (?, 3, ?)"),
+        {msn, s.printByDefault ? 1 : 0});
+}
+
+void replaceButtons(db::Connection &connection, const QString &msn, const MsnSettings &s)
+{
+    connection.Execute(QStringLiteral("delete from `msn_button` where MSN=?"), {msn});
+    const QString insert = QStringLiteral("insert into `msn_button` (MSN, ButtonNr, ButtonCaption, ButtonAction, "
+                                          "ButtonLink, ButtonParameters, ButtonDirectory) values (?, ?, ?, ?, ?, ?, ?)");
+    for (int nr = 0; nr < MsnButtonCount; ++nr) {
+        const MsnButton &b = s.buttons[nr];
+        connection.Execute(insert, {msn, nr, b.caption, b.action, b.link, b.parameters, b.directory});
+    }
+}
+
+} // namespace
+
+bool MsnExists(db::Connection &connection, const QString &msn)
+{
+    connection.SelectDB(QStringLiteral("ardena_master"));
+    db::Recordset rs;
+    rs.Open(QStringLiteral("select * from `msn` where MSN=?"), connection, {msn});
+    return !rs.Fields(QStringLiteral("MSN")).Value().isEmpty();
+}
+
+void CreateMsn(db::Connection &connection, const QString &msn)
+{
+    Transaction transaction(connection);
+    connection.SelectDB(QStringLiteral("ardena_master"));
+    connection.Execute(QStringLiteral("insert into `msn` (MSN) values (?)"), {msn});
+    connection.SelectDB(QStringLiteral("ardena_client"));
+    connection.Execute(QStringLiteral("insert into `msn_data` (MSN) values (?)"), {msn});
+    transaction.commit();
+}
+
+void DeleteMsn(db::Connection &connection, const QString &msn)
+{
+    Transaction transaction(connection);
+    connection.SelectDB(QStringLiteral("ardena_master"));
+    connection.Execute(QStringLiteral("delete from `msn` where MSN=?"), {msn});
+    connection.SelectDB(QStringLiteral("ardena_client"));
+    for (const char *table : {"msn_button", "msn_data", "msn_address"})
+        connection.Execute(QStringLiteral("delete from `%1` where MSN=?").arg(QLatin1String(table)), {msn});
+    transaction.commit();
+}
+
+CustomerGroup LoadCustomerGroup(db::Connection &connection, const QString &msn)
+{
+    connection.SelectDB(QStringLiteral("ardena_client"));
+    db::Recordset rs;
+    // An MSN created again over a left-over msn_data row has two rows: the
+    // first one's customer counts.
+    rs.Open(QStringLiteral("SELECT * FROM `msn_data` where `CustomerID`=(SELECT `CustomerID` FROM `msn_data` WHERE "
+                           "`MSN`=? LIMIT 1)"),
+        connection, {msn});
+    CustomerGroup group;
+    group.unassigned = rs.Fields(QStringLiteral("CustomerID")).Value() == u"-1";
+    for (; !rs.Eof(); rs.MoveNext())
+        group.msns.push_back(rs.Fields(QStringLiteral("MSN")).Value());
+    return group;
+}
+
+void SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns, const MsnSettings &settings)
+{
+    Transaction transaction(connection);
+    connection.SelectDB(QStringLiteral("ardena_client"));
+    for (const QString &msn : msns) {
+        updateData(connection, msn, settings);
+        replaceRecipients(connection, msn, settings);
+        replaceButtons(connection, msn, settings);
+    }
+    transaction.commit();
+}

@@ -1,0 +1,40 @@
+// MsnConfigStore: creating, deleting and saving MSNs, each command in one transaction.
+#pragma once
+
+#include "desk/config/MsnConfig.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+// Only the table msn decides whether an MSN exists. Selects ardena_master.
+bool MsnExists(db::Connection &connection, const QString &msn);
+
+// Adds the msn row and a msn_data row that holds only the MSN (the other
+// columns keep their defaults). Both or neither. Leaves ardena_client current.
+void CreateMsn(db::Connection &connection, const QString &msn);
+
+// Deletes the MSN's rows of msn, msn_button, msn_data and msn_address; all
+// or none. Stored messages, deliveries and logs stay. Leaves ardena_client
+// current.
+void DeleteMsn(db::Connection &connection, const QString &msn);
+
+// The MSNs that a save for the whole customer writes: every MSN whose
+// stored CustomerID equals the one stored for msn, in the server's order.
+// unassigned: that CustomerID is -1 (no customer).
+struct CustomerGroup {
+    bool unassigned = false;
+    std::vector<QString> msns;
+};
+CustomerGroup LoadCustomerGroup(db::Connection &connection, const QString &msn);
+
+// Writes the settings to every MSN of the list: its msn_data row, its
+// recipients (all msn_address rows replaced: one per recipient of types 0 to
+// 2 and one print row of type 3) and exactly twelve msn_button rows. The
+// whole list is one transaction: a failure leaves every MSN as it was.
+// Leaves ardena_client current.
+void SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns, const MsnSettings &settings);
