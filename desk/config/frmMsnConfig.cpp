@@ -46,10 +46,11 @@ QGroupBox *frame(const char *name, const QString &caption, QLayout *layout)
     return box;
 }
 
-QPlainTextEdit *textBox(const char *name)
+QPlainTextEdit *textBox(const char *name, int heightTwips)
 {
     auto *box = named(new QPlainTextEdit, name);
     box->setTabChangesFocus(true);
+    box->setFixedHeight(Px(heightTwips));
     return box;
 }
 
@@ -96,6 +97,7 @@ void frmMsnConfig::buildColumnMsns(QWidget *column)
 {
     auto *layout = column->layout();
     lstConfigmsn = named(new QListWidget, "lstConfigmsn");
+    lstConfigmsn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *listLayout = new QVBoxLayout;
     listLayout->addWidget(lstConfigmsn);
     fraMsnList = frame("fraMsnList", QStringLiteral("MSN list"), listLayout);
@@ -120,7 +122,7 @@ void frmMsnConfig::buildColumnTexts(QWidget *column)
     fraCompany = frame("fraCompany", QStringLiteral("Name of company"), companyLayout);
     layout->addWidget(fraCompany);
 
-    txtConfiggreetingmsg = textBox("txtConfiggreetingmsg");
+    txtConfiggreetingmsg = textBox("txtConfiggreetingmsg", 1200);
     MsnConfigCapPlainText(txtConfiggreetingmsg, GreetingWidth);
     chkGreetingmessageSize = named(new QCheckBox(QStringLiteral("Size")), "chkGreetingmessageSize");
     sldGreetingmessageSize = named(new QSlider(Qt::Horizontal), "sldGreetingmessageSize");
@@ -132,7 +134,7 @@ void frmMsnConfig::buildColumnTexts(QWidget *column)
     lblGreetingmessageSize->setEnabled(false);
     lblGreetingmessageSize->setFrameShape(QFrame::Box);
     lblGreetingmessageSize->setAlignment(Qt::AlignCenter);
-    lblGreetingmessageSize->setFixedWidth(Px(450));
+    lblGreetingmessageSize->setFixedSize(Px(450), Px(315));
     auto *sizeRow = new QHBoxLayout;
     sizeRow->addWidget(chkGreetingmessageSize);
     sizeRow->addWidget(sldGreetingmessageSize, 1);
@@ -165,6 +167,7 @@ QWidget *frmMsnConfig::buildRecipientTab(int t)
     auto *tab = new QWidget;
     auto *grid = new QGridLayout(tab);
     lstMessages.push_back(named(new QListWidget, "lstMessages", t));
+    lstMessages[t]->setFixedSize(Px(1700), Px(1500));
     lblName.push_back(named(new QLabel(QStringLiteral("name")), "lblName", t));
     txtName.push_back(named(new QLineEdit, "txtName", t));
     lblAddress.push_back(named(new QLabel(QStringLiteral("address")), "lblAddress", t));
@@ -214,7 +217,7 @@ void frmMsnConfig::buildColumnDefaults(QWidget *column)
     theCaller->addWidget(chkConfigSetThecaller);
     layout->addWidget(fraTheCaller = frame("fraTheCaller", QStringLiteral("(The caller...)"), theCaller));
 
-    txtConfigmoreinfos = textBox("txtConfigmoreinfos");
+    txtConfigmoreinfos = textBox("txtConfigmoreinfos", 1200);
     MsnConfigCapPlainText(txtConfigmoreinfos, InfoWidth);
     layout->addWidget(
         fraMoreInfos = frame("fraMoreInfos", QStringLiteral("More information"), single(txtConfigmoreinfos)));
@@ -240,7 +243,7 @@ void frmMsnConfig::buildColumnButtons(QWidget *column)
     buttonsLayout->addWidget(sstButtons);
     layout->addWidget(fraButtons = frame("fraButtons", QStringLiteral("Buttons"), buttonsLayout));
 
-    txtConfigImpInfo = textBox("txtConfigImpInfo");
+    txtConfigImpInfo = textBox("txtConfigImpInfo", 1300);
     QPalette red = txtConfigImpInfo->palette();
     red.setColor(QPalette::Text, Qt::red);
     txtConfigImpInfo->setPalette(red);
@@ -250,7 +253,7 @@ void frmMsnConfig::buildColumnButtons(QWidget *column)
     layout->addWidget(
         fraImpInfos = frame("fraImpInfos", QStringLiteral("Important information about the client"), impLayout));
 
-    txtConfigInfo = textBox("txtConfigInfo");
+    txtConfigInfo = textBox("txtConfigInfo", 1300);
     MsnConfigCapPlainText(txtConfigInfo, InfoWidth);
     auto *infoLayout = new QVBoxLayout;
     infoLayout->addWidget(txtConfigInfo);
@@ -279,6 +282,7 @@ QWidget *frmMsnConfig::buildButtonTab(int b)
     txtConfigButtonLink.push_back(named(new QLineEdit, "txtConfigButtonLink", b));
     cmdLinkSelect.push_back(named(new QPushButton(QStringLiteral("...")), "cmdLinkSelect", b));
     cmdLinkSelect[b]->setAutoDefault(false);
+    cmdLinkSelect[b]->setFixedWidth(Px(450));
     auto *link = new QWidget;
     auto *linkRow = new QHBoxLayout(link);
     linkRow->setContentsMargins(0, 0, 0, 0);
