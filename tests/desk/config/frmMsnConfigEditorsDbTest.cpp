@@ -1,7 +1,9 @@
 // The MSN configuration's editors: the button action rule, link picker and test, and the recipient lists.
 #include "tests/desk/config/MsnConfigFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -161,6 +163,12 @@ TEST_F(MsnConfigEditors, TypingRenamesTheEntryAndKeepsRowsInStep)
     EXPECT_EQ(s.recipients[0][1].name, "Tom");
     EXPECT_EQ(s.recipients[0][1].address, "tom@example.org");
     EXPECT_EQ(s.recipients[0][0].name, "Office");
+
+    // Entering a box selects its whole text.
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(form->txtAddress[0], &focus);
+    QApplication::processEvents();
+    EXPECT_EQ(form->txtAddress[0]->selectedText(), "office@bakerandsons.example.org");
 
     // Switching tabs shows the selected recipient of the type now shown.
     form->sstMsgType->setCurrentIndex(1);
