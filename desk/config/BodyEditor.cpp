@@ -1,0 +1,60 @@
+// BodyEditor: reading, comparing and saving the message templates of one language and message type.
+#include "desk/config/BodyEditor.h"
+
+#include "common/db/Connection.h"
+#include "common/db/Recordset.h"
+#include "desk/core/GlobalLog.h"
+
+namespace {
+const QString pairQuery = QStringLiteral("select * from `message` where LangID=? and MessageType=?");
+} // namespace
+
+MessageTemplate LoadBodyTemplate(db::Connection &connection, int langId, int type)
+{
+    return ReadMessageTemplate(connection, type, langId);
+}
+
+bool BodyTemplateChanged(const MessageTemplate &stored, const MessageTemplate &boxes)
+{
+    return stored.recipient != boxes.recipient || stored.subject != boxes.subject || stored.text != boxes.text;
+}
+
+MessageTemplate TemplateForBoxes(const MessageTemplate &stored, bool printInvolved)
+{
+    if (printInvolved)
+        return {QString(), QString(), stored.text};
+    return stored;
+}
+
+void SaveBodyTemplate(db::Connection &connection, int langId, int type, const QString &languageName,
+    const MessageTemplate &boxes)
+{
+    const bool print = type == kPrintType;
+    connection.SelectDB(QStringLiteral("ardena_master"));
+    db::Recordset rs;
+    rs.Open(pairQuery, connection, {langId, type});
+    if (rs.Eof()) {
+        rs.AddNew();
+        rs.Fields(QStringLiteral("LangID")).SetValue(langId);
+        rs.Fields(QStringLiteral("MessageType")).SetValue(type);
+    }
+    rs.Fields(QStringLiteral("Recipient")).SetValue(print ? QString() : boxes.recipient);
+    rs.Fields(QStringLiteral("Subject")).SetValue(print ? QString() : boxes.subject);
+    rs.Fields(QStringLiteral("Text")).SetValue(boxes.text);
+    rs.Update();
+    rs.Close();
+    WriteGlobalLog(QStringLiteral("changed body message for language '") + languageName + QStringLiteral("' (")
+            + QString::number(langId) + QStringLiteral("), msgtype '") + QLatin1String(kMessageTypeNames.at(type))
+            + QStringLiteral("'"),
+        LogNotice, QString(), QString());
+}
+
+QString PairName(const QString &languageName, int type)
+{
+    return languageName + QStringLiteral(" / ") + QLatin1String(kMessageTypeNames.at(type));
+}
+
+QString CopyFromTooltip(const QString &chosen, const QString &loaded)
+{
+    return QStringLiteral("copy from '") + chosen + QStringLiteral("' to '") + loaded + QStringLiteral("'");
+}

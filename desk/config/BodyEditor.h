@@ -1,0 +1,47 @@
+// BodyEditor: reading, comparing and saving the message templates of one language and message type.
+#pragma once
+
+#include "desk/core/MessageTemplate.h"
+
+#include <QString>
+
+#include <array>
+
+namespace db {
+class Connection;
+}
+
+// The type list's texts; a text's position is its message type.
+inline constexpr std::array<const char *, 4> kMessageTypeNames = {"E-Mail", "SMS", "Fax", "Print"};
+inline constexpr int kPrintType = 3;
+
+// Column widths of `message`: the To and Subject boxes stop there.
+inline constexpr int kRecipientWidth = 500;
+inline constexpr int kSubjectWidth = 1000;
+
+// The language and type whose template the boxes hold (list positions).
+struct TemplatePair {
+    int language = 0;
+    int type = 0;
+    bool operator==(const TemplatePair &) const = default;
+};
+
+// The first `message` row of the language and type; no row reads as three
+// empty texts, so that anything typed for a new language counts as a change
+// and Save then adds the row. Selects ardena_master.
+MessageTemplate LoadBodyTemplate(db::Connection &connection, int langId, int type);
+
+// The texts differ from the stored row (exact comparison).
+bool BodyTemplateChanged(const MessageTemplate &stored, const MessageTemplate &boxes);
+
+// What a load or a copy puts into the boxes: Print keeps only the text.
+MessageTemplate TemplateForBoxes(const MessageTemplate &stored, bool printInvolved);
+
+// Writes the boxes into the first row of the pair, adding it when there is
+// none (Print: To and Subject empty), then logs the change at level 1.
+void SaveBodyTemplate(db::Connection &connection, int langId, int type, const QString &languageName,
+    const MessageTemplate &boxes);
+
+// "copy from '<chosen>' to '<loaded>'" with "language / type" names.
+QString CopyFromTooltip(const QString &chosen, const QString &loaded);
+QString PairName(const QString &languageName, int type);

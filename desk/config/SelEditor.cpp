@@ -1,0 +1,104 @@
+// SelEditor: the two answer lists of one language, edited as a working copy and saved as a whole.
+#include "desk/config/SelEditor.h"
+
+#include "common/db/Connection.h"
+#include "common/db/Recordset.h"
+#include "desk/core/GlobalLog.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+QString table(std::size_t list) { return QStringLiteral("`") + QLatin1String(kSelectionTables.at(list)) + QLatin1Char('`'); }
+
+// Rolls back unless committed, so that an error leaves the lists as they were.
+class Transaction {
+public:
+    explicit Transaction(db::Connection &connection) : m_connection(connection)
+    {
+        m_connection.Execute(QStringLiteral("start transaction"));
+    }
+    ~Transaction()
+    {
+        if (m_open) {
+            try {
+                m_connection.Execute(QStringLiteral("rollback"));
+            } catch (...) {
+                // The server drops an unfinished transaction with the connection anyway.
+            }
+        }
+    }
+    void commit()
+    {
+        m_connection.Execute(QStringLiteral("commit"));
+        m_open = false;
+    }
+
+private:
+    db::Connection &m_connection;
+    bool m_open = true;
+};
+} // namespace
+
+SelectionLists LoadSelectionLists(db::Connection &connection, int langId)
+{
+    connection.SelectDB(QStringLiteral("ardena_master"));
+    SelectionLists lists;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        db::Recordset rs;
+        rs.Open(QStringLiteral("select * from ") + table(i) + QStringLiteral(" where LangID=? order by EntryID"),
+            connection, {langId});
+        for (; !rs.Eof() && int(lists[i].size()) < kSelectionListLimit; rs.MoveNext())
+            lists[i].push_back({rs.Fields(QStringLiteral("TextDisplay")).Value(),
+                rs.Fields(QStringLiteral("TextShort")).Value(), rs.Fields(QStringLiteral("TextLong")).Value()});
+    }
+    return lists;
+}
+
+void SaveSelectionLists(db::Connection &connection, int langId, const QString &languageName, const SelectionLists &lists)
+{
+    connection.SelectDB(QStringLiteral("ardena_master"));
+    {
+        Transaction transaction(connection);
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            connection.Execute(QStringLiteral("delete from ") + table(i) + QStringLiteral(" where LangID=?"), {langId});
+            for (std::size_t n = 0; n < lists[i].size(); ++n) {
+                const SelectionEntry &entry = lists[i][n];
+                connection.Execute(QStringLiteral("insert into ") + table(i)
+                        + QStringLiteral(" (LangID, EntryID, TextDisplay, TextShort, TextLong) values (?, ?, ?, ?, ?)"),
+                    {langId, n, entry.display, entry.shortText, entry.longText});
+            }
+        }
+        transaction.commit();
+    }
+    WriteGlobalLog(QStringLiteral("modified selections for language '") + languageName + QStringLiteral("' (")
+            + QString::number(langId) + QStringLiteral(")"),
+        LogNotice, QString(), QString());
+}
+
+int AddSelectionEntry(SelectionList &list, const QString &display)
+{
+    if (int(list.size()) >= kSelectionListLimit)
+        return -1;
+    list.push_back({display, QString(), QString()});
+    return int(list.size()) - 1;
+}
+
+int DeleteSelectionEntry(SelectionList &list, int index)
+{
+    if (index < 0 || index >= int(list.size()))
+        return list.empty() ? -1 : std::min(index, int(list.size()) - 1);
+    list.erase(list.begin() + index);
+    if (list.empty())
+        return -1;
+    return std::min(index, int(list.size()) - 1);
+}
+
+int MoveSelectionEntry(SelectionList &list, int index, int step)
+{
+    const int to = index + step;
+    if (index < 0 || index >= int(list.size()) || to < 0 || to >= int(list.size()))
+        return index;
+    std::swap(list[index], list[to]);
+    return to;
+}

@@ -1,0 +1,218 @@
+// frmBodyEditorBoxes: the body editor's three boxes: variables in and out, options, and the designer's shared helpers.
+#include "desk/config/frmBodyEditor.h"
+
+#include "desk/core/StartupErrors.h"
+#include "desk/core/Twips.h"
+#include "desk/core/frmArdena.h"
+#include "desk/core/modDeklaration.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextCursor>
+
+namespace {
+QLineEdit *lineBox(const std::vector<QWidget *> &boxes, int box) { return box < 2 ? static_cast<QLineEdit *>(boxes[box]) : nullptr; }
+QPlainTextEdit *textBox(const std::vector<QWidget *> &boxes) { return static_cast<QPlainTextEdit *>(boxes[2]); }
+} // namespace
+
+QString frmBodyEditor::BoxText(int box) const
+{
+    if (QLineEdit *line = lineBox(txtEditor, box))
+        return line->text();
+    return textBox(txtEditor)->toPlainText();
+}
+
+void frmBodyEditor::SetBoxText(int box, const QString &text)
+{
+    if (QLineEdit *line = lineBox(txtEditor, box))
+        line->setText(text);
+    else
+        textBox(txtEditor)->setPlainText(text);
+}
+
+BoxSelection frmBodyEditor::BoxSel(int box) const
+{
+    if (QLineEdit *line = lineBox(txtEditor, box)) {
+        if (!line->hasSelectedText())
+            return {line->cursorPosition(), 0};
+        return {line->selectionStart(), int(line->selectedText().size())};
+    }
+    const QTextCursor cursor = textBox(txtEditor)->textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+void frmBodyEditor::SelectInBox(int box, int start, int length)
+{
+    if (QLineEdit *line = lineBox(txtEditor, box)) {
+        line->setSelection(start, length);
+        return;
+    }
+    QPlainTextEdit *text = textBox(txtEditor);
+    QTextCursor cursor = text->textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    text->setTextCursor(cursor);
+}
+
+void frmBodyEditor::ReplaceBoxSelection(int box, const QString &with)
+{
+    if (QLineEdit *line = lineBox(txtEditor, box)) {
+        line->insert(with);
+        return;
+    }
+    QPlainTextEdit *text = textBox(txtEditor);
+    QTextCursor cursor = text->textCursor();
+    cursor.insertText(with);
+    text->setTextCursor(cursor);
+}
+
+MessageTemplate frmBodyEditor::Boxes() const { return {BoxText(0), BoxText(1), FromBoxLines(BoxText(2))}; }
+
+void frmBodyEditor::wireBoxes()
+{
+    for (int i = 0; i < 3; ++i) {
+        txtEditor[i]->installEventFilter(this);
+        if (i == 2)
+            textBox(txtEditor)->viewport()->installEventFilter(this);
+    }
+}
+
+bool frmBodyEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    int box = -1;
+    for (int i = 0; i < 3; ++i)
+        if (watched == txtEditor[i] || (i == 2 && watched == textBox(txtEditor)->viewport()))
+            box = i;
+    if (box < 0)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        txtEditor_GotFocus(box);
+        break;
+    case QEvent::KeyRelease:
+        txtEditor_KeyUp(box);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_doubleClicked) {
+            // The box made its word selection on the double-click; then come the reset options.
+            m_doubleClicked = false;
+            txtEditor_DblClick(box);
+        } else {
+            txtEditor_Click(box);
+        }
+        break;
+    case QEvent::MouseButtonDblClick:
+        m_doubleClicked = true;
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmBodyEditor::CheckOptVar(int box) { cmdOptVar->setEnabled(BoxSel(box).length >= 1); }
+
+void frmBodyEditor::clearVariableOptions()
+{
+    for (QRadioButton *option : optVariable) {
+        option->setChecked(false);
+        option->setEnabled(false);
+    }
+}
+
+void frmBodyEditor::cmdEditorAddVar_Click(int box)
+{
+    const int key = lstEditorVarlist->currentRow();
+    if (key < 0 || key >= int(kTemplateKeyCount) || !txtEditor[box]->isEnabled())
+        return;
+    ReplaceBoxSelection(box, VariableText(std::size_t(key), VariableForm::Primary));
+    txtEditor[box]->setFocus();
+    focusedBox = box;
+}
+
+void frmBodyEditor::lstEditorVarlist_DblClick() { cmdEditorAddVar_Click(focusedBox); }
+
+void frmBodyEditor::txtEditor_GotFocus(int box) { focusedBox = box; }
+
+void frmBodyEditor::txtEditor_Click(int box)
+{
+    if (const auto hit = VariableAtCaret(BoxText(box), BoxSel(box).start)) {
+        SelectInBox(box, hit->selection.start, hit->selection.length);
+        for (int i = 0; i < 2; ++i) {
+            optVariable[i]->setEnabled(true);
+            optVariable[i]->setChecked(i == (hit->form == VariableForm::Primary ? 0 : 1));
+        }
+    } else {
+        clearVariableOptions();
+    }
+    CheckOptVar(box);
+}
+
+void frmBodyEditor::txtEditor_KeyUp(int box)
+{
+    CheckOptVar(box);
+    clearVariableOptions();
+}
+
+void frmBodyEditor::txtEditor_DblClick(int box) { txtEditor_KeyUp(box); }
+
+void frmBodyEditor::optVariable_Click(int form)
+{
+    optVariable[form]->setChecked(true);
+    optVariable[1 - form]->setChecked(false);
+    const BoxSelection selection = BoxSel(focusedBox);
+    if (selection.length < 2)
+        return; // no whole variable selected: nothing to rewrite
+    const QString selected = BoxText(focusedBox).mid(selection.start, selection.length);
+    ReplaceBoxSelection(focusedBox, SwitchedVariable(selected, form == 0 ? VariableForm::Primary : VariableForm::Secondary));
+    SelectInBox(focusedBox, selection.start, selection.length);
+}
+
+void frmBodyEditor::cmdOptVar_Click()
+{
+    const BoxSelection selection = BoxSel(focusedBox);
+    ReplaceBoxSelection(focusedBox, OptionalPart(BoxText(focusedBox).mid(selection.start, selection.length)));
+}
+
+// --- helpers shared by the message designer's windows
+
+void ReportDesignerError(QWidget *dialog)
+{
+    if (auto *desk = qobject_cast<frmArdena *>(dialog->parentWidget())) {
+        ReportError(*desk, std::current_exception());
+        return;
+    }
+    MessageBox::show(dialog, QString(), ErrorMessageText(DescribeError(std::current_exception()), sqlServerHost));
+}
+
+void SetUpDesignerDialog(QDialog *dialog, const char *formName, const char *caption, int widthTwips, int heightTwips)
+{
+    dialog->setObjectName(QLatin1String(formName));
+    dialog->setWindowTitle(QString::fromUtf8(caption));
+    dialog->setFixedSize(Px(widthTwips), Px(heightTwips));
+}
+
+void CentreOnOwner(QWidget *dialog)
+{
+    if (QWidget *owner = dialog->parentWidget())
+        dialog->move(owner->frameGeometry().center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+}
+
+MessageBox::Answer AskYesNoCancelBox(QWidget *parent, const QString &title, const QString &text)
+{
+    // The scripted seam answers Yes, No or Cancel as its script says.
+    if (MessageBox::isScripted())
+        return MessageBox::show(parent, title, text, MessageBox::Buttons::YesNo);
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return MessageBox::Answer::Yes;
+    case QMessageBox::No: return MessageBox::Answer::No;
+    default: return MessageBox::Answer::Cancel;
+    }
+}

@@ -1,0 +1,85 @@
+// frmHeaderFooter: the editor of the mail header and footer that the templates take in.
+#include "desk/config/frmHeaderFooter.h"
+
+#include "desk/config/BodyEditorText.h"
+#include "desk/config/HeaderFooter.h"
+#include "desk/config/frmBodyEditor.h"
+#include "desk/core/DialogRegistry.h"
+#include "desk/core/Twips.h"
+#include "desk/core/frmSubtitle.h"
+#include "desk/core/modDeklaration.h"
+
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+static const RegisteredDialog registered(QStringLiteral("frmHeaderFooter"),
+    [](QWidget *owner) { return new frmHeaderFooter(owner); });
+
+namespace {
+QPlainTextEdit *whiteBox(QGroupBox *frame, const char *name)
+{
+    auto *box = new QPlainTextEdit(frame);
+    box->setObjectName(QLatin1String(name));
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QPalette white = box->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    box->setPalette(white);
+    auto *layout = new QVBoxLayout(frame);
+    layout->addWidget(box);
+    return box;
+}
+} // namespace
+
+frmHeaderFooter::frmHeaderFooter(QWidget *owner)
+    : QDialog(owner, kDesignerDialogFlags)
+{
+    SetUpDesignerDialog(this, "frmHeaderFooter", "Ardena II - Header/Footer", 13935, 5910);
+
+    fraMailHeader = new QGroupBox(QStringLiteral("mail header"), this);
+    fraMailHeader->setObjectName(QStringLiteral("fraMailHeader"));
+    fraMailHeader->setGeometry(TwipsRect(120, 120, 6780, 4920));
+    txtMailHeader = whiteBox(fraMailHeader, "txtMailHeader");
+
+    fraMailFooter = new QGroupBox(QStringLiteral("mail footer"), this);
+    fraMailFooter->setObjectName(QStringLiteral("fraMailFooter"));
+    fraMailFooter->setGeometry(TwipsRect(7020, 120, 6780, 4920));
+    txtMailFooter = whiteBox(fraMailFooter, "txtMailFooter");
+
+    cmdMsgCommonSave = new QPushButton(QStringLiteral("Save settings"), this);
+    cmdMsgCommonSave->setObjectName(QStringLiteral("cmdMsgCommonSave"));
+    cmdMsgCommonSave->setGeometry(TwipsRect(11880, 5160, 1920, 420));
+    connect(cmdMsgCommonSave, &QPushButton::clicked, this, [this] { cmdMsgCommonSave_Click(); });
+
+    Form_Load();
+}
+
+void frmHeaderFooter::showEvent(QShowEvent *event)
+{
+    CentreOnOwner(this);
+    QDialog::showEvent(event);
+}
+
+void frmHeaderFooter::Form_Load()
+{
+    try {
+        const MailHeaderFooter texts = LoadHeaderFooter(dbConnection);
+        txtMailHeader->setPlainText(ToBoxLines(texts.header));
+        txtMailFooter->setPlainText(ToBoxLines(texts.footer));
+    } catch (...) {
+        ReportDesignerError(this);
+    }
+}
+
+void frmHeaderFooter::cmdMsgCommonSave_Click()
+{
+    try {
+        if (SaveHeaderFooter(dbConnection,
+                {FromBoxLines(txtMailHeader->toPlainText()), FromBoxLines(txtMailFooter->toPlainText())}))
+            ShowSubtitle(QStringLiteral("Settings have been saved!"), 3, 28);
+    } catch (...) {
+        ReportDesignerError(this);
+    }
+}

@@ -1,0 +1,26 @@
+// frmHeaderFooter: the editor of the mail header and footer that the templates take in.
+#pragma once
+
+#include <QDialog>
+
+class QGroupBox;
+class QPlainTextEdit;
+class QPushButton;
+
+class frmHeaderFooter : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmHeaderFooter(QWidget *owner = nullptr);
+
+    QGroupBox *fraMailHeader = nullptr;
+    QGroupBox *fraMailFooter = nullptr;
+    QPlainTextEdit *txtMailHeader = nullptr;
+    QPlainTextEdit *txtMailFooter = nullptr;
+    QPushButton *cmdMsgCommonSave = nullptr;
+
+    void Form_Load();
+    void cmdMsgCommonSave_Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};

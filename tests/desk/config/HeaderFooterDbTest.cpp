@@ -1,0 +1,70 @@
+// The header and footer editor against the demo data, and what a delivered message makes of the texts.
+#include "desk/config/HeaderFooter.h"
+#include "desk/config/frmHeaderFooter.h"
+#include "desk/core/GenerateText.h"
+#include "tests/desk/config/BodyEditorFixture.h"
+
+#include <QPlainTextEdit>
+
+namespace {
+
+class HeaderFooterWindow : public DesignerDbTest {
+protected:
+    static void setTexts(const QString &header, const QString &footer)
+    {
+        sql("update ardena_master.settings set MailHeader=?, MailFooter=?", {header, footer});
+    }
+};
+
+TEST_F(HeaderFooterWindow, ShowsAndSavesBothTextsWithTheirLineEnds)
+{
+    setTexts("Acme answering\r\nservice", "-- \r\n%UserName%");
+    frmHeaderFooter w;
+    EXPECT_EQ(w.windowTitle(), "Ardena II - Header/Footer");
+    EXPECT_EQ(w.txtMailHeader->toPlainText(), "Acme answering\nservice");
+    EXPECT_EQ(w.txtMailFooter->toPlainText(), "-- \n%UserName%");
+
+    w.txtMailFooter->setPlainText("Regards\n'%UserInitials%' \\ done");
+    w.cmdMsgCommonSave_Click();
+    EXPECT_EQ(scalar("select MailHeader from ardena_master.settings"), "Acme answering\r\nservice");
+    EXPECT_EQ(scalar("select MailFooter from ardena_master.settings"), "Regards\r\n'%UserInitials%' \\ done");
+    EXPECT_EQ(scalar("select DBVersion from ardena_master.settings"), "2241") << "no other column is touched";
+    EXPECT_EQ(logged("changed header/footer"), 1);
+    EXPECT_EQ(subtitle(), "Settings have been saved!");
+
+    // Unchanged texts are written and logged again.
+    w.cmdMsgCommonSave_Click();
+    EXPECT_EQ(logged("changed header/footer"), 2);
+
+    w.txtMailHeader->clear();
+    w.txtMailFooter->clear();
+    w.cmdMsgCommonSave_Click();
+    EXPECT_EQ(scalar("select concat('[', MailHeader, MailFooter, ']') from ardena_master.settings"), "[]");
+}
+
+TEST_F(HeaderFooterWindow, WithoutASettingsRowNothingIsWrittenOrClaimed)
+{
+    sql("delete from ardena_master.settings");
+    frmHeaderFooter w;
+    EXPECT_EQ(w.txtMailHeader->toPlainText(), "");
+    w.txtMailHeader->setPlainText("lost?");
+    w.cmdMsgCommonSave_Click();
+    EXPECT_EQ(scalar("select count(*) from ardena_master.settings"), "0");
+    EXPECT_EQ(logged("changed header/footer"), 0);
+    EXPECT_EQ(subtitle(), "");
+}
+
+TEST_F(HeaderFooterWindow, ADeliveredMessageExpandsOnlyTheLaterKeysInsideTheHeader)
+{
+    frmHeaderFooter w;
+    w.txtMailHeader->setPlainText("%CurrentDate% for %CompanyName%");
+    w.cmdMsgCommonSave_Click();
+
+    CallInputs inputs;
+    inputs.clientMSN = "0301234501";
+    const QDateTime now(QDate(2026, 12, 14), QTime(9, 30));
+    const TemplateValues values = GatherTemplateValues(dbConnection, inputs, 1, "a@b.test", "Ann", now);
+    EXPECT_EQ(GenerateText("%Header%", values), FormatTemplateDate(now) + " for %CompanyName%");
+}
+
+} // namespace
