@@ -117,7 +117,9 @@ void frmSysTray::ShowBalloonTip(const QString &sMessage, const QString &sTitle, 
 QString frmSysTray::ToolTip()
 {
     EnsureLoaded();
-    return m_tNid.szTip;
+    // The field ends at its first NUL.
+    const qsizetype nul = m_tNid.szTip.indexOf(QChar(0));
+    return nul < 0 ? m_tNid.szTip : m_tNid.szTip.left(nul);
 }
 
 void frmSysTray::SetToolTip(const QString &sTip)

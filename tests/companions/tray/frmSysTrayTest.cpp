@@ -88,6 +88,8 @@ TEST(frmSysTray, TipAndBalloonOnAShellWithBalloons)
     EXPECT_EQ(t.form->ToolTip(), QString(127, QLatin1Char('x')));
     ASSERT_EQ(t.shell->Modified(NIF_TIP).size(), 1u);
     EXPECT_EQ(t.shell->Modified(NIF_TIP)[0].uFlags, NIF_TIP);
+    t.form->SetToolTip(QString("tip") + QChar(0) + "hidden");
+    EXPECT_EQ(t.form->ToolTip(), "tip");
 
     t.form->ShowBalloonTip(QString(300, QLatin1Char('m')), "Title", 2, 30000);
     const auto balloons = t.shell->Modified(NIF_INFO);
