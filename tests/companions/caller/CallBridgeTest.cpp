@@ -5,6 +5,7 @@
 #include "tests/companions/caller/CallerTestSupport.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 using namespace callertest;
 
@@ -49,9 +50,19 @@ protected:
     {
         ASSERT_TRUE(bridge.Connect(QString::fromStdString(fake.Address()), "ann", "geheim"));
         bridge.OpenLines();
+        ASSERT_TRUE(BothLinesReport());
         bridge.ReportConnected();
         log.clear();
         status.clear();
+    }
+    // Each line's call events are asked for once it is opened (the last
+    // request may still be on its way).
+    bool BothLinesReport()
+    {
+        return PumpUntil([&] {
+            const auto names = fake.RequestNames();
+            return std::count(names.begin(), names.end(), "LINENEWCALLS") == 2;
+        });
     }
     // Waits for n log lines.
     bool LogLines(int n) { return PumpUntil([&] { return log.size() >= n; }); }
@@ -69,16 +80,13 @@ TEST_F(Bridge, LogsOnOpensEveryLineAndReportsTheFirst)
 {
     ASSERT_TRUE(bridge.Connect(QString::fromStdString(fake.Address()), "ann", "geheim"));
     bridge.OpenLines();
-    int opened = 0;
     for (const auto &r : fake.Requests()) {
         if (r.name == "LOGIN") {
             EXPECT_EQ(r.Field("USER"), "ann");
             EXPECT_EQ(r.Field("PASSWORD"), "geheim");
         }
-        // Each line's call events are asked for once it is opened.
-        opened += r.name == "LINENEWCALLS";
     }
-    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(BothLinesReport());
     bridge.ReportConnected();
     const QString at = "2024-05-17 10:00:00";
     EXPECT_EQ(status, (QStringList{"1 TAPI server: " + QString::fromStdString(fake.Address()), "2 connected",
