@@ -45,7 +45,7 @@ void frmBodyEditor::buildControls()
     bold.setBold(true);
     lblEditorMessageName->setFont(bold);
     cmdEditorSaveMessage = PlaceControl(new QPushButton(QStringLiteral("Save message")), "cmdEditorSaveMessage", this, TwipsRect(11280, 105, 1935, 345));
-    lstEditorVarlist = PlaceControl(new QListWidget, "lstEditorVarlist", this, TwipsRect(120, 600, 3600, 5280));
+    lstEditorVarlist = PlaceControl(new QListWidget, "lstEditorVarlist", this, TwipsRect(120, 600, 3600, 5190));
 
     const char *labels[] = {"To:", "Subject:"};
     const char *tips[] = {"", "insert selection to subject", "insert selection to message body"};
@@ -60,21 +60,22 @@ void frmBodyEditor::buildControls()
             line->setMaxLength(i == 0 ? kRecipientWidth : kSubjectWidth);
             txtEditor.push_back(line);
         } else {
-            auto *text = PlaceControl(new QPlainTextEdit, "txtEditor", this, TwipsRect(4320, top, 8895, 4200), i);
+            auto *text = PlaceControl(new QPlainTextEdit, "txtEditor", this, TwipsRect(4320, top, 8895, 3840), i);
             text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             txtEditor.push_back(text);
         }
     }
     const char *forms[] = {"primary variable", "secondary variable"};
     for (int i = 0; i < 2; ++i) {
-        auto *option = PlaceControl(new QRadioButton(QLatin1String(forms[i])), "optVariable", this, TwipsRect(4320 + i * 2280, 5520, 2160, 285), i);
+        auto *option = PlaceControl(new QRadioButton(QLatin1String(forms[i])), "optVariable", this, TwipsRect(4320 + i * 2280, 5430, 2160, 285), i);
         option->setAutoExclusive(false); // both must be able to stand cleared
         option->setEnabled(false);
         option->setFocusPolicy(Qt::NoFocus); // the box keeps its focus and selection
         connect(option, &QRadioButton::clicked, this, [this, i] { optVariable_Click(i); });
         optVariable.push_back(option);
     }
-    cmdOptVar = PlaceControl(new QPushButton(QStringLiteral("mark selection as \"optional\"")), "cmdOptVar", this, TwipsRect(9120, 5475, 4095, 375));
+    cmdOptVar = PlaceControl(new QPushButton(QStringLiteral("mark selection as \"optional\"")), "cmdOptVar", this, TwipsRect(9120, 5385, 4095, 375));
     cmdOptVar->setEnabled(false);
     cmdOptVar->setFocusPolicy(Qt::NoFocus);
 

@@ -24,6 +24,7 @@ QPlainTextEdit *whiteBox(QGroupBox *frame, const char *name)
     box->setObjectName(QLatin1String(name));
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette white = box->palette();
     white.setColor(QPalette::Base, Qt::white);
     box->setPalette(white);

@@ -2,7 +2,10 @@
 #include "desk/config/frmBodyEditor.h"
 #include "tests/desk/config/BodyEditorFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -241,6 +244,41 @@ TEST_F(BodyEditorWindow, InsertionReplacesTheSelectionWithThePrimaryForm)
     w.lstEditorVarlist_DblClick();
     EXPECT_EQ(w.BoxText(0), "");
     EXPECT_EQ(w.BoxText(2), text);
+}
+
+TEST_F(BodyEditorWindow, FocusClickAndDoubleClickReachTheBoxHandlers)
+{
+    frmBodyEditor w;
+    w.show();
+    auto *subject = static_cast<QLineEdit *>(w.txtEditor[1]);
+    w.SetBoxText(1, "Call for %CompanyName% now");
+    subject->setCursorPosition(12);
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(subject, &focus);
+    EXPECT_EQ(frmBodyEditor::focusedBox, 1);
+
+    // Inside the variable, so that a click there would select it again.
+    const QPointF at(subject->fontMetrics().horizontalAdvance("Call for %Comp") + 4, subject->height() / 2);
+    auto mouse = [&](QEvent::Type type) {
+        QMouseEvent e(type, at, subject->mapToGlobal(at), Qt::LeftButton,
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(subject, &e);
+    };
+    mouse(QEvent::MouseButtonRelease); // a click with the caret inside the variable
+    EXPECT_EQ(w.BoxSel(1).start, 9);
+    EXPECT_EQ(w.BoxSel(1).length, 13);
+    EXPECT_TRUE(w.optVariable[0]->isChecked());
+
+    // A double-click: its first release is a click, then the box selects a word and the options reset.
+    mouse(QEvent::MouseButtonPress);
+    mouse(QEvent::MouseButtonRelease);
+    mouse(QEvent::MouseButtonDblClick);
+    mouse(QEvent::MouseButtonRelease);
+    EXPECT_FALSE(w.optVariable[0]->isEnabled());
+    EXPECT_FALSE(w.optVariable[0]->isChecked());
+    EXPECT_TRUE(subject->selectedText().contains("CompanyName")) << subject->selectedText().toStdString();
+    EXPECT_NE(subject->selectedText(), "%CompanyName%");
+    EXPECT_TRUE(w.cmdOptVar->isEnabled());
 }
 
 } // namespace
