@@ -5,10 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <new>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "telephony/net/VaneCon.h"
+#include "telephony/net/VaneListen.h"
 #include "telephony/net/VaneMessageOut.h"
 #include "telephony/net/VaneNotify.h"
 
@@ -18,7 +20,11 @@ std::atomic<int> g_socketsStarted{0};
 
 Vane::Vane() = default;
 
-Vane::~Vane() = default;
+// The listener is stopped before the lists go: its thread may still hand over a socket.
+Vane::~Vane()
+{
+    m_pListener.reset();
+}
 
 VaneNotify* Vane::NewNotify()
 {
@@ -191,13 +197,22 @@ int32_t Vane::CallAll(intptr_t a, intptr_t b, intptr_t c)
     return 0;
 }
 
-int32_t Vane::ListenStart(int32_t, const char*, int32_t)
+int32_t Vane::ListenStart(int32_t port, const char* address, int32_t)
 {
-    return 0;
+    if (EnsureShutdownEvent() != 0)
+        return 0;
+    m_pListener.reset();
+    m_pListener.reset(new (std::nothrow) VaneListen(this));
+    if (!m_pListener)
+        return 0;
+    const bool everyAddress = !address || !*address || std::string_view(address) == "*";
+    m_pListener->SetAddress(port, everyAddress ? nullptr : address);
+    return m_pListener->Start();
 }
 
 int32_t Vane::ListenStop()
 {
+    m_pListener.reset();
     return 0;
 }
 
@@ -206,8 +221,10 @@ int32_t Vane::VaneExit(VaneDisconnectCallback* callback)
     if (m_lExit)
         return 0;
     m_lExit = 1;
-    if (m_pShutdown) {
+    if (m_pShutdown)
         m_pShutdown->Set();
+    m_pListener.reset();
+    if (m_pShutdown) {
         Disconnect(nullptr, 1, callback);
         m_pShutdown.reset();
     }

@@ -1,6 +1,7 @@
 // Vane: the connection manager; creates client connections, knows them all and ends them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "telephony/net/ESocketEvent.h"
 
 class VaneCon;
+class VaneListen;
 class VaneNotify;
 
 // Called once per connection that Disconnect ends.
@@ -63,20 +65,24 @@ public:
     // Count of failures; a refused message counts twice.
     int32_t SendToAll(VaneCon* con, const char* bytes, uint32_t length, int wait);
     int32_t CallAll(intptr_t a, intptr_t b, intptr_t c);
-    // The listening side is not part of this build: ListenStart answers 0.
+    // Listens on the port (address none, empty or "*": every local address);
+    // completionPort 1 chooses the socket server, otherwise the listening thread.
+    // 1 when listening, else 0.
     int32_t ListenStart(int32_t port, const char* address, int32_t completionPort);
     int32_t ListenStop();
     int32_t VaneExit(VaneDisconnectCallback* callback);
     int32_t IsRejectingConnections() const { return m_lReject; }
     int32_t SetRejectConnections(int32_t flag);
     static int32_t IsWindowsNT() { return 1; }
+    VaneListen* Listener() const { return m_pListener.get(); }
 
 private:
     int32_t m_lExit = 0;
-    int32_t m_lReject = 0;
+    std::atomic<int32_t> m_lReject{0};
     std::mutex m_conLock;
     std::list<VaneCon*> m_connections;
     std::mutex m_runLock;
     std::list<VaneCon*> m_running;
     std::unique_ptr<ESocketEvent> m_pShutdown;
+    std::unique_ptr<VaneListen> m_pListener;
 };

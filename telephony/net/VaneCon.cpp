@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,6 +15,7 @@
 #include "telephony/net/Vane.h"
 #include "telephony/net/VaneMessageOut.h"
 #include "telephony/net/VaneNotify.h"
+#include "telephony/net/VaneSocks.h"
 #include "telephony/net/WinsockError.h"
 
 namespace {
@@ -132,7 +134,8 @@ int32_t VaneCon::Accept(int socket, const char* peer, int32_t port)
     return 0;
 }
 
-int32_t VaneCon::Connect(const char* host, int32_t port, void* context, const char*, int32_t, int32_t flags)
+int32_t VaneCon::Connect(const char* host, int32_t port, void* context, const char* socksHost, int32_t socksPort,
+                         int32_t flags)
 {
     if (m_pManager)
         m_pManager->AddConnection(this);
@@ -142,14 +145,11 @@ int32_t VaneCon::Connect(const char* host, int32_t port, void* context, const ch
         return WinsockErrorFromErrno(errno);
     CopyPeer(m_szPeerName, host);
     m_lPeerPort = port;
-    if (flags & 1) {
-        Disconnect();
-        return -1;
-    }
+    const bool viaSocks = flags & 1;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (!ResolveIPv4(host, &address.sin_addr)) {
+    address.sin_port = htons(static_cast<uint16_t>(viaSocks ? socksPort : port));
+    if (!ResolveIPv4(viaSocks ? socksHost : host, &address.sin_addr)) {
         Disconnect();
         return WSAHOST_NOT_FOUND;
     }
@@ -158,12 +158,49 @@ int32_t VaneCon::Connect(const char* host, int32_t port, void* context, const ch
         Disconnect();
         return error;
     }
-    CreateNotify();
-    if (StartThreads() != 0) {
-        AbandonStart();
+    if (!viaSocks) {
+        CreateNotify();
+        if (StartThreads() != 0) {
+            AbandonStart();
+            return -1;
+        }
+        return 0;
+    }
+    return ConnectThroughSocks(host, port);
+}
+
+int32_t VaneCon::ConnectThroughSocks(const char* host, int32_t port)
+{
+    auto* socks = new (std::nothrow) VaneSocks(host, port);
+    if (!socks) {
+        Disconnect();
         return -1;
     }
-    return 0;
+    socks->SetCon(this);
+    socks->m_pContext = m_pContext;
+    AddRef(socks); // ours until the handshake has ended; the other is the notify pointer's
+    SetNotify(socks);
+    if (StartThreads() != 0) {
+        AbandonStart();
+        Release(socks);
+        return -1;
+    }
+    int32_t result;
+    if (socks->m_evDone.Wait(SocksWaitMs())) {
+        result = socks->Result();
+    } else {
+        Disconnect();
+        result = WSAETIMEDOUT;
+    }
+    Release(socks);
+    if (result != 0) {
+        Disconnect();
+        // The manager drops the creation reference of a connection that failed
+        // to connect, but here the sender thread already owns it: give the
+        // manager one of its own to drop.
+        AddRef(this);
+    }
+    return result;
 }
 
 void VaneCon::AbandonStart()

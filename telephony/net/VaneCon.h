@@ -30,6 +30,7 @@ public:
     static constexpr uint32_t kReceiveBuffer = 20000;
     static constexpr uint32_t kSendChunk = 25000;
     static constexpr uint32_t kReleaseWaitMs = 10000;
+    static constexpr uint32_t kSocksWaitMs = 60000;
 
     VaneCon();
     ~VaneCon() override;
@@ -38,7 +39,9 @@ public:
     virtual void ClearQueues();
     virtual int32_t StartThreads();
     virtual int32_t Accept(int socket, const char* peer, int32_t port);
-    // flags bit 0 asks for a SOCKS5 proxy, which this build does not carry: -1.
+    // flags bit 0: connect to the SOCKS5 proxy socksHost:socksPort and let it
+    // reach host:port; the result is then the handshake's (10060 when the
+    // proxy does not answer in time).
     virtual int32_t Connect(const char* host, int32_t port, void* context, const char* socksHost,
                             int32_t socksPort, int32_t flags);
     virtual int32_t Disconnect();
@@ -71,6 +74,8 @@ protected:
     virtual bool BeginThread(bool sender);
     virtual int32_t PrepareSocket();
     virtual int32_t SendChunk(const char* bytes, uint32_t length, int32_t* error);
+    // How long Connect waits for the proxy's handshake.
+    virtual uint32_t SocksWaitMs() const { return kSocksWaitMs; }
 
 private:
     static void SenderThreadFunc(VaneCon* con);
@@ -84,6 +89,7 @@ private:
     void ClearSendQueue();
     // Undoes a start that failed: ends the connection and detaches it from its notify object.
     void AbandonStart();
+    int32_t ConnectThroughSocks(const char* host, int32_t port);
 
     std::thread m_senderThread;
     std::thread m_receiverThread;

@@ -33,3 +33,17 @@ int WinsockErrorFromErrno(int error)
     default: return WSAENETDOWN;
     }
 }
+
+namespace {
+thread_local int t_lastError = 0;
+}
+
+int WSAGetLastError()
+{
+    return t_lastError;
+}
+
+void WSASetLastError(int error)
+{
+    t_lastError = error;
+}

@@ -26,3 +26,7 @@ constexpr int WSAHOST_NOT_FOUND = 11001;
 
 // The Windows Sockets number for an errno value of a socket call.
 int WinsockErrorFromErrno(int error);
+
+// The calling thread's last Windows Sockets error, as WSAGetLastError keeps it.
+int WSAGetLastError();
+void WSASetLastError(int error);

@@ -1,0 +1,146 @@
+// VaneListen: set-up, accept loop and stop of the listening thread.
+#include "telephony/net/VaneListen.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "telephony/net/Vane.h"
+#include "telephony/net/VaneCon.h"
+#include "telephony/net/WinsockError.h"
+
+VaneListen::~VaneListen()
+{
+    Stop();
+}
+
+int32_t VaneListen::SetAddress(int32_t port, const char* address)
+{
+    m_lPort = port;
+    m_strAddress = address ? std::string(address).substr(0, 254) : std::string();
+    return 1;
+}
+
+int32_t VaneListen::Start()
+{
+    m_lLastError = 0;
+    m_evStart.Reset();
+    m_evStop.Reset();
+    try {
+        m_thread = std::thread(ThreadFunc, this);
+    } catch (const std::system_error&) {
+        Stop();
+        return 0;
+    }
+    m_evStart.Wait();
+    if (const int32_t error = m_lLastError.load()) {
+        Stop();
+        WSASetLastError(error);
+        return 0;
+    }
+    return 1;
+}
+
+// A thread that only ever waits in poll() ends on the stop event, so it is
+// joined rather than killed.
+int32_t VaneListen::Stop()
+{
+    if (m_thread.joinable()) {
+        m_evStop.Set();
+        m_thread.join();
+    }
+    if (m_socket >= 0) {
+        close(m_socket);
+        m_socket = -1;
+    }
+    return 1;
+}
+
+void VaneListen::ThreadFunc(VaneListen* listener)
+{
+    listener->Run();
+}
+
+void VaneListen::SetUpFailed(int32_t error)
+{
+    if (m_socket >= 0) {
+        close(m_socket);
+        m_socket = -1;
+    }
+    m_lLastError = error;
+    m_evStart.Set();
+}
+
+void VaneListen::Run()
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(m_lPort));
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (!m_strAddress.empty() && inet_pton(AF_INET, m_strAddress.c_str(), &address.sin_addr) != 1)
+        return SetUpFailed(WSAEINVAL);
+    m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_socket < 0)
+        return SetUpFailed(WinsockErrorFromErrno(errno));
+    const int reuse = 1;
+    setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || listen(m_socket, SOMAXCONN) != 0)
+        return SetUpFailed(WinsockErrorFromErrno(errno));
+    socklen_t length = sizeof address;
+    if (getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        m_lBoundPort = ntohs(address.sin_port);
+    m_lLastError = 0;
+    m_evStart.Set();
+
+    ESocketEvent* events[2] = {m_pManager ? m_pManager->GetShutdownEvent() : nullptr, &m_evStop};
+    for (;;) {
+        short revents = 0;
+        const int which = WaitForAny(events, 2, m_socket, POLLIN, -1, &revents);
+        if (which != 2)
+            break; // shutdown, stop or a failed wait
+        if (revents & POLLIN)
+            AcceptOne();
+    }
+    close(m_socket);
+    m_socket = -1;
+}
+
+void VaneListen::AcceptOne()
+{
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int s = accept4(m_socket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+    if (s < 0)
+        return; // a single failed accept is ignored
+    if (!m_pManager || m_pManager->IsRejectingConnections()) {
+        linger reset{1, 0};
+        setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        close(s);
+        return;
+    }
+    const auto* b = reinterpret_cast<const uint8_t*>(&peer.sin_addr);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
+    HandOver(s, text, ntohs(peer.sin_port));
+}
+
+// The connection lives through its threads; the listener keeps no reference.
+void VaneListen::HandOver(int socket, const char* peer, int32_t port)
+{
+    VaneCon* con = m_pManager->CreateCon();
+    if (!con) {
+        close(socket);
+        return;
+    }
+    con->SetManager(m_pManager);
+    // Accept still touches the connection after its threads have taken the
+    // creation reference, and a shutdown may end them at once: hold one.
+    AddRef(con);
+    if (con->Accept(socket, peer, port) != 0)
+        Release(con); // the creation reference, which no thread took
+    Release(con);
+}
