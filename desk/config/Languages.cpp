@@ -1,0 +1,64 @@
+// Languages: the languages table as the language dialog lists, adds, deletes and edits it.
+#include "desk/config/Languages.h"
+
+#include "common/db/Connection.h"
+#include "common/db/Recordset.h"
+#include "desk/core/GlobalLog.h"
+
+namespace {
+const QString masterDatabase = QStringLiteral("ardena_master");
+}
+
+std::vector<LanguageListEntry> LoadLanguageList(db::Connection &connection)
+{
+    connection.SelectDB(masterDatabase);
+    db::Recordset rs;
+    rs.Open(QStringLiteral("select * from `languages`"), connection);
+    std::vector<LanguageListEntry> list;
+    for (; !rs.Eof(); rs.MoveNext())
+        list.push_back({rs.Fields(QStringLiteral("LangID")).Value().toInt(), rs.Fields(QStringLiteral("LangName")).Value()});
+    return list;
+}
+
+std::optional<LanguageTexts> LoadLanguage(db::Connection &connection, int langID)
+{
+    connection.SelectDB(masterDatabase);
+    db::Recordset rs;
+    rs.Open(QStringLiteral("select * from `languages` where LangID=?"), connection, {langID});
+    if (rs.Eof())
+        return std::nullopt;
+    return LanguageTexts{rs.Fields(QStringLiteral("LangShort")).Value(), rs.Fields(QStringLiteral("YouveBeen")).Value(),
+                         rs.Fields(QStringLiteral("TheCaller")).Value()};
+}
+
+LanguageTexts NewLanguageTexts(const QString &name)
+{
+    return {name.left(2).toUpper(), QStringLiteral("You've been..."), QStringLiteral("The caller...")};
+}
+
+int AddLanguage(db::Connection &connection, const QString &name)
+{
+    const LanguageTexts texts = NewLanguageTexts(name);
+    connection.SelectDB(masterDatabase);
+    connection.Execute(
+        QStringLiteral("insert into `languages` (LangName, LangShort, YouveBeen, TheCaller) values (?, ?, ?, ?)"),
+        {name, texts.langShort, texts.youveBeen, texts.theCaller});
+    const int langID = int(connection.InsertId());
+    WriteGlobalLog(QStringLiteral("added language ") + name, LogNotice, QString(), QString());
+    return langID;
+}
+
+void DeleteLanguage(db::Connection &connection, int langID, const QString &listText)
+{
+    connection.SelectDB(masterDatabase);
+    connection.Execute(QStringLiteral("delete from `languages` where LangID=?"), {langID});
+    WriteGlobalLog(QStringLiteral("deleted language ") + listText, LogNotice, QString(), QString());
+}
+
+void SaveLanguage(db::Connection &connection, int langID, const LanguageTexts &texts, const QString &listText)
+{
+    connection.SelectDB(masterDatabase);
+    connection.Execute(QStringLiteral("update `languages` set LangShort=?, YouveBeen=?, TheCaller=? where LangID=?"),
+                       {texts.langShort, texts.youveBeen, texts.theCaller, langID});
+    WriteGlobalLog(QStringLiteral("changed language settings for ") + listText, LogNotice, QString(), QString());
+}

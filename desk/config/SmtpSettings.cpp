@@ -1,0 +1,98 @@
+// SmtpSettings: the SMTP and sender columns of the settings row, and the character sets offered for them.
+#include "desk/config/SmtpSettings.h"
+
+#include "common/db/Connection.h"
+#include "common/db/Recordset.h"
+#include "desk/core/GlobalLog.h"
+
+#include <utility>
+
+namespace {
+
+const QString masterDatabase = QStringLiteral("ardena_master");
+
+// Each character set with its help line.
+const std::pair<const char *, const char *> charSets[] = {
+    {"UTF-8", "UTF-8 Unicode, worldwide."},
+    {"ISO-8859-1", "ISO-8859-1 Western Europe."},
+    {"ISO-8859-2", "ISO-8859-2 Central Europe."},
+    {"ISO-8859-3", "ISO-8859-3 Southern Europe."},
+    {"ISO-8859-4", "ISO-8859-4 Baltic Rim."},
+    {"ISO-8859-5", "ISO-8859-5 Cyrillic."},
+    {"US-ASCII", "US-ASCII Basic english."},
+    {"KOI8-R", "KOI8-R Russian."},
+    {"WINDOWS-1251", "WINDOWS-1251 Cyrillic."},
+    {"WINDOWS-1250", "WINDOWS-1250 Central Europe."},
+    {"WINDOWS-1255", "WINDOWS-1255 Hebrew."},
+};
+
+} // namespace
+
+SmtpSettings LoadSmtpSettings(db::Connection &connection)
+{
+    connection.SelectDB(masterDatabase);
+    db::Recordset rs;
+    rs.Open(QStringLiteral("select * from `settings`"), connection);
+    // At the end (no row) every field reads "".
+    auto field = [&rs](const char *name) { return rs.Fields(QLatin1String(name)).Value(); };
+    SmtpSettings s;
+    s.smtpServer = field("SMTPServer");
+    s.authentification = field("SMTPAuthentification").toInt() == 1;
+    s.authUser = field("SMTPAuthUser");
+    s.authPass = field("SMTPAuthPass");
+    s.mailCopy = field("MailCopy");
+    s.mailSenderName = field("MailSenderName");
+    s.mailSender = field("MailSender");
+    s.mailCharSet = field("MailCharSet");
+    return s;
+}
+
+bool UpdateSettingsRow(db::Connection &connection, const QStringList &columns, const db::Params &values,
+                       const QString &logEvent)
+{
+    connection.SelectDB(masterDatabase);
+    db::Recordset rs;
+    rs.Open(QStringLiteral("select * from `settings`"), connection);
+    if (rs.Eof())
+        return false;
+    rs.Close();
+    // The table holds one row: the first is the one the dialog showed.
+    connection.Execute(QStringLiteral("update `settings` set ") + columns.join(QStringLiteral("=?, "))
+                           + QStringLiteral("=? limit 1"),
+                       values);
+    WriteGlobalLog(logEvent, LogNotice, QString(), QString());
+    return true;
+}
+
+bool SaveSmtpSettings(db::Connection &connection, const SmtpSettings &settings)
+{
+    const bool auth = settings.authentification;
+    return UpdateSettingsRow(connection,
+                             {QStringLiteral("SMTPServer"), QStringLiteral("SMTPAuthentification"),
+                              QStringLiteral("SMTPAuthUser"), QStringLiteral("SMTPAuthPass"), QStringLiteral("MailCopy"),
+                              QStringLiteral("MailSenderName"), QStringLiteral("MailSender"),
+                              QStringLiteral("MailCharSet")},
+                             {settings.smtpServer, auth ? 1 : 0, auth ? settings.authUser : QString(),
+                              auth ? settings.authPass : QString(), settings.mailCopy, settings.mailSenderName,
+                              settings.mailSender, settings.mailCharSet},
+                             QStringLiteral("changed SMTP settings"));
+}
+
+const QStringList &MailCharSets()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const auto &[name, help] : charSets)
+            list << QLatin1String(name);
+        return list;
+    }();
+    return names;
+}
+
+QString MailCharSetHelp()
+{
+    QStringList lines;
+    for (const auto &[name, help] : charSets)
+        lines << QLatin1String(help);
+    return lines.join(QStringLiteral("\r\n"));
+}

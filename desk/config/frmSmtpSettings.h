@@ -1,0 +1,43 @@
+// frmSmtpSettings: the dialog of the SMTP server, its log-on, the blind copy, the sender and the character set.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// How both settings dialogs save: save() writes the row (false: there is
+// none); then the subtitle shows and the dialog closes. Without a row or on
+// a database error a box tells, and the dialog stays open.
+void SaveSettingsAndClose(QDialog *dialog, const std::function<bool()> &save);
+
+class frmSmtpSettings : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSmtpSettings(QWidget *parent = nullptr);
+
+    QLineEdit *txtSMTPServer = nullptr;
+    QCheckBox *chkSMTPAuthentification = nullptr;
+    QLabel *lblSMTPAuthUser = nullptr;
+    QLineEdit *txtSMTPAuthUser = nullptr;
+    QLabel *lblSMTPAuthPass = nullptr;
+    QLineEdit *txtSMTPAuthPass = nullptr; // shows "*" for each character
+    QLineEdit *txtMailCopy = nullptr;
+    QLineEdit *txtMailSender = nullptr;
+    QLineEdit *txtMailSenderName = nullptr;
+    QComboBox *cmbMailCharSet = nullptr;
+    QPushButton *cmdCharSetHelp = nullptr;
+    QPushButton *cmdSaveSettings = nullptr;
+
+    void chkSMTPAuthentification_Click();
+    void cmdCharSetHelp_Click();
+    void cmdSaveSettings_Click();
+
+private:
+    void Form_Load();
+};
