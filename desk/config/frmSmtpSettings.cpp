@@ -22,7 +22,7 @@ namespace {
 
 constexpr int textWidth = 255;   // the text columns of settings
 constexpr int charSetWidth = 50; // MailCharSet
-constexpr int labelLeft = 120, labelWidth = 2175, fieldLeft = 2400, fieldWidth = 3255, rowHeight = 420;
+constexpr int labelLeft = 120, labelWidth = 2175, fieldLeft = 2400, fieldWidth = 3855, rowHeight = 420;
 
 QRect fieldRect(int row, int width = fieldWidth) { return TwipsRect(fieldLeft, 120 + row * rowHeight, width, 315); }
 
@@ -32,7 +32,7 @@ frmSmtpSettings::frmSmtpSettings(QWidget *parent) : QDialog(parent, Qt::Dialog |
 {
     setObjectName(QStringLiteral("frmSmtpSettings"));
     setWindowTitle(QStringLiteral("Ardena II - SMTP settings"));
-    setFixedSize(Px(5895), Px(4335));
+    setFixedSize(Px(6495), Px(4335));
 
     auto label = [this](const char *caption, int row) {
         auto *l = new QLabel(QLatin1String(caption), this);
@@ -78,7 +78,7 @@ frmSmtpSettings::frmSmtpSettings(QWidget *parent) : QDialog(parent, Qt::Dialog |
     cmdCharSetHelp->setGeometry(TwipsRect(fieldLeft + fieldWidth - 375, 120 + 7 * rowHeight, 375, 315));
     cmdSaveSettings = new QPushButton(QStringLiteral("save settings"), this);
     cmdSaveSettings->setObjectName(QStringLiteral("cmdSaveSettings"));
-    cmdSaveSettings->setGeometry(TwipsRect(4080, 3720, 1575, 435));
+    cmdSaveSettings->setGeometry(TwipsRect(4680, 3720, 1575, 435));
     for (QPushButton *button : {cmdCharSetHelp, cmdSaveSettings})
         button->setAutoDefault(false);
 
