@@ -9,7 +9,6 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -205,14 +204,5 @@ void CentreOnOwner(QWidget *dialog)
 
 MessageBox::Answer AskYesNoCancelBox(QWidget *parent, const QString &title, const QString &text)
 {
-    // The scripted seam answers Yes, No or Cancel as its script says.
-    if (MessageBox::isScripted())
-        return MessageBox::show(parent, title, text, MessageBox::Buttons::YesNo);
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-    box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
-    case QMessageBox::Yes: return MessageBox::Answer::Yes;
-    case QMessageBox::No: return MessageBox::Answer::No;
-    default: return MessageBox::Answer::Cancel;
-    }
+    return MessageBox::show(parent, title, text, MessageBox::Buttons::YesNoCancel);
 }

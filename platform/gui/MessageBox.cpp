@@ -31,7 +31,10 @@ QString escaped(QString text)
         .replace(QLatin1Char('\t'), QLatin1String("\\t"));
 }
 
-Answer defaultAnswer(Buttons buttons) { return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok; }
+Answer defaultAnswer(Buttons buttons)
+{
+    return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
+}
 
 QString titleOrApplication(const QString &title)
 {
@@ -84,12 +87,15 @@ Answer show(QWidget *parent, const QString &title, const QString &text, Buttons 
         standard = QMessageBox::Yes | QMessageBox::No;
     else if (buttons == Buttons::OkCancel)
         standard = QMessageBox::Ok | QMessageBox::Cancel;
+    else if (buttons == Buttons::YesNoCancel)
+        standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     QMessageBox box_(qtIcon(icon), box.title, text, standard, parent);
     switch (box_.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Cancel: return Answer::Cancel;
-    default: return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    default: // closed without a button
+        return buttons == Buttons::YesNo ? Answer::No : buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::Ok;
     }
 }
 

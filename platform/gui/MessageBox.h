@@ -10,7 +10,7 @@ class QWidget;
 
 namespace MessageBox {
 
-enum class Buttons { Ok, YesNo, OkCancel };
+enum class Buttons { Ok, YesNo, OkCancel, YesNoCancel };
 enum class Answer { Ok, Yes, No, Cancel };
 enum class Icon { None, Information, Warning, Critical, Question };
 
@@ -29,7 +29,7 @@ Answer show(QWidget *parent, const QString &title, const QString &text,
 
 // --- the seam for tests ---
 // Once scripted, no box is shown: each call is recorded and takes the next
-// scripted answer (when none is left: Ok, Yes for a Yes/No box).
+// scripted answer (when none is left: Ok, Yes for a box with Yes).
 void script(std::deque<Answer> answers = {});
 // Back to real boxes; records are kept until clear().
 void unscript();

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 TEST(MessageBoxSeam, RecordsAndAnswersAsScripted)
 {
@@ -44,4 +47,21 @@ TEST(MessageBoxSeam, EnvironmentWritesEveryBoxToTheLog)
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("Ardena\tline one\\r\\n\\r\\nline\\ttwo\n"));
+}
+
+TEST(MessageBoxSeam, RealYesNoCancelBoxOffersThreeButtonsAndClosingIsCancel)
+{
+    QtTestApp();
+    MessageBox::unscript();
+    int buttons = 0;
+    QTimer::singleShot(0, [&buttons] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            buttons = int(box->buttons().size());
+            box->reject();
+        }
+    });
+    EXPECT_EQ(MessageBox::show(nullptr, QStringLiteral("Warning!"), QStringLiteral("Save?"),
+                               MessageBox::Buttons::YesNoCancel),
+              MessageBox::Answer::Cancel);
+    EXPECT_EQ(buttons, 3);
 }
