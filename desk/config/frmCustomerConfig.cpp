@@ -235,7 +235,7 @@ void frmCustomerConfig::cmdDelete_Click()
     const auto answer = MessageBox::show(this, boxTitle,
                                          QStringLiteral("Are you really sure you want to delete this customer?\r\n"
                                                         "There is no way to undo this action!"),
-                                         MessageBox::Buttons::YesNo);
+                                         MessageBox::Buttons::YesNo, MessageBox::Icon::None, MessageBox::Answer::No);
     if (answer != MessageBox::Answer::Yes)
         return;
     try {

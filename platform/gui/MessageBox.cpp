@@ -76,9 +76,10 @@ QMessageBox::Icon qtIcon(Icon icon)
 
 } // namespace
 
-Answer show(QWidget *parent, const QString &title, const QString &text, Buttons buttons, Icon icon)
+Answer show(QWidget *parent, const QString &title, const QString &text, Buttons buttons, Icon icon,
+            std::optional<Answer> defaultButton)
 {
-    const Shown box{titleOrApplication(title), text, buttons, icon};
+    const Shown box{titleOrApplication(title), text, buttons, icon, defaultButton};
     if (seam().scripted)
         return showScripted(box);
 
@@ -90,6 +91,14 @@ Answer show(QWidget *parent, const QString &title, const QString &text, Buttons 
     else if (buttons == Buttons::YesNoCancel)
         standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     QMessageBox box_(qtIcon(icon), box.title, text, standard, parent);
+    if (defaultButton) {
+        const QMessageBox::StandardButton button = *defaultButton == Answer::Yes ? QMessageBox::Yes
+                                                   : *defaultButton == Answer::No ? QMessageBox::No
+                                                   : *defaultButton == Answer::Cancel ? QMessageBox::Cancel
+                                                                                      : QMessageBox::Ok;
+        if (standard & button)
+            box_.setDefaultButton(button);
+    }
     switch (box_.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -19,13 +20,16 @@ struct Shown {
     QString text;
     Buttons buttons;
     Icon icon;
+    std::optional<Answer> defaultButton;
 };
 
 // Shows a modal box (no icon unless asked) and gives the button pressed.
 // An empty title shows the application's own title, as a box without a
-// title of its own does.
+// title of its own does. defaultButton: the button that Enter presses
+// (otherwise the first one).
 Answer show(QWidget *parent, const QString &title, const QString &text,
-            Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+            Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
+            std::optional<Answer> defaultButton = std::nullopt);
 
 // --- the seam for tests ---
 // Once scripted, no box is shown: each call is recorded and takes the next

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -49,19 +50,22 @@ TEST(MessageBoxSeam, EnvironmentWritesEveryBoxToTheLog)
     EXPECT_EQ(file.readAll(), QByteArray("Ardena\tline one\\r\\n\\r\\nline\\ttwo\n"));
 }
 
-TEST(MessageBoxSeam, RealYesNoCancelBoxOffersThreeButtonsAndClosingIsCancel)
+TEST(MessageBoxSeam, RealYesNoCancelBoxWithItsDefaultButtonAndClosingIsCancel)
 {
     QtTestApp();
     MessageBox::unscript();
     int buttons = 0;
-    QTimer::singleShot(0, [&buttons] {
+    QMessageBox::StandardButton preset = QMessageBox::NoButton;
+    QTimer::singleShot(0, [&] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             buttons = int(box->buttons().size());
+            preset = box->standardButton(box->defaultButton());
             box->reject();
         }
     });
     EXPECT_EQ(MessageBox::show(nullptr, QStringLiteral("Warning!"), QStringLiteral("Save?"),
-                               MessageBox::Buttons::YesNoCancel),
+                               MessageBox::Buttons::YesNoCancel, MessageBox::Icon::None, MessageBox::Answer::No),
               MessageBox::Answer::Cancel);
     EXPECT_EQ(buttons, 3);
+    EXPECT_EQ(preset, QMessageBox::No);
 }
