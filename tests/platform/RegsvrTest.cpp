@@ -1,0 +1,48 @@
+// The registration tool: registers the telephony library in the machine hive and takes it out again.
+#include "platform/com/Bstr.h"
+#include "platform/com/ComLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+int regsvr(const QString &hive, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ARDENA_MACHINE_HIVE"), hive);
+    process.setProcessEnvironment(env);
+    process.start(qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/ardena-regsvr"), arguments);
+    if (!process.waitForFinished(30000))
+        return -1;
+    return process.exitCode();
+}
+
+bool registered()
+{
+    CLSID clsid{};
+    return CLSIDFromProgID(com::Bstr(QStringLiteral("Pylonex.Application")).get(), &clsid) == S_OK;
+}
+
+} // namespace
+
+TEST(Regsvr, RegistersAndUnregistersTheLibraryInTheMachineHive)
+{
+    QTemporaryDir dir;
+    const QString hive = dir.filePath(QStringLiteral("machine.reg"));
+    qputenv("ARDENA_MACHINE_HIVE", hive.toLocal8Bit());
+    const QString library = qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/libPylonex.so");
+
+    EXPECT_FALSE(registered());
+    ASSERT_EQ(regsvr(hive, {library}), 0);
+    EXPECT_TRUE(registered());
+    ASSERT_EQ(regsvr(hive, {QStringLiteral("/u"), library}), 0);
+    EXPECT_FALSE(registered());
+
+    EXPECT_EQ(regsvr(hive, {dir.filePath(QStringLiteral("missing.so"))}), 1);
+    EXPECT_EQ(regsvr(hive, {}), 2);
+    qunsetenv("ARDENA_MACHINE_HIVE");
+}
