@@ -144,14 +144,14 @@ int CustomerIndex(const std::vector<CustomerChoice> &customers, int customerId)
     return index;
 }
 
-QString BoxText(const QString &stored)
+QString MsnBoxText(const QString &stored)
 {
     QString text = stored;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
 
-QString StoredText(const QString &boxText)
+QString MsnStoredText(const QString &boxText)
 {
     QString text = boxText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -159,7 +159,7 @@ QString StoredText(const QString &boxText)
     return text;
 }
 
-int StoredLength(QStringView boxText)
+int MsnStoredLength(QStringView boxText)
 {
     return int(boxText.size() + boxText.count(QLatin1Char('\n')));
 }

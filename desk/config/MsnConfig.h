@@ -91,7 +91,7 @@ MsnSettings LoadMsnSettings(db::Connection &connection, const QString &msn);
 int CustomerIndex(const std::vector<CustomerChoice> &customers, int customerId);
 
 // Stored texts keep CR LF line breaks; a plain-text box holds LF.
-QString BoxText(const QString &stored);
-QString StoredText(const QString &boxText);
+QString MsnBoxText(const QString &stored);
+QString MsnStoredText(const QString &boxText);
 // Characters a box text takes once stored (each line break counts twice).
-int StoredLength(QStringView boxText);
+int MsnStoredLength(QStringView boxText);

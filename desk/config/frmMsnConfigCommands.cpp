@@ -148,9 +148,9 @@ MsnSettings frmMsnConfig::EditorSettings() const
     MsnSettings s;
     s.companyName = txtConfigcompanyname->text();
     s.greetingMsg = JoinGreetingMsg(chkGreetingmessageSize->isChecked(), sldGreetingmessageSize->value(),
-        StoredText(txtConfiggreetingmsg->toPlainText()));
-    s.impInfo = StoredText(txtConfigImpInfo->toPlainText());
-    s.info = StoredText(txtConfigInfo->toPlainText());
+        MsnStoredText(txtConfiggreetingmsg->toPlainText()));
+    s.impInfo = MsnStoredText(txtConfigImpInfo->toPlainText());
+    s.info = MsnStoredText(txtConfigInfo->toPlainText());
     if (cmbCustomer->currentIndex() >= 0)
         s.customerId = cmbCustomer->currentData().toInt();
     const int language = cmbLanguages->currentIndex();
@@ -158,7 +158,7 @@ MsnSettings frmMsnConfig::EditorSettings() const
         s.stdLanguage = langIDs[language];
     s.stdYouveBeen = chkConfigSetYouvebeen->isChecked() ? cmbConfigyouvebeen->currentIndex() : -1;
     s.stdTheCaller = chkConfigSetThecaller->isChecked() ? cmbConfigthecaller->currentIndex() : -1;
-    s.stdCallerInfos = StoredText(txtConfigmoreinfos->toPlainText());
+    s.stdCallerInfos = MsnStoredText(txtConfigmoreinfos->toPlainText());
     for (int t = 0; t < MsnRecipientTypes; ++t)
         for (int r = 0; r <= rcptLast[t]; ++r)
             s.recipients[t].push_back(

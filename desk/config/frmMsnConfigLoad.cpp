@@ -87,9 +87,9 @@ void frmMsnConfig::showSettings(const MsnSettings &s)
         sldGreetingmessageSize->setValue(greeting.size); // the slider keeps to 3 .. 48
         sldGreetingmessageSize_Change();
     }
-    txtConfiggreetingmsg->setPlainText(BoxText(greeting.text));
-    txtConfigImpInfo->setPlainText(BoxText(s.impInfo));
-    txtConfigInfo->setPlainText(BoxText(s.info));
+    txtConfiggreetingmsg->setPlainText(MsnBoxText(greeting.text));
+    txtConfigImpInfo->setPlainText(MsnBoxText(s.impInfo));
+    txtConfigInfo->setPlainText(MsnBoxText(s.info));
 
     cmbCustomer->setCurrentIndex(CustomerIndex(m_customers, s.customerId.value_or(0)));
     // No language of that id: the language and both lists stay as they were.
@@ -107,7 +107,7 @@ void frmMsnConfig::showSettings(const MsnSettings &s)
     };
     applyDefault(cmbConfigyouvebeen, chkConfigSetYouvebeen, s.stdYouveBeen);
     applyDefault(cmbConfigthecaller, chkConfigSetThecaller, s.stdTheCaller);
-    txtConfigmoreinfos->setPlainText(BoxText(s.stdCallerInfos));
+    txtConfigmoreinfos->setPlainText(MsnBoxText(s.stdCallerInfos));
 
     showRecipients(s);
     sstMsgType->setCurrentIndex(0);

@@ -72,7 +72,7 @@ void MsnConfigCapPlainText(QPlainTextEdit *box, int storedChars)
 {
     QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, storedChars] {
         const QString text = box->toPlainText();
-        if (StoredLength(text) <= storedChars)
+        if (MsnStoredLength(text) <= storedChars)
             return;
         int keep = 0;
         for (int used = 0; keep < text.size(); ++keep) {

@@ -44,10 +44,10 @@ TEST(MsnConfigGreeting, JoinWritesTwoDigitsOnlyWhenSized)
 
 TEST(MsnConfigText, LineBreaksAreStoredAsCrLf)
 {
-    EXPECT_EQ(BoxText("a\r\nb\r\n"), "a\nb\n");
-    EXPECT_EQ(StoredText("a\nb\n"), "a\r\nb\r\n");
-    EXPECT_EQ(StoredText("a\r\nb"), "a\r\nb"); // never doubled
-    EXPECT_EQ(StoredLength(u"a\nb"), 4);
+    EXPECT_EQ(MsnBoxText("a\r\nb\r\n"), "a\nb\n");
+    EXPECT_EQ(MsnStoredText("a\nb\n"), "a\r\nb\r\n");
+    EXPECT_EQ(MsnStoredText("a\r\nb"), "a\r\nb"); // never doubled
+    EXPECT_EQ(MsnStoredLength(u"a\nb"), 4);
 }
 
 TEST(MsnConfigClients, NewMsnTakesTheListsLastEntry)

@@ -183,7 +183,7 @@ TEST_F(MsnConfigEditors, BoxesStopAtTheirColumns)
     form->txtConfigButtonCaption[0]->setText(QString(60, 'b'));
     EXPECT_EQ(form->txtConfigButtonCaption[0]->text().size(), 50);
     form->txtConfigInfo->setPlainText(QString(1990, 'i') + QString(10, '\n'));
-    EXPECT_EQ(StoredLength(form->txtConfigInfo->toPlainText()), 1990 + 2 * 5);
+    EXPECT_EQ(MsnStoredLength(form->txtConfigInfo->toPlainText()), 1990 + 2 * 5);
 }
 
 } // namespace
