@@ -1,0 +1,186 @@
+// frmGlobalLogs: the global log viewer, one month of globallogs filtered by level and MSN.
+#include "desk/reports/frmGlobalLogs.h"
+
+#include "desk/core/DialogRegistry.h"
+#include "desk/core/StartupErrors.h"
+#include "desk/core/Twips.h"
+#include "desk/core/modDeklaration.h"
+#include "desk/reports/GlobalLogQuery.h"
+#include "desk/reports/ReportMonth.h"
+#include "platform/Clock.h"
+#include "platform/gui/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+
+static const RegisteredDialog registered(QStringLiteral("frmGlobalLogs"),
+                                         [](QWidget *owner) { return new frmGlobalLogs(owner); });
+
+namespace {
+
+constexpr int visibleRows = 24; // rows of the grid in view, heading included
+
+QColor levelColour(int level)
+{
+    switch (level) {
+    case 0: return QColor(0, 0, 128);
+    case 1: return QColor(0, 128, 0);
+    case 2: return QColor(255, 0, 0);
+    default: return QColor(0, 0, 0);
+    }
+}
+
+} // namespace
+
+frmGlobalLogs::frmGlobalLogs(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmGlobalLogs"));
+    setWindowTitle(QStringLiteral("Ardena II - Global Logs"));
+    setFixedSize(Px(16815), Px(7095));
+
+    fgrGlobalLogs = new QTableWidget(0, 8, this);
+    fgrGlobalLogs->setObjectName(QStringLiteral("fgrGlobalLogs"));
+    fgrGlobalLogs->setGeometry(TwipsRect(120, 120, 16575, 6135));
+    fgrGlobalLogs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fgrGlobalLogs->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgrGlobalLogs->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    fgrGlobalLogs->verticalHeader()->hide();
+    connect(fgrGlobalLogs, &QTableWidget::cellDoubleClicked, this, [this] { fgrGlobalLogs_DblClick(); });
+
+    txtPleaseWait = new QLabel(QString(10, QLatin1Char('\n')) + QStringLiteral("Please wait...\n"), this);
+    txtPleaseWait->setObjectName(QStringLiteral("txtPleaseWait"));
+    txtPleaseWait->setGeometry(fgrGlobalLogs->geometry());
+    txtPleaseWait->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    txtPleaseWait->setFont(QFont(QStringLiteral("Verdana"), 12, QFont::Bold));
+    txtPleaseWait->setAutoFillBackground(true);
+    txtPleaseWait->setStyleSheet(QStringLiteral("background: white;"));
+    txtPleaseWait->setEnabled(false);
+    txtPleaseWait->hide();
+
+    Frame1 = new QGroupBox(QStringLiteral(" show the following log types... "), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(TwipsRect(120, 6300, 16575, 700));
+    auto *strip = new QHBoxLayout(Frame1);
+    const char *levelCaptions[] = {"Info (Level 0)", "Notice (Level 1)", "Error (Level 2)"};
+    for (int i = 0; i < 3; ++i) {
+        auto *box = new QCheckBox(QString::fromLatin1(levelCaptions[i]), Frame1);
+        box->setObjectName(QStringLiteral("chkLogLevel"));
+        box->setProperty("index", i);
+        box->setChecked(i > 0);
+        connect(box, &QCheckBox::clicked, this, [this] { RefreshLog(); });
+        chkLogLevel.push_back(box);
+        strip->addWidget(box);
+    }
+    chkMSNFilter = new QCheckBox(QStringLiteral("only for MSN"), Frame1);
+    chkMSNFilter->setObjectName(QStringLiteral("chkMSNFilter"));
+    txtMSNFilter = new QLineEdit(Frame1);
+    txtMSNFilter->setObjectName(QStringLiteral("txtMSNFilter"));
+    txtMSNFilter->setFixedWidth(Px(1935));
+    cmbMonth = new QComboBox(Frame1);
+    cmbMonth->setObjectName(QStringLiteral("cmbMonth"));
+    cmbYear = new QComboBox(Frame1);
+    cmbYear->setObjectName(QStringLiteral("cmbYear"));
+    cmdRefreshLog = new QPushButton(QStringLiteral("refresh"), Frame1);
+    cmdRefreshLog->setObjectName(QStringLiteral("cmdRefreshLog"));
+    for (QWidget *w : std::initializer_list<QWidget *>{chkMSNFilter, txtMSNFilter, cmbMonth, cmbYear, cmdRefreshLog})
+        strip->addWidget(w);
+    strip->addStretch();
+
+    Form_Load();
+    connect(cmbMonth, &QComboBox::activated, this, [this] { RefreshLog(); });
+    connect(cmbYear, &QComboBox::activated, this, [this] { RefreshLog(); });
+    connect(cmdRefreshLog, &QPushButton::clicked, this, [this] { RefreshLog(); });
+}
+
+void frmGlobalLogs::Form_Load()
+{
+    const int widths[] = {1000, 800, 5200, 500, 2000, 2000, 2500, 2200};
+    fgrGlobalLogs->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Event"),
+                                              QStringLiteral("Level"), QStringLiteral("MSN"), QStringLiteral("CallerNr"),
+                                              QStringLiteral("UserName"), QStringLiteral("ComputerName")});
+    for (int column = 0; column < 8; ++column)
+        fgrGlobalLogs->setColumnWidth(column, Px(widths[column]));
+    const QDate today = Clock::current().now().date();
+    cmbMonth->addItems(MonthNames());
+    cmbYear->addItems(YearEntries(today.year()));
+    cmbMonth->setCurrentIndex(today.month() - 1);
+    cmbYear->setCurrentIndex(5);
+    RefreshLog();
+}
+
+void frmGlobalLogs::RefreshLog()
+{
+    if (m_loading) {
+        // The running load stops at its next row and starts again.
+        m_reload = true;
+        return;
+    }
+    m_loading = true;
+    do {
+        m_reload = false;
+        txtPleaseWait->show();
+        fgrGlobalLogs->setRowCount(0);
+        const MonthBounds month
+            = MonthBoundsOf(Clock::current().now().date().year(), cmbYear->currentIndex(), cmbMonth->currentIndex());
+        GlobalLogFilter filter{month.from, month.to, {}, chkMSNFilter->isChecked(), txtMSNFilter->text()};
+        for (size_t i = 0; i < 3; ++i)
+            filter.levels[i] = chkLogLevel[i]->isChecked();
+        if (!AnyLevelChosen(filter)) {
+            MessageBox::show(this, QStringLiteral("Ardena"), QStringLiteral("Please select at least one log-level!"));
+            break;
+        }
+        try {
+            dbConnection.SelectDB(QStringLiteral("ardena_user"));
+            const BoundQuery query = GlobalLogQuery(filter);
+            dbRecordset.Open(query.sql, dbConnection, query.params);
+            for (; !dbRecordset.Eof() && !m_reload; dbRecordset.MoveNext()) {
+                QCoreApplication::processEvents();
+                const GlobalLogEntry entry = ReadGlobalLogEntry(dbRecordset);
+                if (entry.level >= 0 ? chkLogLevel[size_t(entry.level)]->isChecked() : false)
+                    addEntryRow(entry);
+            }
+            dbRecordset.Close();
+        } catch (...) {
+            MessageBox::show(this, QString(), ErrorMessageText(DescribeError(std::current_exception()), sqlServerHost));
+        }
+    } while (m_reload);
+    const int rows = fgrGlobalLogs->rowCount() + 1;
+    if (rows > visibleRows)
+        fgrGlobalLogs->verticalScrollBar()->setValue(rows - visibleRows);
+    txtPleaseWait->hide();
+    m_loading = false;
+}
+
+void frmGlobalLogs::addEntryRow(const GlobalLogEntry &entry)
+{
+    const int row = fgrGlobalLogs->rowCount();
+    fgrGlobalLogs->insertRow(row);
+    for (int column = 0; column < 8; ++column) {
+        auto *cell = new QTableWidgetItem(entry.cells[size_t(column)]);
+        const bool centred = column <= 1 || column == 3;
+        cell->setTextAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+        cell->setForeground(levelColour(entry.level));
+        fgrGlobalLogs->setItem(row, column, cell);
+    }
+}
+
+void frmGlobalLogs::fgrGlobalLogs_DblClick()
+{
+    const int row = fgrGlobalLogs->currentRow();
+    if (row < 0)
+        return;
+    txtMSNFilter->setText(fgrGlobalLogs->item(row, 4)->text());
+    chkMSNFilter->setChecked(true);
+    fgrGlobalLogs->selectRow(row);
+}

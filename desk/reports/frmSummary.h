@@ -1,0 +1,67 @@
+// frmSummary: the summary window: MSNs or customers, time range, kind of summary, and its creation.
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+class frmSummary : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSummary(QWidget *parent = nullptr);
+
+    QTabWidget *SSTab1 = nullptr;
+    QListWidget *lstSummaryMSN = nullptr;
+    QPushButton *cmdSummarySelectAll = nullptr;
+    QPushButton *cmdSummaryDeselectAll = nullptr;
+    QListWidget *lstSummaryCustomer = nullptr;
+    QPushButton *cmdSummarySelectAllCustomers = nullptr;
+    QPushButton *cmdSummaryDeselectAllCustomers = nullptr;
+    QCheckBox *chkCustomerAccumulate = nullptr;
+    std::vector<QRadioButton *> optSummary;         // 0..4
+    std::vector<QCalendarWidget *> cldSummary;      // 0..1
+    std::vector<QRadioButton *> optSummarySettings; // 0..2
+    QCheckBox *chkAllCompanies = nullptr;
+    QComboBox *cmbDailyListing = nullptr;
+    QCheckBox *chkSummaryOpenInExcel = nullptr;
+    QPushButton *cmdSummaryCreate = nullptr;
+
+    // summaryMSN[i]: the MSN of entry i of lstSummaryMSN.
+    std::vector<QString> summaryMSN;
+
+    // The save dialog: gives the chosen file, or "" when cancelled. Tests
+    // put their own answer here.
+    std::function<QString(const QString &suggested)> CommonDialog1;
+
+    void SSTab1_Click(int previousTab);
+    void optSummary_Click(int index);
+    void optSummarySettings_Click(int index);
+    void chkAllCompanies_Click();
+    // A calendar took a new date; a second date before the first is refused.
+    void cldSummary_Change(int index);
+    void cmdSummaryCreate_Click();
+
+private:
+    void buildSelection(QWidget *page0, QWidget *page1);
+    QGroupBox *buildSettings();
+    void Form_Load();
+    void updateCaptions();
+    void tickAll(QListWidget *list, bool ticked);
+    struct SummaryRequest request() const;
+
+    std::array<QDate, 2> m_dates;
+    int m_currentTab = 0;
+};

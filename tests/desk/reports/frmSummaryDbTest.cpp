@@ -1,0 +1,207 @@
+// The summary window over the call window: lists, option rules, the calendar check and the creation of the file.
+#include "desk/core/frmSubtitle.h"
+#include "desk/reports/SummaryExport.h"
+#include "desk/reports/frmSummary.h"
+#include "tests/desk/core/CallWindowFixture.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+// PATH holds only a stand-in spreadsheet program (or nothing) while a test runs.
+class SummaryWindow : public CallWindowTest {
+protected:
+    void SetUp() override
+    {
+        CallWindowTest::SetUp();
+        m_path = qgetenv("PATH");
+        usePath(false);
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", m_path);
+        CallWindowTest::TearDown();
+    }
+
+    // With the stand-in, "localc" writes its arguments to args.txt.
+    void usePath(bool withSpreadsheet)
+    {
+        const QString bin = dir.path() + (withSpreadsheet ? "/bin" : "/empty");
+        QDir().mkpath(bin);
+        if (withSpreadsheet) {
+            QFile script(bin + "/localc");
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            // Shell built-ins only: the stand-in runs with this PATH.
+            script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + bin.toLocal8Bit()
+                         + "/args.txt'\n");
+            script.close();
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", bin.toLocal8Bit());
+    }
+
+    static int ticked(const QListWidget *list)
+    {
+        int n = 0;
+        for (int i = 0; i < list->count(); ++i)
+            n += list->item(i)->checkState() == Qt::Checked;
+        return n;
+    }
+
+    static void choose(frmSummary &s, int kind)
+    {
+        s.optSummarySettings[size_t(kind)]->click();
+    }
+
+    QTemporaryDir dir;
+    QByteArray m_path;
+};
+
+TEST_F(SummaryWindow, OpensWithEverythingTickedAndTheShortSummary)
+{
+    frmSummary s(window.get());
+    EXPECT_EQ(s.windowTitle(), "Ardena II - Summary");
+    EXPECT_EQ(s.SSTab1->currentIndex(), 0);
+    EXPECT_EQ(ticked(s.lstSummaryMSN), 5);
+    EXPECT_EQ(s.lstSummaryMSN->item(0)->text(), "Baker & Sons Plumbing [0301234501]");
+    EXPECT_EQ(s.summaryMSN[0], "0301234501");
+    EXPECT_EQ(ticked(s.lstSummaryCustomer), 4);
+    EXPECT_EQ(s.lstSummaryCustomer->item(0)->text(), "<none>");
+    EXPECT_EQ(s.lstSummaryCustomer->item(0)->data(Qt::UserRole).toInt(), -1);
+    EXPECT_EQ(s.lstSummaryCustomer->item(1)->text(), "Baker & Sons [C-1001]");
+    EXPECT_TRUE(s.optSummary[0]->isChecked());
+    EXPECT_EQ(s.optSummary[3]->text(), "from 17.05.2024 / to 17.05.2024");
+    EXPECT_EQ(s.optSummary[4]->text(), "on 17.05.2024");
+    EXPECT_TRUE(s.optSummarySettings[0]->isChecked());
+    EXPECT_TRUE(s.cldSummary[0]->isHidden());
+    EXPECT_FALSE(s.chkAllCompanies->isEnabled());
+    EXPECT_FALSE(s.cmbDailyListing->isEnabled());
+    EXPECT_EQ(s.cmbDailyListing->currentIndex(), -1);
+    EXPECT_TRUE(s.cmdSummaryCreate->isEnabled());
+    // No spreadsheet program on this PATH.
+    EXPECT_FALSE(s.chkSummaryOpenInExcel->isChecked());
+    EXPECT_FALSE(s.chkSummaryOpenInExcel->isEnabled());
+
+    usePath(true);
+    frmSummary withSheet(window.get());
+    EXPECT_TRUE(withSheet.chkSummaryOpenInExcel->isChecked());
+    EXPECT_TRUE(withSheet.chkSummaryOpenInExcel->isEnabled());
+}
+
+TEST_F(SummaryWindow, SummaryTypesRangesAndTabs)
+{
+    frmSummary s(window.get());
+    s.optSummary[2]->click(); // total
+    choose(s, SummaryDaily);
+    EXPECT_TRUE(s.optSummary[0]->isChecked());
+    EXPECT_FALSE(s.optSummary[2]->isEnabled());
+    EXPECT_EQ(s.cmbDailyListing->currentIndex(), 0);
+    EXPECT_TRUE(s.cmbDailyListing->isEnabled());
+    choose(s, SummaryLong);
+    EXPECT_TRUE(s.optSummary[2]->isEnabled());
+    EXPECT_TRUE(s.chkAllCompanies->isEnabled());
+    s.chkAllCompanies->click();
+    EXPECT_FALSE(s.lstSummaryMSN->isEnabled());
+    EXPECT_FALSE(s.cmdSummarySelectAll->isEnabled());
+
+    s.SSTab1->setCurrentIndex(1);
+    EXPECT_TRUE(s.optSummarySettings[0]->isChecked());
+    EXPECT_FALSE(s.chkAllCompanies->isChecked());
+    EXPECT_FALSE(s.chkAllCompanies->isEnabled());
+    EXPECT_TRUE(s.lstSummaryMSN->isEnabled());
+    EXPECT_FALSE(s.optSummarySettings[1]->isEnabled());
+    EXPECT_FALSE(s.cmbDailyListing->isEnabled());
+    s.cmdSummaryDeselectAllCustomers->click();
+    EXPECT_FALSE(s.cmdSummaryCreate->isEnabled());
+    s.lstSummaryCustomer->item(2)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(s.cmdSummaryCreate->isEnabled());
+
+    s.SSTab1->setCurrentIndex(0);
+    EXPECT_TRUE(s.cmbDailyListing->isEnabled()); // also with the short summary
+    EXPECT_TRUE(s.optSummarySettings[2]->isEnabled());
+    s.cmdSummaryDeselectAll->click();
+    EXPECT_FALSE(s.cmdSummaryCreate->isEnabled());
+
+    s.optSummary[3]->click();
+    EXPECT_FALSE(s.cldSummary[1]->isHidden());
+    s.optSummary[4]->click();
+    EXPECT_FALSE(s.cldSummary[0]->isHidden());
+    EXPECT_TRUE(s.cldSummary[1]->isHidden());
+}
+
+TEST_F(SummaryWindow, SecondDateBeforeTheFirstIsRefused)
+{
+    frmSummary s(window.get());
+    s.optSummary[3]->click();
+    s.cldSummary[0]->setSelectedDate(QDate(2024, 5, 18)); // after the hidden or shown second date
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].text, "Second date must be greater than first date!");
+    EXPECT_EQ(s.cldSummary[0]->selectedDate(), QDate(2024, 5, 17));
+    s.cldSummary[0]->setSelectedDate(QDate(2024, 5, 3));
+    s.cldSummary[1]->setSelectedDate(QDate(2024, 5, 3)); // equal is fine
+    EXPECT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(s.optSummary[3]->text(), "from 03.05.2024 / to 03.05.2024");
+    s.cldSummary[1]->setSelectedDate(QDate(2024, 5, 2));
+    EXPECT_EQ(MessageBox::shown().size(), 2u);
+    EXPECT_EQ(s.cldSummary[1]->selectedDate(), QDate(2024, 5, 3));
+}
+
+TEST_F(SummaryWindow, CreateWritesTheFileAndOpensIt)
+{
+    sql("insert into ardena_user.msnlogs (MSN, LogDate, Calls, Duration) values ('0301234501', '2024-04-10', 1, 42)");
+    usePath(true);
+    frmSummary s(window.get());
+    const QString file = dir.path() + "/Summary 1.csv";
+    QString suggested;
+    s.CommonDialog1 = [&](const QString &name) {
+        suggested = name;
+        return file;
+    };
+    s.cmdSummaryDeselectAll->click();
+    s.lstSummaryMSN->item(0)->setCheckState(Qt::Checked);
+    s.cmdSummaryCreate->click();
+    EXPECT_EQ(suggested, "Summary_20240517.txt");
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("Company\tMSN\tCalls\tDuration[sec]\tE-Mails\tSMS\tFax\tPrint\r\n"
+                                            "Baker & Sons Plumbing\t0301234501\t 1\t 42\t 0\t 0\t 0\t 0\r\n"));
+    EXPECT_TRUE(frmSubtitle::busy());
+    EXPECT_EQ(Subtitle().lblText[0]->text(), "Summary has been created!");
+
+    QFile args(dir.path() + "/bin/args.txt");
+    for (int i = 0; i < 100 && !args.exists(); ++i)
+        QThread::msleep(50);
+    QThread::msleep(50);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(args.readAll(), file.toLocal8Bit() + '\n'); // one argument, blank and all
+}
+
+TEST_F(SummaryWindow, CancelledOrUnwritableFile)
+{
+    frmSummary s(window.get());
+    s.CommonDialog1 = [](const QString &) { return QString(); };
+    s.cmdSummaryCreate->click();
+    EXPECT_TRUE(MessageBox::shown().empty());
+    EXPECT_FALSE(frmSubtitle::busy());
+
+    s.CommonDialog1 = [this](const QString &) { return dir.path() + "/missing/summary.txt"; };
+    s.cmdSummaryCreate->click();
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].title, "Error");
+    EXPECT_EQ(MessageBox::shown()[0].text, "Error while opening the output file! Please check the path and filename, "
+                                           "and make sure the same file is not opened at the moment.");
+    EXPECT_FALSE(frmSubtitle::busy());
+}
+
+} // namespace
