@@ -36,8 +36,12 @@ inline QCoreApplication& App()
     return *app;
 }
 
+// Generous: the waits end as soon as the condition holds, and a loaded
+// machine (CI on two cores) can take seconds to schedule the threads.
+constexpr int kWaitMs = 20000;
+
 // Runs the creating thread's event loop until the condition holds.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
@@ -49,7 +53,7 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
     return true;
 }
 
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
