@@ -1,0 +1,129 @@
+// MonitorSettings: the monitor's keys of the settings file.
+#include "companions/monitor/MonitorSettings.h"
+
+#include "common/IniFile.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace monitor {
+
+namespace {
+const QString ownSection = QStringLiteral("ar-monitor");
+
+std::optional<double> number(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// Built from characters so that the text does not stand in the binary.
+QString standardTapiPassword()
+{
+    const char parts[] = {'q', 'u', 'o', 'm', 'p', 'a'};
+    return QString::fromLatin1(parts, sizeof parts);
+}
+} // namespace
+
+QString MonitorSettings::read(const QString &key, const QString &defaultValue) const
+{
+    return ReadIniValue(iniFile_, ownSection, key, defaultValue);
+}
+
+void MonitorSettings::write(const QString &key, const std::optional<QString> &value) const
+{
+    WriteIniValue(iniFile_, ownSection, key, value);
+}
+
+int MonitorSettings::Top() const
+{
+    return int(std::lround(number(read(QStringLiteral("PosX"), QStringLiteral("105"))).value_or(105)));
+}
+
+int MonitorSettings::Left() const
+{
+    return int(std::lround(number(read(QStringLiteral("PosY"), QStringLiteral("105"))).value_or(105)));
+}
+
+void MonitorSettings::SavePosition(int topTwips, int leftTwips) const
+{
+    write(QStringLiteral("PosX"), QString::number(topTwips));
+    write(QStringLiteral("PosY"), QString::number(leftTwips));
+}
+
+QString MonitorSettings::SqlServer() const
+{
+    return ReadIniValue(iniFile_, QStringLiteral("ardena"), QStringLiteral("SQLServer"), QString());
+}
+
+QString MonitorSettings::TapiUser() const
+{
+    return read(QStringLiteral("TAPIUser"), QStringLiteral("ardenamonitor"));
+}
+
+QString MonitorSettings::TapiPassword() const
+{
+    return read(QStringLiteral("TAPIPass"), standardTapiPassword());
+}
+
+QString MonitorSettings::LocalLinePassword() const
+{
+    return ReadIniValue(iniFile_, QStringLiteral("ardena"), QStringLiteral("TAPIPass"), standardTapiPassword());
+}
+
+int MonitorSettings::LinesPerColumn() const
+{
+    const std::optional<double> value = number(read(QStringLiteral("LinesPerCol"), QStringLiteral("10")));
+    if (!value || *value < 1 || *value > std::numeric_limits<short>::max())
+        return 10;
+    return int(*value);
+}
+
+QString MonitorSettings::AlternativeName(const QString &normalisedNumber, const QString &defaultName) const
+{
+    return read(QStringLiteral("AlternativeName(") + normalisedNumber + ')', defaultName);
+}
+
+bool MonitorSettings::OnTop() const
+{
+    return read(QStringLiteral("OnTop"), QStringLiteral("0")).trimmed() == QLatin1String("1");
+}
+
+int MonitorSettings::Transparency() const
+{
+    const double value = number(read(QStringLiteral("Transparency"), QStringLiteral("230"))).value_or(230);
+    // Below the slider's range the window would all but vanish.
+    return int(std::clamp(value, 100.0, 255.0));
+}
+
+void MonitorSettings::Save(int linesPerColumn, const QStringList &numbers, const QStringList &names, bool onTop,
+                           int transparency) const
+{
+    write(QStringLiteral("LinesPerCol"), QString::number(linesPerColumn));
+    for (int k = 0; k < numbers.size(); ++k) {
+        const QString key = QStringLiteral("AlternativeName(") + numbers[k] + ')';
+        const QString name = names.value(k);
+        write(key, name.isEmpty() ? std::nullopt : std::optional<QString>(name));
+    }
+    write(QStringLiteral("OnTop"), onTop ? QStringLiteral("1") : QStringLiteral("0"));
+    write(QStringLiteral("Transparency"), QString::number(transparency));
+}
+
+std::optional<int> ParseLinesPerColumn(const QString &text)
+{
+    bool ok = false;
+    double value = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    const double whole = std::floor(value);
+    if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(whole);
+}
+
+} // namespace monitor

@@ -1,0 +1,76 @@
+// The monitor's settings keys: defaults, the lines-per-column entry and the Save of the dialog.
+#include "common/IniFile.h"
+#include "companions/monitor/MonitorSettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using monitor::MonitorSettings;
+using monitor::ParseLinesPerColumn;
+
+namespace {
+
+class Settings : public ::testing::Test {
+protected:
+    QByteArray fileText() const
+    {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+    QString ini = dir.filePath(QStringLiteral("ardena.ini"));
+    MonitorSettings settings{ini};
+};
+
+TEST_F(Settings, DefaultsOfAMissingFile)
+{
+    EXPECT_EQ(settings.Top(), 105);
+    EXPECT_EQ(settings.Left(), 105);
+    EXPECT_EQ(settings.LinesPerColumn(), 10);
+    EXPECT_FALSE(settings.OnTop());
+    EXPECT_EQ(settings.Transparency(), 230);
+    EXPECT_EQ(settings.TapiUser(), "ardenamonitor");
+    EXPECT_EQ(settings.TapiPassword(), "quompa");
+    EXPECT_EQ(settings.LocalLinePassword(), "quompa");
+    EXPECT_EQ(settings.AlternativeName("20", "Zentrale"), "Zentrale");
+}
+
+TEST_F(Settings, LogonKeysAndValuesTheCodeCannotUse)
+{
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[ar-monitor]\r\nTAPIUser=mon\r\nTAPIPass=pw1\r\nLinesPerCol=0\r\nTransparency=7\r\nOnTop=2\r\n"
+            "AlternativeName(20)=\r\n[ardena]\r\nTAPIPass=pw2\r\n");
+    f.close();
+    EXPECT_EQ(settings.TapiUser(), "mon");
+    EXPECT_EQ(settings.TapiPassword(), "pw1");
+    EXPECT_EQ(settings.LocalLinePassword(), "pw2");
+    EXPECT_EQ(settings.LinesPerColumn(), 10);
+    EXPECT_EQ(settings.Transparency(), 100);
+    EXPECT_FALSE(settings.OnTop());
+    EXPECT_EQ(settings.AlternativeName("20", "Zentrale"), ""); // present and empty
+}
+
+TEST_F(Settings, SaveWritesAllKeysAndDeletesEmptyNames)
+{
+    WriteIniValue(ini, "ar-monitor", "AlternativeName(201)", QStringLiteral("old"));
+    settings.Save(12, {"201", "23"}, {"", "Empfang"}, true, 180);
+    EXPECT_EQ(fileText(), "[ar-monitor]\r\nLinesPerCol=12\r\nAlternativeName(23)=Empfang\r\nOnTop=1\r\n"
+                          "Transparency=180\r\n");
+    settings.SavePosition(1200, 3000);
+    EXPECT_EQ(settings.Top(), 1200);
+    EXPECT_EQ(settings.Left(), 3000);
+}
+
+TEST(LinesPerColumnEntry, CutDownToTheWholeNumber)
+{
+    EXPECT_EQ(ParseLinesPerColumn("12.7"), 12);
+    EXPECT_EQ(ParseLinesPerColumn("8"), 8);
+    EXPECT_EQ(ParseLinesPerColumn("-2.5"), -3);
+    EXPECT_EQ(ParseLinesPerColumn(" 4 "), 4);
+    EXPECT_EQ(ParseLinesPerColumn("abc"), std::nullopt);
+    EXPECT_EQ(ParseLinesPerColumn(""), std::nullopt);
+}
+
+} // namespace
