@@ -11,6 +11,8 @@
 
 #include "telephony/net/VaneCon.h"
 #include "telephony/net/VaneListen.h"
+#include "telephony/net/VaneSocketServer.h"
+#include "telephony/net/VaneThreadPool.h"
 #include "telephony/net/VaneMessageOut.h"
 #include "telephony/net/VaneNotify.h"
 
@@ -20,10 +22,11 @@ std::atomic<int> g_socketsStarted{0};
 
 Vane::Vane() = default;
 
-// The listener is stopped before the lists go: its thread may still hand over a socket.
+// The listeners are stopped before the lists go: their threads may still hand over a socket.
 Vane::~Vane()
 {
     m_pListener.reset();
+    EndSocketServer();
 }
 
 VaneNotify* Vane::NewNotify()
@@ -197,21 +200,64 @@ int32_t Vane::CallAll(intptr_t a, intptr_t b, intptr_t c)
     return 0;
 }
 
-int32_t Vane::ListenStart(int32_t port, const char* address, int32_t)
+int32_t Vane::ListenStart(int32_t port, const char* address, int32_t completionPort)
 {
     if (EnsureShutdownEvent() != 0)
         return 0;
+    const bool everyAddress = !address || !*address || std::string_view(address) == "*";
+    if (completionPort == 1 && IsWindowsNT())
+        return StartSocketServer(port, everyAddress ? "" : address);
     m_pListener.reset();
     m_pListener.reset(new (std::nothrow) VaneListen(this));
     if (!m_pListener)
         return 0;
-    const bool everyAddress = !address || !*address || std::string_view(address) == "*";
     m_pListener->SetAddress(port, everyAddress ? nullptr : address);
     return m_pListener->Start();
 }
 
+int32_t Vane::StartSocketServer(int32_t port, const char* address)
+{
+    try {
+        if (!m_pPool) {
+            m_pPool = std::make_unique<VaneThreadPool>(this);
+            m_pPool->Start();
+        }
+        if (!m_pServer)
+            m_pServer = std::make_unique<VaneSocketServer>(address, static_cast<uint16_t>(port), 10, 10, 25001,
+                                                           m_pPool.get(), 4);
+        m_pServer->SetRejectIncoming(m_lReject != 0);
+        m_pServer->SetProtocol(m_lProtocol);
+        m_pServer->Start();
+        m_pServer->StartAcceptingConnections();
+        return 1;
+    } catch (const CKitException& e) {
+        LogTrace("Vane", "Error starting Socketserver: Error 0x%08x, [%s], located at [%s]", 0, e.what(),
+                 e.Where().c_str());
+    } catch (...) {
+        LogTrace("Vane", "Error starting Socketserver: Unknown Exception !");
+    }
+    return 0;
+}
+
+// Shut down, let the pool finish what was queued, then let go of the sockets.
+void Vane::EndSocketServer()
+{
+    if (m_pServer)
+        m_pServer->InitiateShutdown();
+    if (m_pPool)
+        m_pPool->WaitForShutdownToComplete();
+    if (m_pServer) {
+        m_pServer->WaitForShutdownToComplete();
+        m_pServer->ReleaseSockets();
+    }
+    m_pServer.reset();
+    m_pPool.reset();
+}
+
 int32_t Vane::ListenStop()
 {
+    if (m_pServer)
+        m_pServer->StopAcceptingConnections();
     m_pListener.reset();
     return 0;
 }
@@ -228,6 +274,7 @@ int32_t Vane::VaneExit(VaneDisconnectCallback* callback)
         Disconnect(nullptr, 1, callback);
         m_pShutdown.reset();
     }
+    EndSocketServer();
     m_lExit = 0;
     return 0;
 }
@@ -235,5 +282,7 @@ int32_t Vane::VaneExit(VaneDisconnectCallback* callback)
 int32_t Vane::SetRejectConnections(int32_t flag)
 {
     m_lReject = flag;
+    if (m_pServer)
+        m_pServer->SetRejectIncoming(flag != 0);
     return flag;
 }

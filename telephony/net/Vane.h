@@ -13,6 +13,8 @@
 class VaneCon;
 class VaneListen;
 class VaneNotify;
+class VaneSocketServer;
+class VaneThreadPool;
 
 // Called once per connection that Disconnect ends.
 class VaneDisconnectCallback {
@@ -75,6 +77,7 @@ public:
     int32_t SetRejectConnections(int32_t flag);
     static int32_t IsWindowsNT() { return 1; }
     VaneListen* Listener() const { return m_pListener.get(); }
+    VaneSocketServer* SocketServer() const { return m_pServer.get(); }
 
 private:
     int32_t m_lExit = 0;
@@ -85,4 +88,9 @@ private:
     std::list<VaneCon*> m_running;
     std::unique_ptr<ESocketEvent> m_pShutdown;
     std::unique_ptr<VaneListen> m_pListener;
+    int32_t m_lProtocol = -1;
+    std::unique_ptr<VaneThreadPool> m_pPool;
+    std::unique_ptr<VaneSocketServer> m_pServer;
+    int32_t StartSocketServer(int32_t port, const char* address);
+    void EndSocketServer();
 };

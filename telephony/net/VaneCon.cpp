@@ -81,6 +81,12 @@ void VaneCon::ClearQueues()
     ClearSendQueue();
 }
 
+void VaneCon::SetPeer(const char* name, int32_t port)
+{
+    CopyPeer(m_szPeerName, name);
+    m_lPeerPort = port;
+}
+
 int32_t VaneCon::StartThreads()
 {
     m_startEvent.Reset();

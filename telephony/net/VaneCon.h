@@ -76,6 +76,9 @@ protected:
     virtual int32_t SendChunk(const char* bytes, uint32_t length, int32_t* error);
     // How long Connect waits for the proxy's handshake.
     virtual uint32_t SocksWaitMs() const { return kSocksWaitMs; }
+    // For connections that run without the two threads (the socket server's).
+    void SetConnected(bool connected) { m_bConnected = connected; }
+    void SetPeer(const char* name, int32_t port);
 
 private:
     static void SenderThreadFunc(VaneCon* con);

@@ -3,9 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform {
+enum class Hive;
+}
 
 // A security identifier: revision, six authority bytes, up to 15 sub-authorities.
 struct ESid {
@@ -109,6 +114,95 @@ public:
     // The debugger output: on Linux written to stderr only when PYLONEX_DEBUG_OUTPUT
     // is set to 1, as nobody reads it otherwise.
     static void OutputDebugString(std::string_view text);
+
+    // ---- Registry values; the registry stand-in's two hives are the roots.
+    // Key paths use "\" between parts; texts are in the system code page.
+    static int DeleteRegValue(platform::Hive root, const char *key, const char *name);
+    static std::uint32_t ReadRegDword(platform::Hive root, const char *key, const char *name,
+                                      std::uint32_t defaultValue);
+    static int WriteRegDword(platform::Hive root, const char *key, const char *name, std::uint32_t value);
+    static int WriteRegString(platform::Hive root, const char *key, const char *name, const char *text);
+    // The text's length; the stand-in has no expandable strings.
+    static int ReadRegString(platform::Hive root, const char *key, const char *name, char *buffer,
+                             std::size_t size);
+    static int DeleteRegKeyTree(platform::Hive root, const char *parent, const char *keyName);
+
+    // ---- Paths and files. Linux paths: "/" takes the place of "\".
+    // Directory of the held module (the program, or the library it names) with a trailing "/".
+    std::string GetModuleDir() const;
+    static std::string GetCurrentDir();
+    // No 32-bit system directory on Linux: empty.
+    static std::string GetSystemWow64Dir() { return {}; }
+    int GetShellFolder(char *buffer, std::size_t size, const char *folderName) const;
+    // "./name" is taken beside the module; a path below the module's directory becomes "./...".
+    std::string MakeAbsolutePath(const char *path) const;
+    std::string MakeRelativePath(const char *path) const;
+    // Path or wildcard pattern (glob): 1 when something matches.
+    static int FileExists(const char *pattern);
+    static int DeleteFilesMatching(const char *pattern);
+    static bool FilesEqual(const char *first, const char *second);
+    // 0 copied; 2 when the copy failed and the target is replaced through a temporary file.
+    static int CopyFileOrSchedule(const char *source, const char *target);
+    static int CopyFileIfChanged(const char *source, const char *target);
+    // Linux replaces a file in use at once: the source goes to a temporary file
+    // beside the target, which is renamed over it. 1, or 0 when that failed.
+    static int ReplaceFileAtRestart(const char *source, const char *target, bool copyFirst);
+    static int AddFirewallException(const char *program, const char *displayName);
+    int SetMuiCacheName(const char *displayText) const;
+
+    // ---- Language-dependent files, help and strings.
+    static const char *GetLanguageCode(int language);
+    // Empty when no file of any language exists.
+    std::string FindLanguageFile(const char *name, const char *extension, int language,
+                                 const char *directory = nullptr) const;
+    // There is no help viewer of that format on Linux: nothing is shown, 0.
+    int ShowLanguageHelp(void *window, const char *basePath, int language, unsigned command,
+                         std::uintptr_t data) const;
+    // Linux programs carry no string tables: empty texts.
+    std::string LoadLanguageString(int language, unsigned id) const;
+    int LoadStringInLanguageTo(int language, unsigned id, char *buffer, std::size_t size) const;
+    std::string LoadStringInLanguage(int language, unsigned id) const;
+    // The device context is the function that measures a text's width; 0 when it cannot.
+    static int CompactPathToWidth(const std::function<int(std::string_view)> &measure, char *path,
+                                  int width);
+
+    // ---- Programs and messages. Programs start without a shell: the arguments
+    // are split at blanks, double quotes keeping blanks together.
+    static int StartProgram(const char *program, const char *arguments);
+    static int RunProgramAndWait(const char *program, const char *arguments, bool pump);
+    // A named mutex is an abstract socket name on this host (as the server's mutex).
+    int RunProgramAndWaitForMutex(const char *program, const char *arguments, bool pump,
+                                  const char *mutexName, std::uint32_t timeoutMs) const;
+    static bool MutexExists(const std::string &name);
+    // Runs the thread's pending Qt events; there is no WM_CLOSE to see: 0.
+    static int PumpMessages();
+
+    // ---- Versions. Linux files carry no version resource.
+    static int GetFileVersionText(char *buffer, std::size_t size, const char *path);
+    int GetSystemFileVersion(char *buffer, std::size_t size, const char *name) const;
+    static int CompareFileVersion(const char *path, int v1, int v2, int v3, int v4);
+    bool IsIEVersionAtLeast(int v1, int v2, int v3, int v4) const;
+    // The release name of a version of the table; no match leaves the last result.
+    static const char *GetIEReleaseName(int v1, int v2, int v3, int v4);
+    static std::int32_t GetCommonControlsVersion(std::uint32_t *major, std::uint32_t *minor);
+
+    // ---- Text filters and parsers: in place on NUL-terminated texts.
+    static char *TrimBlanks(char *text);
+    static int KeepDigits(char *text);
+    static int KeepDialDigits(char *text);
+    static int KeepDialDigitsPlus(char *text);
+    static int KeepDialAlnum(char *text);
+    static int IsDialString(const char *text);
+    static int VanityToDigits(char *text);
+    // Pointer to the new terminating NUL.
+    static char *RemoveChar(char *text, char character);
+    static int GetCsvField(const char *line, int field, char delimiter, char *buffer, int maxLength);
+    // The file name stays as it is when it holds a "/", otherwise it is looked for in /etc.
+    static int ScanIniValue(const char *section, const char *key, const char *defaultValue, char *buffer,
+                            std::size_t size, const char *file);
+    static std::string PercentEncodeText(const std::string &text);
+    // Full file name of the held module.
+    std::string GetModulePath() const;
 
 private:
     void *m_hInstance;

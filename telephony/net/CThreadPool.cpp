@@ -1,0 +1,101 @@
+// CThreadPool: the event queue, growing on demand and idle workers leaving.
+#include "telephony/net/CThreadPool.h"
+
+#include "telephony/net/CIOBuffer.h"
+
+CThreadPool::CThreadPool(size_t initialThreads, size_t minThreads, size_t maxThreads, size_t maxDormantThreads,
+                         uint32_t maintenancePeriodMs, uint32_t, uint32_t)
+    : m_initial(initialThreads), m_min(minThreads), m_max(maxThreads ? maxThreads : 1),
+      m_maxDormant(maxDormantThreads), m_maintenance(maintenancePeriodMs)
+{
+}
+
+CThreadPool::~CThreadPool()
+{
+    WaitForShutdownToComplete();
+}
+
+void CThreadPool::Start()
+{
+    std::lock_guard lock(m_lock);
+    while (m_workers < m_initial)
+        StartWorker();
+}
+
+// Under the lock.
+void CThreadPool::StartWorker()
+{
+    std::unique_ptr<WorkerThread> worker(CreateWorkerThread());
+    if (!worker)
+        return;
+    ++m_workers;
+    ++m_idle;
+    m_threads.emplace_back([this, w = std::move(worker)]() mutable { WorkerLoop(std::move(w)); });
+}
+
+void CThreadPool::Dispatch(void* key, uint32_t type, CIOBuffer* buffer)
+{
+    if (!key)
+        throw CKitException("CThreadPool::Dispatch()", "completion key must not be null");
+    std::lock_guard lock(m_lock);
+    m_queue.push_back({key, type, buffer});
+    if (m_idle < m_queue.size() && m_workers < m_max && !m_bStopping)
+        StartWorker();
+    m_cond.notify_one();
+}
+
+void CThreadPool::WorkerLoop(std::unique_ptr<WorkerThread> worker)
+{
+    const bool ready = worker->Initialise();
+    OnThreadPoolThreadStarted();
+    std::unique_lock lock(m_lock);
+    while (ready) {
+        if (m_queue.empty()) {
+            if (m_bStopping)
+                break;
+            const bool woken = m_cond.wait_for(lock, m_maintenance, [this] { return !m_queue.empty() || m_bStopping; });
+            if (!woken && m_idle > m_maxDormant && m_workers > m_min)
+                break;
+            continue;
+        }
+        const Event event = m_queue.front();
+        m_queue.pop_front();
+        --m_idle;
+        lock.unlock();
+        worker->Process(event.key, event.type, event.buffer);
+        lock.lock();
+        ++m_idle;
+    }
+    --m_idle;
+    --m_workers;
+    lock.unlock();
+    worker->Shutdown();
+    worker.reset();
+    OnThreadPoolThreadStopped();
+    lock.lock();
+    m_ended.notify_all();
+}
+
+void CThreadPool::WaitForShutdownToComplete()
+{
+    std::list<std::thread> threads;
+    {
+        std::unique_lock lock(m_lock);
+        m_bStopping = true;
+        m_cond.notify_all();
+        m_ended.wait(lock, [this] { return m_workers == 0; });
+        threads.swap(m_threads);
+    }
+    for (std::thread& t : threads) {
+        if (t.joinable())
+            t.join();
+    }
+    std::lock_guard lock(m_lock);
+    m_bStopping = false;
+}
+
+size_t CThreadPool::WorkerCount()
+{
+    std::lock_guard lock(m_lock);
+    return m_workers;
+}

@@ -1,0 +1,71 @@
+// CThreadPool: our stand-in for the socket server kit's worker pool.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class CIOBuffer;
+
+// Events (key, type, buffer) go to worker threads first in, first out. A
+// dispatch finding every worker busy starts one more, up to the maximum; a
+// worker idle for the maintenance period leaves while more than the maximum
+// of idle workers and more than the minimum of workers exist.
+class CThreadPool {
+public:
+    class WorkerThread {
+    public:
+        explicit WorkerThread(CThreadPool& pool) : m_pool(pool) {}
+        virtual ~WorkerThread() = default;
+        virtual bool Initialise() { return true; }
+        virtual void Process(void* key, uint32_t type, CIOBuffer* buffer) = 0;
+        virtual int Shutdown() { return 1; }
+        CThreadPool& GetThreadPool() const { return m_pool; }
+
+    private:
+        CThreadPool& m_pool;
+    };
+
+    CThreadPool(size_t initialThreads, size_t minThreads, size_t maxThreads, size_t maxDormantThreads,
+                uint32_t maintenancePeriodMs, uint32_t dispatchTimeoutMs, uint32_t dispatchTimeoutForMaxMs);
+    CThreadPool(const CThreadPool&) = delete;
+    CThreadPool& operator=(const CThreadPool&) = delete;
+    virtual ~CThreadPool();
+
+    void Start();
+    // A null key is the kit's error.
+    void Dispatch(void* key, uint32_t type, CIOBuffer* buffer);
+    // Lets the workers finish the queued events and waits for them to end.
+    void WaitForShutdownToComplete();
+    size_t WorkerCount();
+
+protected:
+    virtual WorkerThread* CreateWorkerThread() = 0;
+    virtual void OnThreadPoolThreadStarted() {}
+    virtual void OnThreadPoolThreadStopped() {}
+
+private:
+    struct Event {
+        void* key;
+        uint32_t type;
+        CIOBuffer* buffer;
+    };
+    void StartWorker();
+    void WorkerLoop(std::unique_ptr<WorkerThread> worker);
+
+    const size_t m_initial, m_min, m_max, m_maxDormant;
+    const std::chrono::milliseconds m_maintenance;
+    std::mutex m_lock;
+    std::condition_variable m_cond;
+    std::condition_variable m_ended;
+    std::deque<Event> m_queue;
+    size_t m_workers = 0;
+    size_t m_idle = 0;
+    bool m_bStopping = false;
+    std::list<std::thread> m_threads;
+};

@@ -1,0 +1,158 @@
+// VaneSocketServerCon: accepting, delivering, sending and ending a served connection.
+#include "telephony/net/VaneSocketServerCon.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/socket.h>
+
+#include "telephony/net/Vane.h"
+#include "telephony/net/VaneMessageOut.h"
+#include "telephony/net/VaneNotify.h"
+
+VaneSocketServerCon::~VaneSocketServerCon()
+{
+    ForgetSocket();
+}
+
+int32_t VaneSocketServerCon::Accept(Vane* owner, const char* address, CSocketServer::Socket* socket)
+{
+    ESingleLock state(&m_csState, true);
+    SetManager(owner);
+    m_strAddress = address ? address : "";
+    {
+        ESingleLock lock(&m_csSocket, true);
+        if (socket)
+            AddRef(socket);
+        m_pSocket = socket;
+    }
+    VaneNotify* notify = owner ? owner->NewNotify() : nullptr;
+    if (!notify)
+        return -1;
+    notify->SetCon(this);
+    notify->m_pContext = nullptr;
+    const size_t colon = m_strAddress.find(':');
+    const std::string host = m_strAddress.substr(0, colon);
+    const int32_t port = colon == std::string::npos ? 0 : std::atoi(m_strAddress.c_str() + colon + 1);
+    SetPeer(host.c_str(), port);
+    std::snprintf(notify->m_szPeerName, sizeof notify->m_szPeerName, "%s", host.c_str());
+    notify->m_lPeerPort = port;
+    SetNotify(notify);
+    SetConnected(true);
+    return 0;
+}
+
+void VaneSocketServerCon::OnThreadStart()
+{
+    ESingleLock state(&m_csState, true);
+    SetConnected(true);
+    if (VaneNotify* notify = GetNotify()) {
+        notify->OnConnected();
+        Release(notify);
+    }
+}
+
+void VaneSocketServerCon::Deliver(VaneMessage* message)
+{
+    {
+        ESingleLock receive(&m_csReceive, true);
+        bool open;
+        {
+            ESingleLock state(&m_csState, true);
+            open = !m_bDisconnected && !m_bClosing;
+        }
+        if (open) {
+            if (VaneNotify* notify = GetNotify()) {
+                notify->OnReceive(message->Data(), message->Length());
+                Release(notify);
+            }
+        }
+    }
+    Release(message);
+}
+
+void VaneSocketServerCon::QueueReceived(VaneMessage* message)
+{
+    Release(message); // nothing queues here; the reference is dropped
+}
+
+void VaneSocketServerCon::SetClosing()
+{
+    ESingleLock state(&m_csState, true);
+    m_bClosing = true;
+}
+
+void VaneSocketServerCon::OnDisconnect()
+{
+    bool first;
+    {
+        ESingleLock state(&m_csState, true);
+        m_bClosing = true;
+        first = !m_bDisconnected;
+        if (first) {
+            SetConnected(false);
+            m_bDisconnected = true;
+        }
+    }
+    if (!first)
+        return;
+    VaneNotify* notify = GetNotify();
+    SetNotify(nullptr);
+    if (notify) {
+        notify->OnDisconnected();
+        notify->SetCon(nullptr);
+        Release(notify);
+    }
+}
+
+int32_t VaneSocketServerCon::Disconnect()
+{
+    SetClosing();
+    if (CSocketServer::Socket* socket = SafeSocket()) {
+        socket->Shutdown(SHUT_RDWR);
+        socket->Close();
+        Release(socket);
+    }
+    return 0;
+}
+
+int32_t VaneSocketServerCon::SendMsg(VaneMessageOut* message)
+{
+    int32_t result = -1;
+    if (message && IsConnected()) {
+        ESingleLock state(&m_csState, true);
+        if (!m_bClosing) {
+            if (CSocketServer::Socket* socket = SafeSocket()) {
+                if (socket->Write(message->Data(), message->Length()))
+                    result = 0;
+                Release(socket);
+            }
+        }
+    }
+    if (message) {
+        if (result != 0)
+            message->m_lResult = -1;
+        message->m_evCompleted.Set();
+        Release(message);
+    }
+    return result;
+}
+
+CSocketServer::Socket* VaneSocketServerCon::SafeSocket()
+{
+    ESingleLock lock(&m_csSocket, true);
+    if (m_pSocket)
+        AddRef(m_pSocket);
+    return m_pSocket;
+}
+
+void VaneSocketServerCon::ForgetSocket()
+{
+    CSocketServer::Socket* socket;
+    {
+        ESingleLock lock(&m_csSocket, true);
+        socket = m_pSocket;
+        m_pSocket = nullptr;
+    }
+    if (socket)
+        Release(socket);
+}

@@ -1,0 +1,297 @@
+// Tests of the socket server: message cutting by protocol, the HTTP rules, and real clients.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <sys/socket.h>
+#include <vector>
+
+#include "telephony/net/VaneMessageOut.h"
+#include "telephony/net/VaneSocketServer.h"
+#include "telephony/net/VaneThreadPool.h"
+#include "telephony/net/VaneSocketServerCon.h"
+#include "tests/telephony/net/NetTestSupport.h"
+#include "tests/telephony/net/RecordingNotify.h"
+
+using nettest::RecordingNotify;
+using nettest::TestHost;
+using nettest::WaitUntil;
+
+namespace {
+
+// A pool whose workers only record the messages dispatched to them.
+class RecordingPool : public VaneThreadPool {
+public:
+    RecordingPool() : VaneThreadPool(nullptr) { Start(); }
+    ~RecordingPool() override { WaitForShutdownToComplete(); }
+    std::vector<std::string> Messages()
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<std::string> sorted = m_messages;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+    size_t Count()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_messages.size();
+    }
+
+protected:
+    class Worker : public WorkerThread {
+    public:
+        Worker(RecordingPool& pool) : WorkerThread(pool), m_pool(pool) {}
+        void Process(void* key, uint32_t type, CIOBuffer* buffer) override
+        {
+            if (type == kReadCompleted) {
+                std::lock_guard lock(m_pool.m_mutex);
+                m_pool.m_messages.emplace_back(buffer->GetBuffer(), buffer->GetUsed());
+            }
+            Release(static_cast<CSocketServer::Socket*>(key));
+            if (buffer)
+                Release(buffer);
+        }
+        RecordingPool& m_pool;
+    };
+    WorkerThread* CreateWorkerThread() override { return new Worker(*this); }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_messages;
+};
+
+std::string B(std::initializer_list<int> bytes)
+{
+    std::string s;
+    for (int b : bytes)
+        s += char(b);
+    return s;
+}
+
+struct CutRow {
+    const char* name;
+    int32_t protocol;
+    std::string input;
+    std::vector<std::string> messages; // in sorted order
+    std::string kept;                  // what stays to be read into; "-" for a new buffer
+};
+
+class VaneSocketServerCut : public testing::TestWithParam<CutRow> {};
+
+TEST_P(VaneSocketServerCut, DispatchesCompleteMessages)
+{
+    RecordingPool pool;
+    VaneSocketServer server("", 0, 10, 10, 25001, &pool, 1);
+    server.SetProtocol(GetParam().protocol);
+    auto* socket = new CSocketServer::Socket(server, -1);
+    auto* buffer = new CIOBuffer(25001);
+    buffer->AddData(GetParam().input.data(), GetParam().input.size());
+    CIOBuffer* next = server.ProcessReadBuffer(socket, buffer);
+    if (GetParam().kept == "-") {
+        EXPECT_EQ(next, nullptr);
+    } else {
+        ASSERT_EQ(next, buffer);
+        EXPECT_EQ(std::string(next->GetBuffer(), next->GetUsed()), GetParam().kept);
+        Release(next);
+    }
+    Release(buffer);
+    EXPECT_TRUE(WaitUntil([&] { return pool.Count() >= GetParam().messages.size(); }));
+    pool.WaitForShutdownToComplete();
+    EXPECT_EQ(pool.Messages(), GetParam().messages);
+    Release(socket);
+}
+
+const std::string kBody256(256, 'r');
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, VaneSocketServerCut,
+    testing::Values(
+        CutRow{"two_text_lines", -1, "<a>1</a>\n<b>2</b>\n", {"<a>1</a>\n", "<b>2</b>\n"}, "-"},
+        CutRow{"line_and_a_rest", -1, "<a>\n<b", {"<a>\n"}, "<b"},
+        CutRow{"text_without_lt_is_never_cut", -1, "abc\ndef\n", {}, "abc\ndef\n"},
+        CutRow{"binary_frame_and_next_start", -1, B({0xEF, 1, 2, 0xEE, 0xEF, 3}), {B({0xEF, 1, 2, 0xEE})},
+               B({0xEF, 3})},
+        CutRow{"too_short_to_look_at", -1, "<\n", {}, "<\n"},
+        CutRow{"http_body_incomplete", 3, "POST /x HTTP/1.1\r\nContent-Length: 10\r\n\r\n1234", {},
+               "POST /x HTTP/1.1\r\nContent-Length: 10\r\n\r\n1234"},
+        CutRow{"http_body_complete", 3, "POST /x HTTP/1.1\r\nContent-Length: 10\r\n\r\n1234567890",
+               {"POST /x HTTP/1.1\r\nContent-Length: 10\r\n\r\n1234567890"}, "-"},
+        CutRow{"http_without_version_ends_at_line", 3, "GET /x\r\n", {"GET /x\r\n"}, "-"},
+        CutRow{"http_headers_not_ended", 3, "GET /x HTTP/1.1\r\nHost: a\r\n", {}, "GET /x HTTP/1.1\r\nHost: a\r\n"},
+        CutRow{"record_with_two_length_bytes", 4, B({0x30, 0x82, 0x01, 0x00}) + kBody256 + "xy",
+               {B({0x30, 0x82, 0x01, 0x00}) + kBody256}, "xy"},
+        CutRow{"record_one_byte_short", 4, B({0x30, 0x82, 0x01, 0x00}) + kBody256.substr(1), {},
+               B({0x30, 0x82, 0x01, 0x00}) + kBody256.substr(1)},
+        CutRow{"record_with_length_in_second_byte", 4, B({0x30, 0x05}) + "12345", {B({0x30, 0x05}) + "12345"}, "-"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VaneSocketServer, ProtocolSettingAndHttpRules)
+{
+    VaneSocketServer server("", 0, 10, 10, 25001, nullptr, 1);
+    EXPECT_EQ(server.Protocol(), -1);
+    server.SetProtocol(4);
+    server.SetProtocol(2);
+    server.SetProtocol(5);
+    EXPECT_EQ(server.Protocol(), 4);
+
+    EXPECT_TRUE(VaneSocketServer::HasHttpHeaders("GET /\r\n"));
+    EXPECT_FALSE(VaneSocketServer::HasHttpHeaders("GET / HTTP/1.0\r\n"));
+    EXPECT_EQ(VaneSocketServer::GetHttpField("A: 1\r\nExpect: 100-Continue\r\n", "Expect: ", "\r"), "100-Continue");
+    EXPECT_EQ(VaneSocketServer::GetHttpField("expect: x\r\n", "Expect: ", "\r"), std::nullopt);
+    EXPECT_EQ(VaneSocketServer::GetHttpField("Expect: \r\n", "Expect: ", "\r"), std::nullopt);
+    EXPECT_TRUE(VaneSocketServer::IsExpectContinue("P / HTTP/1.1\r\nExpect: 100-CONTINUE\r\n\r\n"));
+    EXPECT_FALSE(VaneSocketServer::IsExpectContinue("P / HTTP/1.1\r\nExpect: 100-continued\r\n\r\n"));
+    EXPECT_TRUE(VaneSocketServer::IsHttpComplete("P / HTTP/1.1\r\nContent-Length: abc\r\n\r\n"));
+    EXPECT_TRUE(VaneSocketServer::IsHttpComplete("P / HTTP/1.1\r\nContent-Length:    2\r\n\r\nxy"));
+    EXPECT_FALSE(VaneSocketServer::IsHttpComplete("P / HTTP/1.1\r\nContent-Length:    2\r\n\r\nx"));
+}
+
+TEST(VaneSocketServer, FullBufferGrowsAndAHugeOneIsEmptied)
+{
+    VaneSocketServer server("", 0, 10, 10, 8, nullptr, 1);
+    auto* socket = new CSocketServer::Socket(server, -1);
+    auto* full = new CIOBuffer(8);
+    full->AddData("abcdefgh", 8);
+    CIOBuffer* bigger = server.ProcessReadBuffer(socket, full);
+    ASSERT_NE(bigger, full);
+    EXPECT_EQ(bigger->GetSize(), 16u);
+    EXPECT_EQ(std::string(bigger->GetBuffer(), bigger->GetUsed()), "abcdefgh");
+    Release(bigger);
+    Release(full);
+
+    auto* huge = new CIOBuffer(VaneSocketServer::kMaxBuffered + 1);
+    huge->Use(VaneSocketServer::kMaxBuffered + 1);
+    std::fill_n(huge->GetBuffer(), huge->GetUsed(), 'x');
+    CIOBuffer* next = server.ProcessReadBuffer(socket, huge);
+    EXPECT_EQ(next, huge);
+    EXPECT_EQ(next->GetUsed(), 0u);
+    Release(next);
+    Release(huge);
+    Release(socket);
+}
+
+TEST(VaneSocketServer, InterimAnswerOnEveryPassOverAnExpectingRequest)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    RecordingPool pool;
+    VaneSocketServer server("", 0, 10, 10, 25001, &pool, 1);
+    server.SetProtocol(3);
+    auto* socket = new CSocketServer::Socket(server, pair[0]);
+    auto* buffer = new CIOBuffer(25001);
+    const std::string head = "PUT /f HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 6\r\n\r\n";
+    for (const std::string& part : {head, std::string("12"), std::string("3456")}) {
+        buffer->AddData(part.data(), part.size());
+        CIOBuffer* next = server.ProcessReadBuffer(socket, buffer);
+        if (next)
+            Release(next);
+    }
+    Release(buffer);
+    char answer[200] = {};
+    const std::string one = "HTTP/1.1 100 Continue\r\n\r\n";
+    std::string got;
+    while (got.size() < 3 * one.size()) {
+        const ssize_t n = recv(pair[1], answer, sizeof answer, 0);
+        if (n <= 0)
+            break;
+        got.append(answer, size_t(n));
+    }
+    EXPECT_EQ(got, one + one + one);
+    EXPECT_TRUE(WaitUntil([&] { return pool.Count() == 1; }));
+    EXPECT_EQ(pool.Messages(), std::vector<std::string>{head + "123456"});
+    Release(socket);
+    close(pair[1]);
+}
+
+TEST(VaneThreadPool, EventsOtherThanClosingNeedABuffer)
+{
+    RecordingPool pool;
+    VaneSocketServer server("", 0, 10, 10, 25001, &pool, 1);
+    auto* socket = new CSocketServer::Socket(server, -1);
+    try {
+        pool.DoDispatch(socket, nullptr, VaneThreadPool::kReadCompleted);
+        ADD_FAILURE() << "no exception";
+    } catch (const CKitException& e) {
+        EXPECT_EQ(e.Where(), "VaneThreadPool::DoDispatch()");
+        EXPECT_STREQ(e.what(), "Unexpected: Only the ConnectionClosed and ConnectionClosing events can have a null pBuffer");
+    }
+    EXPECT_EQ(socket->m_lRef.load(), 1) << "a refused event takes no reference";
+    Release(socket);
+}
+
+// A client socket from the test net.
+int ConnectClient(int port)
+{
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, TestHost().c_str(), &a.sin_addr);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    a.sin_port = htons(uint16_t(port));
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+bool SeesEnd(int s)
+{
+    pollfd p{s, POLLIN, 0};
+    char c;
+    return poll(&p, 1, 5000) == 1 && recv(s, &c, 1, 0) <= 0;
+}
+
+TEST(VaneSocketServerLive, ServesRealClientsThroughTheNotifyObjects)
+{
+    auto* notify = new RecordingNotify;
+    {
+        nettest::TestVane manager(notify);
+        ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 1), 1);
+        ASSERT_NE(manager.SocketServer(), nullptr);
+        const int port = manager.SocketServer()->BoundPort();
+        const int client = ConnectClient(port);
+        ASSERT_GE(client, 0);
+        ASSERT_TRUE(WaitUntil([&] { return notify->connected == 1; }));
+        EXPECT_EQ(std::string(notify->m_szPeerName), TestHost());
+        EXPECT_EQ(manager.RunningCount(), 1u);
+        EXPECT_TRUE(notify->IsMessageBasedCon());
+
+        const std::string lines = "<CTICMD>1</CTICMD>\r\n";
+        ASSERT_EQ(send(client, lines.data(), lines.size(), 0), ssize_t(lines.size()));
+        EXPECT_TRUE(WaitUntil([&] { return notify->Received() == lines; })) << notify->Received();
+
+        VaneCon* con = notify->GetSafeVaneCon();
+        ASSERT_NE(con, nullptr);
+        auto* reply = new VaneMessageOut;
+        reply->SetData("<CTICMD>ok</CTICMD>\r\n", 21);
+        EXPECT_EQ(con->SendMsg(reply), 0);
+        Release(con);
+        char got[64] = {};
+        EXPECT_EQ(recv(client, got, 21, MSG_WAITALL), 21);
+        EXPECT_STREQ(got, "<CTICMD>ok</CTICMD>\r\n");
+
+        manager.SetRejectConnections(1);
+        const int refused = ConnectClient(port);
+        EXPECT_TRUE(refused < 0 || SeesEnd(refused));
+        if (refused >= 0)
+            close(refused);
+        manager.SetRejectConnections(0);
+
+        close(client);
+        EXPECT_TRUE(WaitUntil([&] { return notify->disconnected == 1; }));
+        EXPECT_TRUE(WaitUntil([&] { return manager.ConnectionCount() == 0; }));
+
+        const int second = ConnectClient(port);
+        ASSERT_TRUE(WaitUntil([&] { return notify->connected == 2; }));
+        EXPECT_EQ(manager.VaneExit(nullptr), 0);
+        EXPECT_EQ(manager.SocketServer(), nullptr);
+        EXPECT_EQ(manager.ConnectionCount(), 0u);
+        EXPECT_TRUE(SeesEnd(second));
+        close(second);
+    }
+    Release(notify);
+}
+
+} // namespace
