@@ -140,6 +140,7 @@ frmArdena::frmArdena(QWidget *parent, Layout kind)
     buildTimers();
     m_calls = std::make_unique<CallLifeCycle>(*this, *this);
     wireClientDisplay();
+    wireButtons();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -168,6 +168,8 @@ public:
     void cmdPreview_Click();
     // Sends the call's message (frmArdenaSendAction.cpp); a full send ends the call and the program.
     void cmdSend_Click();
+    // Runs the client's extended button (frmArdenaButtons.cpp).
+    void cmdExtbutton_Click(int index);
     // What the window holds for the template expansion, and its language.
     CallInputs CurrentCallInputs() const;
     int CurrentLangID() const;
@@ -187,6 +189,7 @@ private:
     void openDialog(const QString &formName, const std::function<void()> &afterwards = {});
     void savePosition();
     void wireClientDisplay();
+    void wireButtons();
     void showRecipients(const ClientDisplay &client);
     void showButtons(const ClientDisplay &client);
 

@@ -1,0 +1,32 @@
+// frmArdena, extended buttons: a press runs the button's action of the shown client.
+#include "desk/core/frmArdena.h"
+
+#include "desk/core/RunButtonAction.h"
+#include "desk/core/StartupErrors.h"
+#include "desk/core/modDeklaration.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+void frmArdena::wireButtons()
+{
+    for (int i = 0; i < int(cmdExtbutton.size()); ++i)
+        connect(cmdExtbutton[i], &QPushButton::clicked, this, [this, i] { cmdExtbutton_Click(i); });
+}
+
+void frmArdena::cmdExtbutton_Click(int index)
+{
+    const int client = cmbCompname->currentIndex();
+    if (client < 0 || client >= int(clientMSN.size()))
+        return;
+    // What the button opens must come up above the call window.
+    chkOnTop->setChecked(false);
+    chkOnTop_Click();
+    try {
+        RunExtendedButton(clientMSN[client], index,
+                          [this](const QString &title, const QString &text) { ShowMessage(title, text); });
+    } catch (...) {
+        ReportError(*this, std::current_exception());
+    }
+}

@@ -1,0 +1,147 @@
+// ShellExecute: which program each verb starts with which words, its failure codes, and no shell in between.
+#include "platform/ShellExecute.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+using platform::ShellExecute;
+using platform::ShellVerb;
+
+namespace {
+
+struct Launch {
+    QString program;
+    QStringList arguments;
+    QString directory;
+};
+
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        oldPath = qgetenv("PATH");
+        // The desktop tools come from a private bin folder.
+        bin = dir.filePath("bin");
+        QDir().mkpath(bin);
+        for (const char *tool : {"xdg-open", "lp"})
+            makeExecutable(bin + '/' + tool, "#!/bin/sh\nexit 0\n");
+        qputenv("PATH", QFile::encodeName(bin));
+        platform::SetShellLauncher([this](const QString &program, const QStringList &arguments, const QString &wd) {
+            launches.push_back({program, arguments, wd});
+            return true;
+        });
+        QFile doc(dir.filePath("letter.odt"));
+        ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+        QDir().mkpath(dir.filePath("folder"));
+        makeExecutable(dir.filePath("tool.sh"), "#!/bin/sh\nexit 0\n");
+    }
+    void TearDown() override
+    {
+        platform::SetShellLauncher({});
+        qputenv("PATH", oldPath);
+    }
+    static void makeExecutable(const QString &path, const QByteArray &text)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    QTemporaryDir dir;
+    QString bin;
+    QByteArray oldPath;
+    std::vector<Launch> launches;
+};
+
+TEST_F(Shell, EachVerbStartsItsProgramWithTheWordsAsAList)
+{
+    struct Case {
+        const char *name;
+        ShellVerb verb;
+        QString file, parameters, directory;
+        QString program;
+        QStringList arguments;
+        QString workingDirectory;
+    };
+    const QString d = dir.path();
+    const Case cases[] = {
+        {"web-address-opens-in-browser", ShellVerb::Open, "https://example.org/a?b=c", "--x", d, bin + "/xdg-open",
+         {"https://example.org/a?b=c"}, ""},
+        {"document-opens-with-its-program", ShellVerb::Open, d + "/letter.odt", "", "", bin + "/xdg-open",
+         {d + "/letter.odt"}, ""},
+        {"file-url-is-a-path", ShellVerb::Open, "file://" + d + "/letter.odt", "", "", bin + "/xdg-open",
+         {d + "/letter.odt"}, ""},
+        {"program-gets-parameters-and-directory", ShellVerb::Open, "tool.sh", "-v \"two words\" ;rm -rf x", d,
+         d + "/tool.sh", {"-v", "two words", ";rm", "-rf", "x"}, d},
+        {"program-on-path", ShellVerb::Open, "lp", "-d x", "", bin + "/lp", {"-d", "x"}, ""},
+        {"print-goes-to-lp", ShellVerb::Print, d + "/letter.odt", "", "", bin + "/lp", {d + "/letter.odt"}, ""},
+        {"explore-opens-the-folder", ShellVerb::Explore, d + "/folder", "", "", bin + "/xdg-open",
+         {d + "/folder"}, ""},
+    };
+    for (const Case &c : cases) {
+        launches.clear();
+        EXPECT_GT(ShellExecute(c.verb, c.file, c.parameters, c.directory, 1), 32) << c.name;
+        ASSERT_EQ(launches.size(), 1u) << c.name;
+        EXPECT_EQ(launches[0].program, c.program) << c.name;
+        EXPECT_EQ(launches[0].arguments, c.arguments) << c.name;
+        EXPECT_EQ(launches[0].directory, c.workingDirectory) << c.name;
+    }
+}
+
+TEST_F(Shell, FailuresGiveTheShellCodesAndStartNothing)
+{
+    struct Case {
+        const char *name;
+        ShellVerb verb;
+        QString file, directory;
+        int code;
+    };
+    const QString d = dir.path();
+    const Case cases[] = {
+        {"missing-file", ShellVerb::Open, d + "/nothing.odt", "", 2},
+        {"missing-folder", ShellVerb::Open, d + "/no/such/file.odt", "", 3},
+        {"missing-working-directory", ShellVerb::Open, d + "/tool.sh", d + "/gone", 3},
+        {"empty-link", ShellVerb::Open, "", "", 2},
+        {"print-missing-file", ShellVerb::Print, d + "/nothing.pdf", "", 2},
+        {"print-web-address", ShellVerb::Print, "http://example.org/", "", 31},
+        {"print-folder", ShellVerb::Print, d + "/folder", "", 31},
+        {"explore-missing-folder", ShellVerb::Explore, d + "/gone", "", 3},
+        {"explore-file", ShellVerb::Explore, d + "/letter.odt", "", 31},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ShellExecute(c.verb, c.file, QString(), c.directory, 1), c.code) << c.name;
+    EXPECT_TRUE(launches.empty());
+
+    // Without the desktop tool nothing is associated.
+    QFile::remove(bin + "/xdg-open");
+    EXPECT_EQ(ShellExecute(ShellVerb::Open, d + "/letter.odt", QString(), QString(), 1), 31);
+    EXPECT_EQ(ShellExecute(ShellVerb::Open, "https://example.org/", QString(), QString(), 1), 31);
+}
+
+TEST_F(Shell, AProgramRunsWithoutAShell)
+{
+    platform::SetShellLauncher({});
+    const QString out = dir.filePath("argv.txt");
+    makeExecutable(dir.filePath("echo.sh"), "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > argv.txt\n");
+    EXPECT_GT(ShellExecute(ShellVerb::Open, dir.filePath("echo.sh"), "one \"t w o\" $(touch pwned);x", dir.path(), 1),
+              32);
+    QDeadlineTimer deadline(5000);
+    while (!QFileInfo(out).size() && !deadline.hasExpired())
+        QThread::msleep(20);
+    QThread::msleep(50);
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "one\nt w o\n$(touch\npwned);x\n");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("pwned")));
+}
+
+} // namespace
