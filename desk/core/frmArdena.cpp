@@ -10,6 +10,8 @@
 #include "desk/core/frmSubtitle.h"
 #include "desk/core/Twips.h"
 #include "desk/core/frmAbout.h"
+#include "desk/core/frmChangePassword.h"
+#include "desk/core/frmConfigPassword.h"
 #include "desk/core/modDeklaration.h"
 #include "platform/gui/MessageBox.h"
 
@@ -446,6 +448,10 @@ void frmArdena::RegisterDialog(const QString &formName, DialogFactory factory)
 // The core's own dialogs; the configuration and the reports register theirs
 // from their own files.
 static const RegisteredDialog aboutDialog(QStringLiteral("frmAbout"), [](QWidget *owner) { return new frmAbout(owner); });
+static const RegisteredDialog unlockDialog(QStringLiteral("frmConfigPassword"),
+                                           [](QWidget *owner) { return new frmConfigPassword(owner); });
+static const RegisteredDialog passwordDialog(QStringLiteral("frmChangePassword"),
+                                             [](QWidget *owner) { return new frmChangePassword(owner); });
 
 void frmArdena::ShowDialog(QDialog *dialog)
 {

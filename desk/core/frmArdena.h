@@ -168,6 +168,9 @@ public:
     void cmdPreview_Click();
     // Sends the call's message (frmArdenaSendAction.cpp); a full send ends the call and the program.
     void cmdSend_Click();
+    // After the master unlock: the configuration menus on, the unlock off,
+    // the master login in the status bar (frmArdenaUnlock.cpp).
+    void UnlockConfiguration();
     // Runs the client's extended button (frmArdenaButtons.cpp).
     void cmdExtbutton_Click(int index);
     // What the window holds for the template expansion, and its language.
