@@ -43,7 +43,8 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::MSWindowsFi
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(60, 107, 174));
     setPalette(pal);
-    const QFont verdana(QStringLiteral("Verdana"), 8);
+    QFont verdana(QStringLiteral("Verdana"));
+    verdana.setPointSizeF(8.25);
 
     Frame1 = new QFrame(this);
     Frame1->setFrameShape(QFrame::NoFrame);
@@ -52,6 +53,16 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::MSWindowsFi
     white.setColor(QPalette::Window, Qt::white);
     Frame1->setPalette(white);
     Frame1->setGeometry(TwipsRect(120, 120, windowWidth - 240, compactFrame));
+
+    // The logo: the program's name in its blue, drawn, as no picture file ships with it.
+    Image1 = new QLabel(Frame1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(TwipsRect(240, 600, windowWidth - 720, 1140));
+    QFont logo(QStringLiteral("Verdana"), 28, QFont::Bold);
+    Image1->setFont(logo);
+    Image1->setStyleSheet(QStringLiteral("color: rgb(60, 107, 174);"));
+    Image1->setText(QStringLiteral("Ardena II"));
+    Image1->setAlignment(Qt::AlignCenter);
 
     lblAboutVersion = new QLabel(Frame1);
     lblAboutVersion->setFont(verdana);
@@ -68,8 +79,16 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::MSWindowsFi
     lblMore->setFont(underlined);
     lblMore->setStyleSheet(QStringLiteral("color: rgb(0, 0, 192); background: transparent;"));
     lblMore->setCursor(Qt::PointingHandCursor);
-    lblMore->setGeometry(TwipsRect(240, 2100, 1200, 300));
+    lblMore->setGeometry(TwipsRect(240, 1860, 1200, 300));
     more->clicked = [this] { lblMore_Click(); };
+
+    bottomLine = new QLabel(QStringLiteral("Ardena II - the message center of the telephone answering service"), Frame1);
+    bottomLine->setObjectName(QStringLiteral("lblBottomLine"));
+    bottomLine->setFont(verdana);
+    bottomLine->setAlignment(Qt::AlignCenter);
+    bottomLine->setFrameShape(QFrame::Box);
+    bottomLine->setAutoFillBackground(true);
+    bottomLine->setPalette(white);
 
     Form_Load();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -86,5 +105,6 @@ void frmAbout::lblMore_Click() {
     const bool extend = lblMore->text() == QStringLiteral("more...");
     setFixedSize(Px(windowWidth), Px(extend ? extendedHeight : compactHeight));
     Frame1->resize(Frame1->width(), Px(extend ? extendedFrame : compactFrame));
+    bottomLine->setGeometry(0, Frame1->height() - Px(300), Frame1->width(), Px(300));
     lblMore->setText(extend ? QStringLiteral("less...") : QStringLiteral("more..."));
 }

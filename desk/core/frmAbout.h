@@ -17,6 +17,7 @@ public:
     static QString InfoText(const QString &iniFile, const QString &host, const QString &user);
 
     QFrame *Frame1 = nullptr;
+    QLabel *Image1 = nullptr;
     QLabel *lblAboutVersion = nullptr;
     QLabel *lblInfos = nullptr;
     QLabel *lblMore = nullptr;
@@ -26,4 +27,5 @@ public:
 
 private:
     void Form_Load();
+    QLabel *bottomLine = nullptr; // the one line at the foot of the frame
 };

@@ -557,15 +557,7 @@ void frmArdena::SetUserInitialsBox(const QString &initials)
 
 void frmArdena::SetPositionTwips(double top, double left) { move(int(left / TwipsPerPixel), int(top / TwipsPerPixel)); }
 
-QString frmArdena::RunSetup()
-{
-    // The first-run set-up is not part of this build yet.
-    ShowMessage(QStringLiteral("Ardena II"),
-                QStringLiteral("The first-run set-up is not available yet.\r\nPlease enter the database host as "
-                               "SQLServer in the section [ardena] of the settings file:\r\n")
-                    + iniFilePath);
-    return QString();
-}
+// RunSetup: frmArdenaSetup.cpp
 
 void frmArdena::FillClientList(const QStringList &entries)
 {

@@ -1,6 +1,7 @@
 // Start-up of the call desk against the demo database: switches, their rows and log entries, and the error paths.
 #include "desk/core/frmArdena.h"
 #include "tests/desk/core/DeskFixture.h"
+#include "tests/desk/core/WhenShown.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -191,17 +192,14 @@ TEST_F(DeskStartup, ProgramErrorWithConnectionIsLogged)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ardena_user.globallogs")), QStringLiteral("0"));
 }
 
-TEST_F(DeskStartup, SetupIsNotAvailableYet)
+TEST_F(DeskStartup, WithoutAHostTheSetupComesFirstAndItsCancelEnds)
 {
-    for (const QString &line : {QStringLiteral("/SETUP"), QStringLiteral("/inc 4711 030")}) {
-        if (line.startsWith(QLatin1String("/inc")))
-            writeIni({{"SQLServer", QString()}});
-        MessageBox::clear();
-        frmArdena window;
-        EXPECT_FALSE(window.Form_Load(line));
-        ASSERT_EQ(MessageBox::shown().size(), 1u);
-        EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("The first-run set-up is not available yet.")));
-    }
+    writeIni({{"SQLServer", QString()}});
+    whenShown(QStringLiteral("frmInit"), [](QWidget *setup) { setup->close(); });
+    frmArdena window;
+    EXPECT_FALSE(window.Form_Load(QStringLiteral("/inc 4711 030")));
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_TRUE(lastBoxText().startsWith(QStringLiteral("This will cancel the initialization process.")));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ardena_user.activecalls")), QStringLiteral("0"));
 }
 
