@@ -2,7 +2,10 @@
 #include "desk/config/frmMsnConfig.h"
 
 #include "desk/config/frmMsnConfigWidgets.h"
+#include "desk/core/RunButtonAction.h"
+#include "platform/gui/MessageBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -58,14 +61,21 @@ void frmMsnConfig::cmdLinkSelect_Click(int b)
 void frmMsnConfig::cmdConfigButtonTest_Click(int b)
 {
     // The editor's values as they stand, saved or not; the result is not used.
-    RunButton()(cmbConfigButtonAction[b]->currentIndex(), txtConfigButtonLink[b]->text(),
-        txtConfigButtonParameters[b]->text(), txtConfigButtonDirectory[b]->text());
+    // A database error (reading the telephony server) gets the usual box.
+    guarded([&] {
+        RunButton()(cmbConfigButtonAction[b]->currentIndex(), txtConfigButtonLink[b]->text(),
+            txtConfigButtonParameters[b]->text(), txtConfigButtonDirectory[b]->text());
+    });
 }
 
 frmMsnConfig::ButtonRunner &frmMsnConfig::RunButton()
 {
-    // The call window's button action is not part of this build yet.
-    static ButtonRunner run = [](int, const QString &, const QString &, const QString &) { return false; };
+    // The call window's own button action; its boxes are owned by this window.
+    static ButtonRunner run = [](int action, const QString &link, const QString &parameters, const QString &directory) {
+        return RunButtonAction(action, link, parameters, directory, [](const QString &title, const QString &text) {
+            MessageBox::show(QApplication::activeModalWidget(), title, text);
+        });
+    };
     return run;
 }
 
