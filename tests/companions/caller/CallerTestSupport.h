@@ -3,6 +3,7 @@
 
 #include "platform/com/ComTypes.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
+#include "tests/fakes/cti/TwoLines.h"
 #include "tests/telephony/cti/CtiTestSupport.h"
 
 #include <QCoreApplication>
@@ -35,23 +36,6 @@ private:
     ctitest::PrivateHives m_hives;
 };
 
-// The server's two lines: "20" (id 1) and "100" (id 2).
-inline void ServeTwoLines(FakeCtiServer &fake)
-{
-    const std::vector<FakeCtiServer::Line> lines{{1, "Zentrale", "Zentrale D", "20", 0x8},
-                                                 {2, "Empfang", "Empfang D", "100", 0x40}};
-    fake.SetLines(lines);
-    fake.Script("LINEDETAILS2", [lines](const FakeCtiServer::Request &r) -> std::optional<FakeCtiServer::Fields> {
-        for (const auto &l : lines)
-            if (FakeCtiServer::Number(l.id) == r.Field("LINEID") || std::to_string(l.id) == r.Field("LINEID"))
-                return FakeCtiServer::Fields{{"LINENAME", FakeCtiServer::Text(l.name)},
-                                             {"DISPLAYNAME", FakeCtiServer::Text(l.displayName)},
-                                             {"PICKUPNUMBER", FakeCtiServer::Text(l.pickupNumber)},
-                                             {"ACCESS", FakeCtiServer::Number(l.access)},
-                                             {"REPLY", FakeCtiServer::Number(0)}};
-        return FakeCtiServer::Fields{{"REPLY", FakeCtiServer::Number(-22)}};
-    });
-}
 
 // A call event of the server: "CNCALLOFFERING", "CNCALLCONNECTED", "CNCALLDESTROYED", ...
 inline void PushCall(FakeCtiServer &fake, const char *event, int lineId, int callId, const std::string &local,

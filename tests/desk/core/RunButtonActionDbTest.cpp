@@ -6,6 +6,7 @@
 #include "platform/ShellExecute.h"
 #include "tests/desk/core/CallWindowFixture.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
+#include "tests/fakes/cti/TwoLines.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -167,19 +168,7 @@ protected:
     void serveLines()
     {
         ASSERT_TRUE(fake.Start());
-        const std::vector<FakeCtiServer::Line> lines{{1, "Zentrale", "Zentrale D", "20", 0x8},
-                                                     {2, "Empfang", "Empfang D", "100", 0x40}};
-        fake.SetLines(lines);
-        fake.Script("LINEDETAILS2", [lines](const FakeCtiServer::Request &r) -> std::optional<FakeCtiServer::Fields> {
-            for (const auto &l : lines)
-                if (FakeCtiServer::Number(l.id) == r.Field("LINEID"))
-                    return FakeCtiServer::Fields{{"LINENAME", FakeCtiServer::Text(l.name)},
-                                                 {"DISPLAYNAME", FakeCtiServer::Text(l.displayName)},
-                                                 {"PICKUPNUMBER", FakeCtiServer::Text(l.pickupNumber)},
-                                                 {"ACCESS", FakeCtiServer::Number(l.access)},
-                                                 {"REPLY", FakeCtiServer::Number(0)}};
-            return FakeCtiServer::Fields{{"REPLY", FakeCtiServer::Number(-22)}};
-        });
+        ServeTwoLines(fake);
         sql(QStringLiteral("update ardena_master.settings set TAPIServer=?"), {QString::fromStdString(fake.Address())});
     }
     std::vector<FakeCtiServer::Request> sent(const std::string &name)

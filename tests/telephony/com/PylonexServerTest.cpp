@@ -2,6 +2,7 @@
 #include "telephony/com/CApplication.h"
 #include "telephony/com/VaneCTIApp3.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
+#include "tests/fakes/cti/TwoLines.h"
 #include "tests/telephony/com/ComTestSupport.h"
 #include "tests/telephony/cti/CtiTestSupport.h"
 
@@ -23,20 +24,7 @@ protected:
         ctitest::App();
         VaneCTIApp3::SetReconnectPeriod(100);
         ASSERT_TRUE(fake.Start());
-        const std::vector<FakeCtiServer::Line> lines{{1, "Zentrale", "Zentrale D", "20", 0x8},
-                                                     {2, "Empfang", "Empfang D", "100", 0x40}};
-        fake.SetLines(lines);
-        // The details by line id, as the library asks for them when it builds its lines.
-        fake.Script("LINEDETAILS2", [lines](const FakeCtiServer::Request &r) -> std::optional<FakeCtiServer::Fields> {
-            for (const auto &l : lines)
-                if (FakeCtiServer::Number(l.id) == r.Field("LINEID") || std::to_string(l.id) == r.Field("LINEID"))
-                    return FakeCtiServer::Fields{{"LINENAME", FakeCtiServer::Text(l.name)},
-                                                 {"DISPLAYNAME", FakeCtiServer::Text(l.displayName)},
-                                                 {"PICKUPNUMBER", FakeCtiServer::Text(l.pickupNumber)},
-                                                 {"ACCESS", FakeCtiServer::Number(l.access)},
-                                                 {"REPLY", FakeCtiServer::Number(0)}};
-            return FakeCtiServer::Fields{{"REPLY", FakeCtiServer::Number(-22)}};
-        });
+        ServeTwoLines(fake);
         ASSERT_EQ(CApplication::create(IID_IApplication, reinterpret_cast<void **>(&app)), S_OK);
         setServer(fake.Address(), fake.Port());
     }
