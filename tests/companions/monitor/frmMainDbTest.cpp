@@ -266,6 +266,15 @@ TEST_F(MonitorDbTest, LineStatesFollowTheCallEvents)
     EXPECT_EQ(w.txtMSN[1]->text(), "555 > 0301234");
 }
 
+// The requests of the clicks: the library's own start-up LINENEWCALLS may
+// still arrive after the transcript was cleared.
+std::vector<std::string> clickRequests(const FakeCtiServer &fake)
+{
+    std::vector<std::string> names = fake.RequestNames();
+    std::erase(names, std::string("LINENEWCALLS"));
+    return names;
+}
+
 TEST_F(MonitorDbTest, ClickCallsAnIdleLineAndTakesOverARingingOne)
 {
     ASSERT_TRUE(load());
@@ -275,7 +284,7 @@ TEST_F(MonitorDbTest, ClickCallsAnIdleLineAndTakesOverARingingOne)
     w.cmdMSN[1]->click(); // idle: the own line calls it by its normalised number
     EXPECT_TRUE(sent("LINEMAKECALL", "NUMBER", FakeCtiServer::Text("201")));
     EXPECT_TRUE(sent("LINEMAKECALL", "LINEID", FakeCtiServer::Number(3)));
-    EXPECT_EQ(fake.RequestNames(), std::vector<std::string>{"LINEMAKECALL"});
+    EXPECT_EQ(clickRequests(fake), std::vector<std::string>{"LINEMAKECALL"});
     EXPECT_EQ(w.state.lineState[1], Idle); // the click itself changes nothing
 
     event("CNCALLOFFERING", 1, 9);
@@ -293,7 +302,7 @@ TEST_F(MonitorDbTest, ClickCallsAnIdleLineAndTakesOverARingingOne)
     fake.Reply("LINEMAKECALL", {{"REPLY", FakeCtiServer::Number(-22)}});
     w.cmdMSN[1]->click(); // connected: nothing
     w.cmdMSN[2]->click(); // fails at the server: no message
-    EXPECT_EQ(fake.RequestNames(), std::vector<std::string>{"LINEMAKECALL"});
+    EXPECT_EQ(clickRequests(fake), std::vector<std::string>{"LINEMAKECALL"});
     EXPECT_TRUE(MessageBox::shown().empty());
 }
 
