@@ -7,14 +7,19 @@ set(ARDENA_TEST_NET "127.0.50" CACHE STRING "First three octets of the loopback 
 set(ARDENA_TEST_DB_HOST "${ARDENA_TEST_NET}.2")
 set(ARDENA_TEST_ROOT_PASSWORD "rootpw")
 set(ARDENA_TEST_STATE_DIR "${CMAKE_BINARY_DIR}/test-peers")
+# The 'desktop' fixture's X display, also told apart by the net: 127.0.50 -> :150.
+string(REGEX REPLACE "^.*\\." "" _net_last "${ARDENA_TEST_NET}")
+math(EXPR ARDENA_TEST_DISPLAY "100 + ${_net_last}")
 
 find_package(GTest REQUIRED)
 
 # ardena_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [FIXTURES ...]
 #                 [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT s])
 # LABELS: 'unit' needs nothing; 'peer' needs a real server (FIXTURES names it).
+# DESKTOP: runs on the Xvfb + openbox display of the 'desktop' fixture instead
+# of the offscreen platform, one such test at a time.
 function(ardena_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "DESKTOP" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   ardena_warnings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -30,6 +35,12 @@ function(ardena_add_test name)
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ARDENA_SOURCE_DIR=${CMAKE_SOURCE_DIR};ARDENA_TEST_NET=${ARDENA_TEST_NET};ARDENA_TEST_DB_HOST=${ARDENA_TEST_DB_HOST};ARDENA_TEST_ROOT_PASSWORD=${ARDENA_TEST_ROOT_PASSWORD};ARDENA_TEST_STATE_DIR=${ARDENA_TEST_STATE_DIR};ARDENA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${T_ENVIRONMENT}")
+  if(T_DESKTOP)
+    list(APPEND T_FIXTURES desktop)
+    list(APPEND T_RESOURCE_LOCK desktop)
+    set_property(TEST ${name} APPEND PROPERTY LABELS desktop)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=xcb" "DISPLAY=:${ARDENA_TEST_DISPLAY}")
+  endif()
   if(T_FIXTURES)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
@@ -41,7 +52,9 @@ endfunction()
 # ardena_glob_tests(LIBS ...): every <Name>Test.cpp in the calling folder
 # becomes its own test program <area>_<Name>Test. A file named *DbTest.cpp
 # needs the private MariaDB (fixture 'db'), runs alone against it and is
-# labelled 'peer'. Tests with other peers are added by hand with ardena_add_test.
+# labelled 'peer'. A file named *DesktopTest.cpp runs on the Xvfb + openbox
+# desktop (*DbDesktopTest.cpp: both). Tests with other peers are added by hand
+# with ardena_add_test.
 function(ardena_glob_tests)
   cmake_parse_arguments(G "" "" "LIBS" ${ARGN})
   file(RELATIVE_PATH area ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
@@ -49,9 +62,15 @@ function(ardena_glob_tests)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   foreach(src IN LISTS tests)
     get_filename_component(base ${src} NAME_WE)
-    if(base MATCHES "DbTest$")
-      ardena_add_test(${area}_${base} SOURCES ${src} LIBS ${G_LIBS} ardena_test_support
+    set(desktop)
+    if(base MATCHES "DesktopTest$")
+      set(desktop DESKTOP)
+    endif()
+    if(base MATCHES "Db(Desktop)?Test$")
+      ardena_add_test(${area}_${base} ${desktop} SOURCES ${src} LIBS ${G_LIBS} ardena_test_support
         LABELS peer FIXTURES db RESOURCE_LOCK db)
+    elseif(desktop)
+      ardena_add_test(${area}_${base} DESKTOP SOURCES ${src} LIBS ${G_LIBS})
     else()
       ardena_add_test(${area}_${base} SOURCES ${src} LIBS ${G_LIBS})
     endif()
