@@ -33,7 +33,8 @@ struct MsnButton {
 };
 
 // One MSN as the window edits it. customerId and stdLanguage are empty when
-// the window has nothing chosen: a save then keeps what is stored.
+// the window has nothing chosen: a save then keeps what is stored (without a
+// language also both defaults, which are positions in its answer lists).
 struct MsnSettings {
     QString companyName;
     QString greetingMsg; // as stored, with its "$S" size prefix

@@ -49,11 +49,11 @@ void updateData(db::Connection &connection, const QString &msn, const MsnSetting
         params.emplace_back(*s.customerId);
     }
     if (s.stdLanguage) {
-        sql += QStringLiteral("StdLanguage=?, ");
-        params.emplace_back(*s.stdLanguage);
+        sql += QStringLiteral("StdLanguage=?, StdYouveBeen=?, StdTheCaller=?, ");
+        params.insert(params.end(), {*s.stdLanguage, s.stdYouveBeen, s.stdTheCaller});
     }
-    sql += QStringLiteral("StdYouveBeen=?, StdTheCaller=?, StdCallerInfos=? where MSN=?");
-    params.insert(params.end(), {s.stdYouveBeen, s.stdTheCaller, s.stdCallerInfos, msn});
+    sql += QStringLiteral("StdCallerInfos=? where MSN=?");
+    params.insert(params.end(), {s.stdCallerInfos, msn});
     connection.Execute(sql, params);
 }
 
@@ -90,14 +90,23 @@ bool MsnExists(db::Connection &connection, const QString &msn)
     return !rs.Fields(QStringLiteral("MSN")).Value().isEmpty();
 }
 
-void CreateMsn(db::Connection &connection, const QString &msn)
+QString CreateMsn(db::Connection &connection, const QString &msn)
 {
     Transaction transaction(connection);
     connection.SelectDB(QStringLiteral("ardena_master"));
     connection.Execute(QStringLiteral("insert into `msn` (MSN) values (?)"), {msn});
     connection.SelectDB(QStringLiteral("ardena_client"));
-    connection.Execute(QStringLiteral("insert into `msn_data` (MSN) values (?)"), {msn});
+    // A data row left from an earlier life of the MSN is used again: a second
+    // one would list the client twice everywhere.
+    connection.Execute(QStringLiteral("insert into `msn_data` (MSN) select ? from dual where not exists "
+                                      "(select * from `msn_data` where MSN=?)"),
+        {msn, msn});
+    db::Recordset rs;
+    rs.Open(QStringLiteral("select CompanyName from `msn_data` where MSN=? order by ID limit 1"), connection, {msn});
+    const QString companyName = rs.Fields(QStringLiteral("CompanyName")).Value();
+    rs.Close();
     transaction.commit();
+    return companyName;
 }
 
 void DeleteMsn(db::Connection &connection, const QString &msn)
@@ -115,7 +124,7 @@ CustomerGroup LoadCustomerGroup(db::Connection &connection, const QString &msn)
 {
     connection.SelectDB(QStringLiteral("ardena_client"));
     db::Recordset rs;
-    // An MSN created again over a left-over msn_data row has two rows: the
+    // Data written by older versions may hold two rows of one MSN: the
     // first one's customer counts.
     rs.Open(QStringLiteral("SELECT * FROM `msn_data` where `CustomerID`=(SELECT `CustomerID` FROM `msn_data` WHERE "
                            "`MSN`=? LIMIT 1)"),
@@ -127,14 +136,24 @@ CustomerGroup LoadCustomerGroup(db::Connection &connection, const QString &msn)
     return group;
 }
 
-void SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns, const MsnSettings &settings)
+int SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns, const MsnSettings &settings)
 {
     Transaction transaction(connection);
     connection.SelectDB(QStringLiteral("ardena_client"));
+    int saved = 0;
     for (const QString &msn : msns) {
+        // Locked until the commit, so that a desk deleting the MSN meanwhile
+        // waits instead of leaving recipients and buttons of no MSN.
+        db::Recordset rs;
+        rs.Open(QStringLiteral("select ID from `msn_data` where MSN=? for update"), connection, {msn});
+        if (rs.Eof())
+            continue;
+        rs.Close();
         updateData(connection, msn, settings);
         replaceRecipients(connection, msn, settings);
         replaceButtons(connection, msn, settings);
+        ++saved;
     }
     transaction.commit();
+    return saved;
 }

@@ -15,8 +15,10 @@ class Connection;
 bool MsnExists(db::Connection &connection, const QString &msn);
 
 // Adds the msn row and a msn_data row that holds only the MSN (the other
-// columns keep their defaults). Both or neither. Leaves ardena_client current.
-void CreateMsn(db::Connection &connection, const QString &msn);
+// columns keep their defaults); a msn_data row the MSN still has is used
+// instead, with its settings. Both or neither. Gives the company name of the
+// data row (empty for a new one). Leaves ardena_client current.
+QString CreateMsn(db::Connection &connection, const QString &msn);
 
 // Deletes the MSN's rows of msn, msn_button, msn_data and msn_address; all
 // or none. Stored messages, deliveries and logs stay. Leaves ardena_client
@@ -32,9 +34,10 @@ struct CustomerGroup {
 };
 CustomerGroup LoadCustomerGroup(db::Connection &connection, const QString &msn);
 
-// Writes the settings to every MSN of the list: its msn_data row, its
-// recipients (all msn_address rows replaced: one per recipient of types 0 to
-// 2 and one print row of type 3) and exactly twelve msn_button rows. The
-// whole list is one transaction: a failure leaves every MSN as it was.
-// Leaves ardena_client current.
-void SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns, const MsnSettings &settings);
+// Writes the settings to every MSN of the list that has its msn_data row:
+// that row, its recipients (all msn_address rows replaced: one per recipient
+// of types 0 to 2 and one print row of type 3) and exactly twelve msn_button
+// rows. An MSN without a data row gets nothing. The whole list is one
+// transaction: a failure leaves every MSN as it was. Gives the number of MSNs
+// written. Leaves ardena_client current.
+int SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns, const MsnSettings &settings);

@@ -144,6 +144,7 @@ private:
     void clearEditors();
     void setEditorsEnabled(bool on);
     void selectLanguage(int index);
+    void showNoLanguage(); // no language chosen, both answer lists empty
     void setButtonAction(int button, int action);
     void selectRecipient(int type, int row);
     void selectMsn(int row);

@@ -58,8 +58,10 @@ void frmMsnConfig::cmdConfigNew_Click()
         MessageBox::show(this, QString(), QStringLiteral("The MSN does already exist."));
         return;
     }
-    CreateMsn(dbConnection, msn);
-    const QString entry = QStringLiteral("[") + msn + QLatin1Char(']');
+    const QString companyName = CreateMsn(dbConnection, msn);
+    // A new row has no company name until it is saved; a reused one has.
+    const QString entry =
+        companyName.isEmpty() ? QStringLiteral("[") + msn + QLatin1Char(']') : MsnListEntry(companyName, msn);
     {
         const QSignalBlocker block(lstConfigmsn);
         lstConfigmsn->addItem(entry);
@@ -120,7 +122,11 @@ void frmMsnConfig::cmdConfigSave_Click(int index)
             saveSet = std::move(group.msns);
         }
     }
-    SaveMsnSettings(dbConnection, saveSet, EditorSettings());
+    if (SaveMsnSettings(dbConnection, saveSet, EditorSettings()) == 0) {
+        MessageBox::show(this, QStringLiteral("Ardena II"),
+            QStringLiteral("Nothing has been saved! The data of this MSN is no longer in the database."));
+        return;
+    }
     renameSavedEntries(saveSet);
     ShowSubtitle(QStringLiteral("Changes have been saved!"), 3, 28);
     WriteGlobalLog(index == 0 ? QStringLiteral("altered MSN ") + msn

@@ -92,12 +92,17 @@ void frmMsnConfig::showSettings(const MsnSettings &s)
     txtConfigInfo->setPlainText(MsnBoxText(s.info));
 
     cmbCustomer->setCurrentIndex(CustomerIndex(m_customers, s.customerId.value_or(0)));
-    // No language of that id: the language and both lists stay as they were.
-    for (int i = 0; i <= langLastIndex; ++i)
-        if (langIDs[i] == s.stdLanguage) {
-            selectLanguage(i);
-            break;
-        }
+    int language = -1;
+    for (int i = 0; i <= langLastIndex && language < 0; ++i)
+        if (langIDs[i] == s.stdLanguage)
+            language = i;
+    // A language that is gone (or none yet, 0) shows none: the lists of the MSN
+    // shown before would be saved to this one. A save then keeps the stored
+    // language and defaults.
+    if (language >= 0)
+        selectLanguage(language);
+    else
+        showNoLanguage();
     const auto applyDefault = [](QComboBox *list, QCheckBox *box, int stored) {
         const bool inList = stored >= 0 && stored < list->count();
         if (inList)
@@ -156,6 +161,20 @@ void frmMsnConfig::selectLanguage(int index)
         cmbLanguages->setCurrentIndex(index);
     }
     cmbLanguages_Click();
+}
+
+void frmMsnConfig::showNoLanguage()
+{
+    {
+        const QSignalBlocker block(cmbLanguages);
+        cmbLanguages->setCurrentIndex(-1);
+    }
+    fraYouveBeen->setTitle(QStringLiteral("(You've been...)"));
+    fraTheCaller->setTitle(QStringLiteral("(The caller...)"));
+    for (QComboBox *list : {cmbConfigyouvebeen, cmbConfigthecaller}) {
+        const QSignalBlocker block(list);
+        list->clear();
+    }
 }
 
 void frmMsnConfig::cmbLanguages_Click()

@@ -151,9 +151,11 @@ TEST_F(MsnStore, CustomerGroupFollowsTheStoredCustomer)
     CreateMsn(conn, "n1");
     CreateMsn(conn, "n2");
     EXPECT_EQ(LoadCustomerGroup(conn, "n2").msns, (std::vector<QString>{"n1", "n2"}));
-    // An MSN created again over a left-over msn_data row has two rows.
-    root("insert into msn_data (MSN, CustomerID) values ('n2', 5)");
-    EXPECT_EQ(LoadCustomerGroup(conn, "n2").msns.size(), 2u);
+    // An MSN created again over a left-over msn_data row uses that row.
+    root("insert into msn_data (MSN, CompanyName, CustomerID) values ('n3', 'Left', 5)");
+    EXPECT_EQ(CreateMsn(conn, "n3"), "Left");
+    EXPECT_EQ(count("ardena_client.msn_data", "n3"), 1);
+    EXPECT_EQ(LoadCustomerGroup(conn, "n3").msns, std::vector<QString>{"n3"});
 }
 
 // A statement refused half-way leaves every row as it was.

@@ -62,12 +62,45 @@ TEST_F(MsnConfigCommands, CreateRefusesKnownMsnsAndEmptyAnswers)
     EXPECT_EQ(form->lstConfigmsn->count(), 5);
     EXPECT_EQ(scalar("select count(*) from ardena_master.msn"), "5");
 
-    // Only the msn table counts: a left-over msn_data row does not stop it.
-    sql("delete from ardena_master.msn where MSN='0301234503'");
-    typed = {"0301234503"};
+}
+
+// Only the msn table decides; a data row left behind is used again, never doubled.
+TEST_F(MsnConfigCommands, CreateOverALeftOverDataRowUsesIt)
+{
+    sql("insert into ardena_client.msn_data (MSN, CompanyName, CustomerID) values ('0777', 'Orphan Co', 3)");
+    open();
+    typed = {"0777"};
     form->cmdConfigNew_Click();
-    EXPECT_EQ(form->lstConfigmsn->count(), 6);
-    EXPECT_EQ(count("ardena_master.msn", "0301234503"), 1);
+    EXPECT_EQ(count("ardena_master.msn", "0777"), 1);
+    EXPECT_EQ(count("ardena_client.msn_data", "0777"), 1);
+    EXPECT_EQ(msnList().last(), "Orphan Co [0777]");
+    EXPECT_EQ(clientList(), msnList());
+    EXPECT_EQ(form->txtConfigcompanyname->text(), "Orphan Co");
+    EXPECT_EQ(form->cmbCustomer->currentText(), "Greenfield IT");
+    form->cmdConfigSave_Click(0);
+    EXPECT_EQ(count("ardena_client.msn_data", "0777"), 1);
+    EXPECT_EQ(count("ardena_client.msn_button", "0777"), 12);
+}
+
+// A save that finds no data row writes nothing, says so and logs nothing.
+TEST_F(MsnConfigCommands, SaveWithoutDataRowSaysNothingWasSaved)
+{
+    open();
+    pick("0301234502");
+    sql("delete from ardena_client.msn_data where MSN='0301234502'");
+    const int addresses = count("ardena_client.msn_address", "0301234502");
+    for (int index : {1, 0}) {
+        MessageBox::clear();
+        MessageBox::script({MessageBox::Answer::Yes});
+        form->cmdConfigSave_Click(index);
+        EXPECT_EQ(lastBoxText(), "Nothing has been saved! The data of this MSN is no longer in the database.")
+            << index;
+    }
+    EXPECT_FALSE(frmSubtitle::busy());
+    EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs where LogEvent like 'altered MSN%'"), "0");
+    EXPECT_EQ(count("ardena_client.msn_address", "0301234502"), addresses);
+    EXPECT_EQ(count("ardena_client.msn_button", "0301234502"), 2);
+    EXPECT_EQ(count("ardena_client.msn_data", "0301234502"), 0);
 }
 
 TEST_F(MsnConfigCommands, DeleteClosesTheGapEverywhere)

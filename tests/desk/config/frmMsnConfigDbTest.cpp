@@ -125,15 +125,6 @@ TEST_F(MsnConfigOpen, LanguageAndDefaultAnswers)
     EXPECT_EQ(form->cmbConfigyouvebeen->count(), 3);
     EXPECT_EQ(form->cmbConfigyouvebeen->currentIndex(), 1);
 
-    // An unknown language keeps the language and lists shown before.
-    sql("update ardena_client.msn_data set StdLanguage=99, StdYouveBeen=2, StdTheCaller=3 where MSN='0401234504'");
-    pick("0401234504");
-    EXPECT_EQ(form->cmbLanguages->currentText(), "Deutsch");
-    EXPECT_EQ(form->cmbConfigyouvebeen->currentIndex(), 2);
-    EXPECT_TRUE(form->chkConfigSetYouvebeen->isChecked());
-    EXPECT_FALSE(form->chkConfigSetThecaller->isChecked()); // 3 lies past the German list
-    EXPECT_FALSE(form->cmbConfigthecaller->isEnabled());
-    EXPECT_EQ(form->cmbConfigthecaller->currentIndex(), 1);
 
     // One entry preselects nothing; a stored default inside the list replaces the second entry.
     sql("delete from ardena_master.selection_youvebeen where LangID=1 and EntryID>0");
@@ -152,6 +143,39 @@ TEST_F(MsnConfigOpen, LanguageAndDefaultAnswers)
     form->chkConfigSetThecaller->click();
     EXPECT_FALSE(form->cmbConfigthecaller->isEnabled());
     EXPECT_EQ(form->cmbConfigthecaller->currentIndex(), 1);
+}
+
+// An unknown language (or a new MSN's 0) shows none, never the one shown
+// before, and a save keeps the stored language and defaults.
+TEST_F(MsnConfigOpen, UnknownLanguageShowsNoneAndSaveKeepsIt)
+{
+    const QString stored = "select concat(StdLanguage, '/', StdYouveBeen, '/', StdTheCaller) from "
+                           "ardena_client.msn_data where MSN=?";
+    sql("update ardena_client.msn_data set StdLanguage=99, StdYouveBeen=2, StdTheCaller=3 where MSN='0401234504'");
+    open();
+    pick("0301234502"); // Deutsch
+    pick("0401234504");
+    EXPECT_EQ(form->cmbLanguages->currentIndex(), -1);
+    EXPECT_EQ(form->cmbConfigyouvebeen->count(), 0);
+    EXPECT_EQ(form->cmbConfigthecaller->count(), 0);
+    EXPECT_FALSE(form->chkConfigSetYouvebeen->isChecked());
+    EXPECT_FALSE(form->cmbConfigthecaller->isEnabled());
+    EXPECT_EQ(form->fraYouveBeen->title(), "(You've been...)");
+    form->cmdConfigSave_Click(0);
+    EXPECT_EQ(scalar(stored, {"0401234504"}), "99/2/3");
+
+    typed = {"0309999"};
+    pick("0301234502");
+    form->cmdConfigNew_Click();
+    EXPECT_EQ(form->cmbLanguages->currentIndex(), -1);
+    form->cmdConfigSave_Click(0);
+    EXPECT_EQ(scalar(stored, {"0309999"}), "0/-1/-1");
+
+    // Picking a language stores it with its defaults.
+    form->cmbLanguages->setCurrentIndex(form->cmbLanguages->findText("Deutsch"));
+    form->chkConfigSetThecaller->click();
+    form->cmdConfigSave_Click(0);
+    EXPECT_EQ(scalar(stored, {"0309999"}), "2/-1/1");
 }
 
 TEST_F(MsnConfigOpen, WithoutMsnsOnlyCreateWorks)
