@@ -179,19 +179,3 @@ int FindClientIndex(const QString &msn)
             return int(i);
     return -1;
 }
-
-bool ConfirmEnd(DeskWindow &window)
-{
-    bool ask = true;
-    try {
-        ask = SettingIsOn(QStringLiteral("AskBeforeCancel"));
-    } catch (...) {
-        // Without the setting, the operator decides.
-    }
-    if (!ask)
-        return true;
-    return window.ShowMessage(QStringLiteral("Warning"),
-                              QStringLiteral("Are you sure you want to close the window without sending a message?"),
-                              DeskWindow::Buttons::YesNo)
-           == DeskWindow::Answer::Yes;
-}

@@ -17,6 +17,3 @@ void InitLanguages(DeskWindow &window);
 
 // The index of the client list whose MSN equals msn exactly, or -1.
 int FindClientIndex(const QString &msn);
-
-// Whether to close without sending: asks when AskBeforeCancel is 1.
-bool ConfirmEnd(DeskWindow &window);

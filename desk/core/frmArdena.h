@@ -1,4 +1,10 @@
 // frmArdena: the call window, the ringing window and the start-up form of the call desk.
+// Its code, one job per file: frmArdenaLayout (frames, controls, ringing layout),
+// frmArdenaMenus, frmArdenaDialogs (dialogs, on top), frmArdenaClosing (close box,
+// "Exit", EndProgram), frmArdenaPosition, frmArdenaDeskWindow (load routine, timers,
+// what the desk logic asks of the window), frmArdenaClient, frmArdenaButtons,
+// frmArdenaSendAction (the send; frmArdenaSendView, frmArdenaPrinter), frmArdenaSetup,
+// frmArdenaUnlock.
 #pragma once
 
 #include "desk/core/CallState.h"

@@ -3,7 +3,8 @@
 
 #include "desk/core/CallLifeCycle.h"
 #include "desk/core/SendMessage.h"
-#include "desk/core/frmArdenaSend.h"
+#include "desk/core/frmArdenaPrinter.h"
+#include "desk/core/frmArdenaSendView.h"
 #include "desk/core/modDeklaration.h"
 #include "desk/mail/clsSendMail.h"
 #include "desk/mail/frmMailSendDialog.h"

@@ -1,6 +1,6 @@
 // Printing a message on a real printer queue (private CUPS, PDF printer as default) and its rows.
 #include "desk/core/PrintedMessage.h"
-#include "desk/core/frmArdenaSend.h"
+#include "desk/core/frmArdenaPrinter.h"
 #include "desk/mail/clsSendMail.h"
 #include "tests/desk/core/SendTestSupport.h"
 #include "tests/platform/QtTestApp.h"

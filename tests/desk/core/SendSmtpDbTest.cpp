@@ -1,7 +1,8 @@
 // The send action through the call window's view against a real SMTP server (aiosmtpd) and the database.
 #include "desk/core/SendMessage.h"
 
-#include "desk/core/frmArdenaSend.h"
+#include "desk/core/frmArdenaPrinter.h"
+#include "desk/core/frmArdenaSendView.h"
 #include "desk/mail/clsSendMail.h"
 #include "desk/mail/frmMailSendDialog.h"
 #include "platform/gui/MessageBox.h"

@@ -1,20 +1,13 @@
-// The call window's send wiring: the default printer and the send view on the window's controls.
+// The send view of the call window: boxes through the message-box seam, progress in the send dialog.
 #pragma once
 
 #include "desk/core/SendView.h"
 
-#include <QPagedPaintDevice>
-
 #include <functional>
-#include <memory>
 
 class QWidget;
 class frmMailSendDialog;
 
-// The system's default printer, or nullptr when none is installed.
-std::unique_ptr<QPagedPaintDevice> OpenDefaultPrinter();
-
-// Boxes through the message-box seam, progress in the send dialog.
 class FormSendView : public SendView {
 public:
     // running: turns send, preview and the menus off and on again.

@@ -1,19 +1,8 @@
-// The call window's send wiring: the default printer and the send view on the window's controls.
-#include "desk/core/frmArdenaSend.h"
+// The send view of the call window: boxes through the message-box seam, progress in the send dialog.
+#include "desk/core/frmArdenaSendView.h"
 
 #include "desk/mail/frmMailSendDialog.h"
 #include "platform/gui/MessageBox.h"
-
-#include <QPrinter>
-
-std::unique_ptr<QPagedPaintDevice> OpenDefaultPrinter() {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (printer->printerName().isEmpty() || !printer->isValid())
-        return nullptr;
-    // The spooler names the job after it.
-    printer->setDocName(QStringLiteral("Ardena message"));
-    return printer;
-}
 
 FormSendView::FormSendView(QWidget *owner, frmMailSendDialog &dialog, std::function<void(bool)> running)
     : m_owner(owner), m_dialog(dialog), m_running(std::move(running)) {}

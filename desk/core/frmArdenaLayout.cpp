@@ -1,41 +1,26 @@
-// frmArdena: layout, menus, status bar and closing of the call window; the work is done by the desk logic.
+// frmArdena's layout: the frames and controls of the call and of the ringing window, the status bar and the timers.
 #include "desk/core/frmArdena.h"
 
 #include "common/gui/WindowTransparency.h"
 #include "desk/core/CallDuration.h"
 #include "desk/core/CallLifeCycle.h"
-#include "desk/core/DeskSettings.h"
-#include "desk/core/DeskStartup.h"
-#include "desk/core/DialogRegistry.h"
-#include "desk/core/frmSubtitle.h"
 #include "desk/core/Twips.h"
-#include "desk/core/frmAbout.h"
-#include "desk/core/frmChangePassword.h"
-#include "desk/core/frmConfigPassword.h"
 #include "desk/core/modDeklaration.h"
-#include "platform/gui/MessageBox.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
+#include <QMenu>
 #include <QPlainTextEdit>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
-
-#include <map>
 
 namespace {
 
@@ -63,12 +48,6 @@ constexpr int clientWidth = 14535;
 
 const QColor callerBlue(0, 0, 0xC0);
 const QColor greetingRed(0xFF, 0, 0);
-
-std::map<QString, frmArdena::DialogFactory> &dialogFactories()
-{
-    static std::map<QString, frmArdena::DialogFactory> factories;
-    return factories;
-}
 
 template <class W> W *place(W *widget, const char *name, QWidget *parent, QRect twips)
 {
@@ -103,20 +82,6 @@ void paintBlueOnWhite(QWidget *widget)
     palette.setColor(QPalette::Text, callerBlue);
     palette.setColor(QPalette::Base, Qt::white);
     widget->setPalette(palette);
-}
-
-QAction *item(QMenu *menu, const char *name, const QString &caption)
-{
-    QAction *action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
-QMenu *menu(QMenuBar *bar, const char *name, const QString &caption)
-{
-    QMenu *m = bar->addMenu(caption);
-    m->setObjectName(QLatin1String(name));
-    return m;
 }
 
 } // namespace
@@ -276,89 +241,6 @@ void frmArdena::buildSendFrame(QWidget *client)
     cmdSend->setFont(arial(9.75, true));
 }
 
-void frmArdena::buildMenus()
-{
-    QMenuBar *bar = menuBar();
-    mnuFile = menu(bar, "mnuFile", QStringLiteral("&File"));
-    mnuExit = item(mnuFile, "mnuExit", QStringLiteral("E&xit"));
-    connect(mnuExit, &QAction::triggered, this, [this] { mnuExit_Click(); });
-
-    mnuMessage = menu(bar, "mnuMessage", QStringLiteral("&Message"));
-    mnuSave = item(mnuMessage, "mnuSave", QStringLiteral("&Save for later use"));
-    mnuPreview = item(mnuMessage, "mnuPreview", QStringLiteral("Preview"));
-    mnuSendMessage = item(mnuMessage, "mnuSendMessage", QStringLiteral("Send message"));
-    connect(mnuPreview, &QAction::triggered, cmdPreview, &QPushButton::click);
-    connect(mnuSendMessage, &QAction::triggered, cmdSend, &QPushButton::click);
-
-    mnuExtras = menu(bar, "mnuExtras", QStringLiteral("E&xtras"));
-    mnuJournal = item(mnuExtras, "mnuJournal", QStringLiteral("&Journal"));
-    mnuGlobalLogs = item(mnuExtras, "mnuGlobalLogs", QStringLiteral("Global &Logs"));
-    mnuSummary = item(mnuExtras, "mnuSummary", QStringLiteral("&Summary"));
-    connect(mnuJournal, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmJournal")); });
-    connect(mnuGlobalLogs, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmGlobalLogs")); });
-    connect(mnuSummary, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmSummary")); });
-
-    mnuConfiguration = menu(bar, "mnuConfiguration", QStringLiteral("&Configuration"));
-    mnuUnlock = item(mnuConfiguration, "mnuUnlock", QStringLiteral("&UNLOCK"));
-    mnuUnlock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
-    connect(mnuUnlock, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmConfigPassword")); });
-    mnuConfiguration->addSeparator();
-    mnuMSNConfiguration = item(mnuConfiguration, "mnuMSNConfiguration", QStringLiteral("MSN &Configuration"));
-    connect(mnuMSNConfiguration, &QAction::triggered, this,
-            [this] { openDialog(QStringLiteral("frmMsnConfig"), [this] { cmbCompname_Click(); }); });
-    mnuCustomerConfiguration = item(mnuConfiguration, "mnuCustomerConfiguration", QStringLiteral("Customer Configuration"));
-    connect(mnuCustomerConfiguration, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmCustomerConfig")); });
-    mnuMSNBlacklist = item(mnuConfiguration, "mnuMSNBlacklist", QStringLiteral("MSN &Blacklist"));
-    connect(mnuMSNBlacklist, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmMsnBlacklist")); });
-
-    mnuMessageDesigner = mnuConfiguration->addMenu(QStringLiteral("&Message-Designer"));
-    mnuMessageDesigner->setObjectName(QStringLiteral("mnuMessageDesigner"));
-    mnuHeaderFooter = item(mnuMessageDesigner, "mnuHeaderFooter", QStringLiteral("&Header/Footer"));
-    mnuBodyEditor = item(mnuMessageDesigner, "mnuBodyEditor", QStringLiteral("&Body-Editor"));
-    mnuSelEditor = item(mnuMessageDesigner, "mnuSelEditor", QStringLiteral("&Selection-Editor"));
-    connect(mnuHeaderFooter, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmHeaderFooter")); });
-    connect(mnuBodyEditor, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmBodyEditor")); });
-    connect(mnuSelEditor, &QAction::triggered, this, [this] {
-        openDialog(QStringLiteral("frmSelEditor"), [this] {
-            const int selected = cmbCompname->currentIndex();
-            lstLanguages_Click();
-            cmbCompname->setCurrentIndex(selected);
-        });
-    });
-
-    mnuLanguages = item(mnuConfiguration, "mnuLanguages", QStringLiteral("Lan&guages"));
-    connect(mnuLanguages, &QAction::triggered, this, [this] {
-        openDialog(QStringLiteral("frmLanguages"), [this] {
-            const int selected = cmbCompname->currentIndex();
-            InitLanguages();
-            cmbCompname->setCurrentIndex(selected);
-            cmbCompname_Click();
-        });
-    });
-    mnuSMTPSettings = item(mnuConfiguration, "mnuSMTPSettings", QStringLiteral("&SMTP settings"));
-    connect(mnuSMTPSettings, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmSmtpSettings")); });
-    mnuOtherSettings = item(mnuConfiguration, "mnuOtherSettings", QStringLiteral("&Other settings"));
-    connect(mnuOtherSettings, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmOtherSettings")); });
-    mnuConfiguration->addSeparator();
-    mnuChangePassword = item(mnuConfiguration, "mnuChangePassword", QStringLiteral("Change &password"));
-    connect(mnuChangePassword, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmChangePassword")); });
-    // Off until the master unlock.
-    for (QAction *locked : {mnuMSNConfiguration, mnuCustomerConfiguration, mnuMSNBlacklist, mnuLanguages,
-                            mnuSMTPSettings, mnuOtherSettings, mnuChangePassword})
-        locked->setEnabled(false);
-    mnuMessageDesigner->setEnabled(false);
-
-    mnuQMark = menu(bar, "mnuQMark", QStringLiteral("&?"));
-    mnuOnTop = item(mnuQMark, "mnuOnTop", QStringLiteral("on &Top"));
-    mnuOnTop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    mnuOnTop->setCheckable(true);
-    mnuOnTop->setChecked(true);
-    connect(mnuOnTop, &QAction::triggered, this, [this] { mnuOnTop_Click(); });
-    mnuQMark->addSeparator();
-    mnuAbout = item(mnuQMark, "mnuAbout", QStringLiteral("&About"));
-    connect(mnuAbout, &QAction::triggered, this, [this] { openDialog(QStringLiteral("frmAbout")); });
-}
-
 void frmArdena::buildStatusBar()
 {
     stbInfos = new QStatusBar(this);
@@ -405,218 +287,6 @@ void frmArdena::buildTimers()
     connect(tmrDurationShow, &ClockTimer::timeout, this, &frmArdena::tmrDurationShow_Timer);
 }
 
-// ---- start-up
-
-bool frmArdena::Form_Load(const QString &commandLine)
-{
-    txtGrmsg->setFont(arial(10, true));
-    return RunStartup(*this, *this, *m_calls, commandLine);
-}
-
-// ---- always on top
-
-void frmArdena::chkOnTop_Click()
-{
-    const bool onTop = chkOnTop->isChecked();
-    if (onTop == bool(windowFlags() & Qt::WindowStaysOnTopHint))
-        return;
-    const bool wasVisible = isVisible();
-    const QRect place = geometry();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (wasVisible) {
-        setGeometry(place);
-        show();
-    }
-}
-
-void frmArdena::mnuOnTop_Click()
-{
-    // The action toggled its own mark before this runs.
-    chkOnTop->setChecked(mnuOnTop->isChecked());
-    chkOnTop_Click();
-}
-
-void frmArdena::ApplyOnTop() { chkOnTop_Click(); }
-
-// ---- dialogs
-
-void frmArdena::RegisterDialog(const QString &formName, DialogFactory factory)
-{
-    dialogFactories()[formName] = std::move(factory);
-}
-
-// The core's own dialogs; the configuration and the reports register theirs
-// from their own files.
-static const RegisteredDialog aboutDialog(QStringLiteral("frmAbout"), [](QWidget *owner) { return new frmAbout(owner); });
-static const RegisteredDialog unlockDialog(QStringLiteral("frmConfigPassword"),
-                                           [](QWidget *owner) { return new frmConfigPassword(owner); });
-static const RegisteredDialog passwordDialog(QStringLiteral("frmChangePassword"),
-                                             [](QWidget *owner) { return new frmChangePassword(owner); });
-
-void frmArdena::ShowDialog(QDialog *dialog)
-{
-    chkOnTop->setChecked(false);
-    chkOnTop_Click();
-    dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->exec();
-}
-
-void frmArdena::openDialog(const QString &formName, const std::function<void()> &afterwards)
-{
-    auto factory = dialogFactories().find(formName);
-    if (factory == dialogFactories().end())
-        return; // that dialog is not part of this build yet
-    std::unique_ptr<QDialog> dialog(factory->second(this));
-    if (!dialog)
-        return;
-    ShowDialog(dialog.get());
-    if (afterwards)
-        afterwards();
-}
-
-// ---- client display: cmbCompname_Click, lstLanguages_Click and the rest in frmArdenaClient.cpp
-
-void frmArdena::InitLanguages() { ::InitLanguages(*this); }
-
-// Records the caller's details when the window closes (filled by sending).
-void frmArdena::UpdateCallerData() {}
-
-// ---- closing
-
-bool frmArdena::ConfirmEnd() { return ::ConfirmEnd(*this); }
-
-void frmArdena::closeEvent(QCloseEvent *event)
-{
-    if (m_ended || programEnding) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    if (!ConfirmEnd())
-        return;
-    UpdateCallerData();
-    if (ConCall)
-        m_calls->EndActiveCall();
-    EndProgram();
-}
-
-void frmArdena::mnuExit_Click()
-{
-    if (!ConfirmEnd())
-        return;
-    if (ConCall)
-        m_calls->EndActiveCall();
-    EndProgram();
-}
-
-void frmArdena::savePosition()
-{
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    const int top = y() * TwipsPerPixel;
-    const int left = x() * TwipsPerPixel;
-    if (top == -245760 || top == -480000 || left == -245760 || left == -480000)
-        return;
-    SaveWindowPosition(iniFilePath, top, left);
-}
-
-void frmArdena::EndProgram()
-{
-    if (m_ended)
-        return;
-    savePosition();
-    programEnding = true;
-    m_ended = true;
-    m_calls->Stop();
-    for (QWidget *window : QApplication::topLevelWidgets())
-        window->close();
-    QCoreApplication::exit(0);
-}
-
-// ---- timers
-
-void frmArdena::tmrCheckTemp_Timer() { m_calls->CheckTemp(); }
-
-void frmArdena::tmrTimeOut_Timer() { m_calls->TimeOut(); }
-
-void frmArdena::tmrDurationShow_Timer()
-{
-    if (stbPanels.empty())
-        return;
-    stbPanels[3]->setText(FormatCallDuration(callStartTime.secsTo(Clock::current().now())));
-}
-
-// ---- DeskWindow
-
-void frmArdena::SetUserInitialsBox(const QString &initials)
-{
-    if (txtUserInitials)
-        txtUserInitials->setText(initials);
-}
-
-void frmArdena::SetPositionTwips(double top, double left) { move(int(left / TwipsPerPixel), int(top / TwipsPerPixel)); }
-
-// RunSetup: frmArdenaSetup.cpp
-
-void frmArdena::FillClientList(const QStringList &entries)
-{
-    cmbCompname->clear();
-    cmbCompname->addItems(entries);
-    cmbCompname->setCurrentIndex(-1);
-}
-
-void frmArdena::FillLanguageList(const QStringList &shortNames)
-{
-    if (!lstLanguages)
-        return;
-    lstLanguages->clear();
-    lstLanguages->addItems(shortNames);
-    if (lstLanguages->count() > 0) {
-        lstLanguages->setCurrentRow(0);
-        lstLanguages_Click();
-    }
-}
-
-void frmArdena::DisablePrintWithoutPrinter()
-{
-    if (chkMsgType.empty())
-        return;
-    if (!QPrinterInfo::availablePrinterNames().isEmpty())
-        return;
-    chkMsgType[3]->setChecked(false);
-    chkMsgType[3]->setEnabled(false);
-}
-
-void frmArdena::ShowCaller(const CallerDetails &caller)
-{
-    txtCallphonenr->setText(caller.phoneNr);
-    if (txtEmailortel)
-        txtEmailortel->setText(caller.phoneNr);
-    txtCallperson->setText(caller.person);
-    txtCallcomp->setText(caller.company);
-    txtCallcity->setText(caller.city);
-}
-
-void frmArdena::ShowUnknownCaller() { txtCallphonenr->setText(QStringLiteral("unknown")); }
-
-DeskWindow::Answer frmArdena::ShowMessage(const QString &title, const QString &text, Buttons buttons)
-{
-    const auto answer = MessageBox::show(isVisible() ? this : nullptr, title, text,
-                                         buttons == Buttons::YesNo ? MessageBox::Buttons::YesNo : MessageBox::Buttons::Ok);
-    switch (answer) {
-    case MessageBox::Answer::Yes: return Answer::Yes;
-    case MessageBox::Answer::No: return Answer::No;
-    default: return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
-    }
-}
-
-void frmArdena::ShowSubtitle(const QString &text, int seconds, int fontSize) { ::ShowSubtitle(text, seconds, fontSize); }
-
-bool frmArdena::SubtitleBusy() const { return frmSubtitle::busy(); }
-
-void frmArdena::HideWindow() { hide(); }
-
 void frmArdena::MakeRingingWindow(bool translucent)
 {
     for (QMenu *m : {mnuExtras, mnuMessage, mnuFile, mnuConfiguration})
@@ -631,23 +301,4 @@ void frmArdena::MakeRingingWindow(bool translucent)
                        static_cast<QWidget *>(fraSend), static_cast<QWidget *>(stbInfos)})
         if (w)
             w->hide();
-}
-
-void frmArdena::StopRingingTimers()
-{
-    tmrCheckTemp->stop();
-    tmrTimeOut->stop();
-}
-
-void frmArdena::StartDurationTimer() { tmrDurationShow->start(); }
-
-void frmArdena::SelectClientByMSN(const QString &msn)
-{
-    const int index = FindClientIndex(msn);
-    if (index >= 0 && index < cmbCompname->count()) {
-        cmbCompname->setCurrentIndex(index);
-        cmbCompname_Click();
-    }
-    if (cmbCompname->currentIndex() < 0)
-        txtCompname->setText(QStringLiteral("MSN (") + msn + QStringLiteral(") not found!"));
 }
