@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/db/Error.h"
 #include "desk/core/GlobalLog.h"
+#include "desk/core/SchemaLock.h"
 #include "desk/core/SchemaUpgrade.h"
 #include "desk/core/modDeklaration.h"
 
@@ -20,7 +21,35 @@ void MasterUnlock::backToUser() {
     dbConnection.Open(sqlServerHost, QStringLiteral("ardena_user"), UserAccountPassword(), QString(), 3306);
 }
 
+void MasterUnlock::upgrade(const QString &masterPassword, bool asRoot) {
+    SchemaUpgrade steps;
+    try {
+        // Taken after the root password was asked for, so no desk waits on
+        // an operator typing it.
+        SchemaLock lock(sqlServerHost, masterUser, masterPassword);
+        // Another desk may have run the steps while this one waited.
+        version_ = SchemaUpgrade::ReadVersion();
+        if (asRoot) {
+            const bool convert = version_.isEmpty();
+            if (convert) steps.GrantMasterRights();
+            dbConnection.Close();
+            dbConnection.Open(sqlServerHost, masterUser, masterPassword, QString(), 3306);
+            if (convert) {
+                steps.ConvertVersionColumn();
+                version_ = steps.CurrentVersion();
+            }
+        }
+        version_ = steps.RunSteps(version_);
+    } catch (const db::Error &) {
+        runningStep_ = steps.RunningStep();
+        if (!steps.CurrentVersion().isEmpty()) version_ = steps.CurrentVersion();
+        throw;
+    }
+}
+
 MasterUnlock::Result MasterUnlock::Run(const QString &masterPassword) {
+    failedStep_ = 0;
+    failure_.clear();
     dbConnection.Close();
     try {
         dbConnection.Open(sqlServerHost, masterUser, masterPassword, QString(), 3306);
@@ -30,42 +59,39 @@ MasterUnlock::Result MasterUnlock::Run(const QString &masterPassword) {
         return Result::MasterLogonFailed;
     }
 
-    dbConnection.SelectDB(QStringLiteral("ardena_master"));
-    dbRecordset.Open(QStringLiteral("select * from `settings`"), dbConnection);
-    version_ = dbRecordset.Fields(QStringLiteral("DBVersion")).Value();
-    dbRecordset.Close();
-
-    bool converted = false;
-    if (version_.isEmpty()) {
-        dbConnection.Close();
-        const QString rootPassword = askRoot_ ? askRoot_() : QString();
+    version_ = SchemaUpgrade::ReadVersion();
+    if (SchemaUpgrade::NeedsUpgrade(version_)) {
+        const bool asRoot = version_.isEmpty();
+        if (asRoot) {
+            dbConnection.Close();
+            const QString rootPassword = askRoot_ ? askRoot_() : QString();
+            try {
+                dbConnection.Open(sqlServerHost, QStringLiteral("root"), rootPassword, QString(), 3306);
+            } catch (const db::Error &) {
+                backToUser();
+                WriteGlobalLog(QStringLiteral("login as ROOT failed"), LogError, QString(), QString());
+                return Result::RootLogonFailed;
+            }
+        }
         try {
-            dbConnection.Open(sqlServerHost, QStringLiteral("root"), rootPassword, QString(), 3306);
-        } catch (const db::Error &) {
+            upgrade(masterPassword, asRoot);
+        } catch (const db::Error &e) {
+            failedStep_ = runningStep_;
+            failure_ = e.description();
             backToUser();
-            WriteGlobalLog(QStringLiteral("login as ROOT failed"), LogError, QString(), QString());
-            return Result::RootLogonFailed;
+            WriteGlobalLog(QStringLiteral("Update of DB to %1 failed: %2").arg(failedStep_).arg(failure_), LogError,
+                           QString(), QString());
+            return Result::UpgradeFailed;
         }
-        converted = true;
-        SchemaUpgrade upgrade(true);
-        upgrade.GrantMasterRights();
-        dbConnection.Close();
-        try {
-            dbConnection.Open(sqlServerHost, masterUser, masterPassword, QString(), 3306);
-        } catch (const db::Error &) {
-            // skipped like every other failure after the root logon
-        }
-        upgrade.ConvertVersionColumn();
-        version_ = QStringLiteral("2212");
     }
 
-    SchemaUpgrade upgrade(converted);
-    version_ = upgrade.RunSteps(version_);
-
-    try {
-        WriteGlobalLog(QStringLiteral("logged in as MASTER"), LogInfo, QString(), QString());
-    } catch (const db::Error &) {
-        if (!converted) throw;
-    }
+    WriteGlobalLog(QStringLiteral("logged in as MASTER"), LogInfo, QString(), QString());
     return Result::Unlocked;
+}
+
+QString MasterUnlock::FailureMessage() const {
+    const QString step = failedStep_ ? QStringLiteral(" to version %1").arg(failedStep_) : QString();
+    return QStringLiteral("The database could not be updated%1:\r\n%2\r\n\r\n"
+                          "You will be logged on as USER again; the next unlock goes on from there.")
+        .arg(step, failure_);
 }

@@ -12,6 +12,8 @@ public:
         Unlocked,          // logged on as master, schema at the latest version
         MasterLogonFailed, // back on ardena_user; "login failed!", window stays open
         RootLogonFailed,   // back on ardena_user; the window closes, still locked
+        UpgradeFailed,     // a step failed: back on ardena_user, still locked;
+                           // the next unlock starts at that step again
     };
 
     // Asks for the MySQL root password, once, when the database has never
@@ -23,9 +25,10 @@ public:
     // Logs dbConnection on to sqlServerHost as ardena_master with the typed
     // password and runs the upgrade steps the database still needs. On
     // success logs "logged in as MASTER"; the caller then enables the
-    // configuration menus. A refused upgrade statement (only possible when
-    // the first conversion did not run in this unlock) goes to the caller as
-    // db::Error, with the connection still logged on as master.
+    // configuration menus. The steps run under SchemaLock, so a second desk
+    // unlocking at the same time waits and then finds them done. A refused
+    // statement stops the chain before its step's number is written, logs
+    // the error at level 2 and gives UpgradeFailed.
     Result Run(const QString &masterPassword);
 
     // Password of the shared account ardena_user: [ardena] SQLUserPass of
@@ -34,10 +37,21 @@ public:
 
     // The schema version after the last Run.
     const QString &CurrentVersion() const { return version_; }
+    // After UpgradeFailed: the step that failed and the server's error.
+    int FailedStep() const { return failedStep_; }
+    const QString &FailureText() const { return failure_; }
+    // The message box text for UpgradeFailed (title "Updating database").
+    QString FailureMessage() const;
 
 private:
     void backToUser();
+    // Root logon (when never converted), lock, first conversion and steps;
+    // db::Error from any of them goes to the caller.
+    void upgrade(const QString &masterPassword, bool asRoot);
 
     RootPasswordPrompt askRoot_;
     QString version_;
+    int failedStep_ = 0;
+    QString failure_;
+    int runningStep_ = 0;
 };

@@ -5,18 +5,21 @@
 
 // Runs on dbConnection, logged on as ardena_master (root for GrantMasterRights).
 // Every step ends by writing its number to settings.DBVersion and logging
-// "Updated DB to <n>" at level 1.
+// "Updated DB to <n>" at level 1. A statement the server refuses goes to the
+// caller as db::Error before the step's number is written, so the next run
+// starts at that step again. What a step may have done already before it
+// failed (a table created, a column added) is looked up in
+// information_schema first, so running a step twice is harmless.
 class SchemaUpgrade {
 public:
     static constexpr int LatestVersion = 2241;
 
     // Leading number of a DBVersion text; text without one counts as 0.
     static int VersionNumber(const QString &versionText);
-
-    // skipFailures: a statement the server refuses is passed over and the
-    // step goes on (after a root logon); otherwise the refusal goes to the
-    // caller and the failing step leaves its number unwritten.
-    explicit SchemaUpgrade(bool skipFailures) : skipFailures_(skipFailures) {}
+    // True for a database never converted (empty text) or below the latest step.
+    static bool NeedsUpgrade(const QString &versionText);
+    // settings.DBVersion of the one row, as text.
+    static QString ReadVersion();
 
     // First conversion, root part: lets ardena_master create, drop and alter
     // tables in all three databases.
@@ -29,10 +32,11 @@ public:
     QString RunSteps(QString versionText);
 
     const QString &CurrentVersion() const { return current_; }
+    // The step that was running when a statement failed (2212 for the first
+    // conversion); 0 before any step.
+    int RunningStep() const { return running_; }
 
 private:
-    void exec(const QString &sql);
-    void selectDb(const QString &name);
     // Writes the number on the first settings row; with extraColumn set, one
     // update writes that column too.
     void writeVersion(int step, const QString &extraColumn = QString(), const QString &extraValue = QString());
@@ -43,6 +47,6 @@ private:
     void step2240();
     void step2241();
 
-    bool skipFailures_;
     QString current_;
+    int running_ = 0;
 };

@@ -75,14 +75,18 @@ void frmConfigPassword::cmdUnlock_Click()
                              QStringLiteral("Logon as ROOT failed. You will be logged on as USER again."));
             close();
             return;
+        case MasterUnlock::Result::UpgradeFailed:
+            MessageBox::show(this, QStringLiteral("Updating database"), unlock.FailureMessage());
+            close();
+            return;
         case MasterUnlock::Result::Unlocked:
             break;
         }
     } catch (const db::Error &error) {
-        // A later upgrade step the master account may not run: stay locked,
+        // The server went away in the middle: stay locked, and try to get
         // back on the shared account.
         MessageBox::show(this, QStringLiteral("Updating database"),
-                         QStringLiteral("The database could not be updated:\r\n") + error.description());
+                         QStringLiteral("The unlock failed:\r\n") + error.description());
         try {
             dbConnection.Open(sqlServerHost, QStringLiteral("ardena_user"), MasterUnlock::UserAccountPassword(),
                               QString(), 3306);

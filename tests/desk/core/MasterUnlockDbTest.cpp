@@ -2,12 +2,20 @@
 #include "desk/core/MasterUnlock.h"
 
 #include "common/db/Error.h"
+#include "common/db/Recordset.h"
+#include "desk/core/SchemaLock.h"
 #include "desk/core/SchemaUpgrade.h"
 #include "desk/core/modDeklaration.h"
 #include "tests/support/TempAppData.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using test::TestDatabase;
 
@@ -165,17 +173,127 @@ TEST_F(MasterUnlockDbTest, OlderLayoutsAreBroughtTo2241) {
     }
 }
 
-// Without a root logon in the same unlock a refused statement stops the
-// chain before its number is written.
-TEST_F(MasterUnlockDbTest, RefusedStepWithoutConversionStopsTheChain) {
-    downgradeTo("2231");
+// A database whose client tables take utf8mb4 by default: msg_outbox's
+// row is then too large, and step 2221 fails after creating msg_content.
+class FailingStepDbTest : public MasterUnlockDbTest {
+protected:
+    void TearDown() override {
+        MasterUnlockDbTest::TearDown();
+        setClientCharset("latin1");
+    }
+    static void setClientCharset(const char *charset) {
+        db::Connection root;
+        TestDatabase::connectRoot(root);
+        root.Execute(QStringLiteral("alter database ardena_client character set %1").arg(QLatin1String(charset)));
+    }
+    static bool hasTable(const char *schema, const char *table) {
+        return TestDatabase::scalar("select count(*) from information_schema.TABLES where TABLE_SCHEMA=? and "
+                                    "TABLE_NAME=?",
+                                    {schema, table}) == "1";
+    }
+};
+
+TEST_F(FailingStepDbTest, StopsAtTheStepWithItsErrorAndResumesThereOnceMended) {
+    downgradeTo(""); // never converted, master without CREATE/DROP/ALTER
+    setClientCharset("utf8mb4");
+
+    EXPECT_EQ(unlock(TestDatabase::masterPassword(), TestDatabase::rootPassword()), MasterUnlock::Result::UpgradeFailed);
+    EXPECT_EQ(rootPrompts, 1);
+    EXPECT_EQ(TestDatabase::scalar("select DBVersion from ardena_master.settings"), "2218");
+    EXPECT_TRUE(hasTable("ardena_user", "msg_content"));
+    EXPECT_FALSE(hasTable("ardena_client", "msg_outbox"));
+    EXPECT_EQ(dbConnection.User(), "ardena_user");
+    EXPECT_TRUE(dbConnection.IsOpen());
+    const QString error = TestDatabase::scalar("select LogEvent from ardena_user.globallogs where LogLevel=2");
+    EXPECT_TRUE(error.startsWith("Update of DB to 2221 failed: MySQL error 1118")) << error.toStdString();
+    EXPECT_EQ(logEvents(), "Updated DB to 2212@1|Updated DB to 2218@1|" + error + "@2");
+
+    // Unlocking again without mending anything changes nothing and asks no root password.
+    rootPrompts = 0;
+    TestDatabase::connectUser(dbConnection);
+    MasterUnlock again([&] { ++rootPrompts; return QString(); });
+    EXPECT_EQ(again.Run(TestDatabase::masterPassword()), MasterUnlock::Result::UpgradeFailed);
+    EXPECT_EQ(again.FailedStep(), 2221);
+    EXPECT_TRUE(again.FailureText().startsWith("MySQL error 1118"));
+    EXPECT_TRUE(again.FailureMessage().startsWith("The database could not be updated to version 2221:\r\nMySQL error 1118"))
+        << again.FailureMessage().toStdString();
+    EXPECT_EQ(rootPrompts, 0);
+    EXPECT_EQ(TestDatabase::scalar("select DBVersion from ardena_master.settings"), "2218");
+
+    // Once the cause is gone the chain goes on from 2221, the half-made step included.
+    setClientCharset("latin1");
+    TestDatabase::connectRoot(dbConnection);
+    dbConnection.Execute("delete from ardena_user.globallogs");
+    TestDatabase::connectUser(dbConnection);
+    EXPECT_EQ(unlock(TestDatabase::masterPassword(), "unused"), MasterUnlock::Result::Unlocked);
+    EXPECT_EQ(rootPrompts, 0);
+    EXPECT_EQ(logEvents(), "Updated DB to 2221@1|Updated DB to 2231@1|Updated DB to 2240@1|Updated DB to 2241@1|"
+                           "logged in as MASTER@0");
+    EXPECT_EQ(TestDatabase::scalar("select DBVersion from ardena_master.settings"), "2241");
+    EXPECT_TRUE(hasTable("ardena_client", "msg_outbox"));
+    db::Connection user;
+    TestDatabase::connectUser(user, "ardena_client");
+    EXPECT_NO_THROW(user.Execute("insert into msg_outbox (MSN) values (?)", {"0301"}));
+}
+
+// Every step finds what a step left half done and does only the rest.
+TEST_F(MasterUnlockDbTest, HalfDoneStepsAreRunAgainHarmlessly) {
+    downgradeTo("0");
     db::Connection root;
     TestDatabase::connectRoot(root);
-    root.Execute("create table ardena_client.customers (ID int primary key)"); // another desk got there first
-    MasterUnlock u([] { return QString(); });
-    EXPECT_THROW(u.Run(TestDatabase::masterPassword()), db::Error);
-    EXPECT_EQ(TestDatabase::scalar("select DBVersion from ardena_master.settings"), "2231");
-    EXPECT_EQ(logEvents(), "");
+    for (const char *sql : {
+             "alter table ardena_master.settings add column MailCharSet varchar(50) not null default ''",
+             "create table ardena_client.msg_outbox like ardena_user.globallogs",
+             "alter table ardena_master.settings add column CloseWinAfterRingStops tinyint(1) not null default 0",
+             "create table ardena_client.customers (ID int not null auto_increment primary key, "
+             "DisplayName varchar(50) not null default '')",
+             "insert into ardena_client.customers values (-1, '<none>')",
+         })
+        root.Execute(QString::fromUtf8(sql));
+    EXPECT_EQ(unlock(TestDatabase::masterPassword(), "unused"), MasterUnlock::Result::Unlocked);
+    EXPECT_EQ(version, "2241");
+    EXPECT_EQ(TestDatabase::scalar("select concat(MailCharSet, '/', CloseWinAfterRingStops) from ardena_master.settings"),
+              "ISO-8859-1/1");
+    EXPECT_EQ(TestDatabase::scalar("select count(*) from ardena_client.customers"), "1");
+}
+
+// Two desks unlock at the same moment: one runs the chain, the other waits
+// for it and runs nothing.
+TEST_F(MasterUnlockDbTest, TwoDesksUnlockingAtOnceRunEachStepOnce) {
+    downgradeTo("0");
+    db::Connection holder;
+    TestDatabase::connectRoot(holder);
+    db::Recordset got;
+    got.Open("select GET_LOCK(?, 60) as g", holder, {SchemaLock::Name});
+    ASSERT_EQ(got.Fields("g").Value(), "1");
+
+    std::vector<std::unique_ptr<QProcess>> desks;
+    for (int i = 0; i < 2; ++i) {
+        auto desk = std::make_unique<QProcess>();
+        desk->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        desk->start(UNLOCKING_DESK, {TestDatabase::host(), TestDatabase::masterPassword()});
+        ASSERT_TRUE(desk->waitForStarted(30000));
+        desks.push_back(std::move(desk));
+    }
+    // Both are at the lock before either may have it.
+    QDeadlineTimer deadline(60000);
+    while (TestDatabase::scalar("select count(*) from information_schema.PROCESSLIST where INFO like ?",
+                                {"select GET_LOCK(%"}) != "2") {
+        ASSERT_FALSE(deadline.hasExpired()) << "the desks never waited for the lock";
+        QThread::msleep(50);
+    }
+    got.Open("select RELEASE_LOCK(?) as r", holder, {SchemaLock::Name});
+
+    for (auto &desk : desks) {
+        ASSERT_TRUE(desk->waitForFinished(120000));
+        EXPECT_EQ(desk->readAllStandardOutput().trimmed(), QByteArray::number(int(MasterUnlock::Result::Unlocked)));
+    }
+    EXPECT_EQ(TestDatabase::scalar("select group_concat(LogEvent order by LogEvent separator '|') from "
+                                   "ardena_user.globallogs where LogEvent like 'Updated%'"),
+              "Updated DB to 2218|Updated DB to 2221|Updated DB to 2231|Updated DB to 2240|Updated DB to 2241");
+    EXPECT_EQ(TestDatabase::scalar("select count(*) from ardena_user.globallogs where LogEvent='logged in as MASTER'"),
+              "2");
+    EXPECT_EQ(TestDatabase::scalar("select count(*) from ardena_client.customers where ID=-1"), "1");
 }
 
 TEST(SchemaUpgradeVersion, LeadingNumberOfTheText) {

@@ -125,4 +125,30 @@ TEST_F(RootConversion, ClosingTheRootWindowFailsTheRootLogonAndCloses)
     EXPECT_EQ(logEvents(), "login as ROOT failed@2");
 }
 
+// A step the server refuses: its error in a box, the window closes, the desk
+// is back on the shared account and stays locked.
+TEST_F(Unlock, AFailingStepKeepsTheMenusLockedAndSaysWhy)
+{
+    // msn_data half changed by hand: step 2240 cannot add its key.
+    sql("alter table ardena_client.msn_data drop column CustomerID");
+    sql("update ardena_master.settings set DBVersion='2231'");
+    frmConfigPassword unlock(window.get());
+    unlock.show();
+    unlock.txtUnlockpwd->setText(TestDatabase::masterPassword());
+    unlock.cmdUnlock->click();
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].title, "Updating database");
+    EXPECT_TRUE(MessageBox::shown()[0].text.startsWith("The database could not be updated to version 2240:\r\nMySQL error "))
+        << lastBoxText().toStdString();
+    EXPECT_FALSE(unlock.isVisible());
+    EXPECT_EQ(dbConnection.User(), "ardena_user");
+    EXPECT_FALSE(anyMenuOn());
+    EXPECT_TRUE(window->mnuUnlock->isEnabled());
+    EXPECT_EQ(window->stbPanels[0]->text(), "Logged in as: [USER]");
+    EXPECT_EQ(scalar("select DBVersion from ardena_master.settings"), "2231");
+    EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs where LogLevel=2 and LogEvent like "
+                     "'Update of DB to 2240 failed: MySQL error %'"),
+              "1");
+}
+
 } // namespace
