@@ -3,6 +3,7 @@
 
 #include "common/IniFile.h"
 #include "common/db/Error.h"
+#include "common/db/Recordset.h"
 #include "common/db/SqlDumpReader.h"
 #include "desk/core/MasterUnlock.h"
 #include "desk/core/modDeklaration.h"
@@ -75,14 +76,15 @@ SetupImport::Import SetupImport::ImportDumps(const QString &host, const QString 
     // A missing dump stops before anything runs: a half-made database must
     // not be reported as initialized.
     for (const QString &file : files)
-        if (!QFileInfo::exists(sqlDir + '/' + file)) return {ImportResult::DumpMissing, QString(), file};
+        if (!QFileInfo::exists(sqlDir + '/' + file)) return {ImportResult::DumpMissing, QString(), file, 0, {}};
 
     try {
         dbConnection.Open(host, QStringLiteral("root"), rootPassword, QStringLiteral("mysql"), 3306);
     } catch (const db::Error &e) {
-        return {ImportResult::RootLogonFailed, e.description(), QString()};
+        return {ImportResult::RootLogonFailed, e.description(), QString(), 0, {}};
     }
 
+    Import import{ImportResult::Initialized, QString(), QString(), 0, {}};
     for (const QString &file : files) {
         const QString path = sqlDir + '/' + file;
         const QString status = QStringLiteral("Status: importing '") + file + QStringLiteral("' ...");
@@ -92,8 +94,9 @@ SetupImport::Import SetupImport::ImportDumps(const QString &host, const QString 
         while (dump.Next(statement)) {
             try {
                 dbConnection.Execute(QString::fromUtf8(statement));
-            } catch (const db::Error &) {
-                // the set-up skips what the server refuses
+            } catch (const db::Error &e) {
+                // The next statements still run; what they all left is checked below.
+                if (import.failed++ == 0) import.errorText = e.description();
             }
             if (progress) {
                 const double percent = double(dump.LinesRead()) / double(total + 1) * 100.0;
@@ -102,14 +105,59 @@ SetupImport::Import SetupImport::ImportDumps(const QString &host, const QString 
             }
         }
     }
+    try {
+        import.missing = missingAfterImport();
+    } catch (const db::Error &e) {
+        import.missing = {e.description()};
+    }
     dbConnection.Close();
+    if (!import.missing.isEmpty()) {
+        import.result = ImportResult::Incomplete;
+        return import;
+    }
     storeHost(host);
-    return {ImportResult::Initialized, QString(), QString()};
+    return import;
+}
+
+QStringList SetupImport::missingAfterImport() {
+    QStringList missing;
+    db::Recordset rs;
+    for (const char *database : {"ardena_master", "ardena_user", "ardena_client"}) {
+        rs.Open(QStringLiteral("select count(*) as n from information_schema.SCHEMATA where SCHEMA_NAME=?"),
+                dbConnection, {database});
+        if (rs.Fields(QStringLiteral("n")).Value() != QLatin1String("1"))
+            missing << QStringLiteral("database ") + QLatin1String(database);
+    }
+    bool settingsRow = false;
+    try {
+        rs.Open(QStringLiteral("select count(*) as n from `ardena_master`.`settings`"), dbConnection);
+        settingsRow = rs.Fields(QStringLiteral("n")).Value().toInt() > 0;
+    } catch (const db::Error &) {
+        // no settings table at all
+    }
+    if (!settingsRow) missing << QStringLiteral("the row of ardena_master.settings");
+    for (const char *account : {"ardena_user", "ardena_master"}) {
+        rs.Open(QStringLiteral("select count(*) as n from mysql.user where User=? and Host='%'"), dbConnection,
+                {account});
+        if (rs.Fields(QStringLiteral("n")).Value() != QLatin1String("1"))
+            missing << QStringLiteral("account ") + QLatin1String(account);
+    }
+    return missing;
 }
 
 QString SetupImport::ImportMessage(const Import &import) {
+    const QString failures =
+        import.failed == 0
+            ? QString()
+            : crlf + crlf +
+                  (import.failed == 1 ? QStringLiteral("1 statement of the import failed")
+                                      : QStringLiteral("%1 statements of the import failed").arg(import.failed)) +
+                  QStringLiteral("; the first error was:") + crlf + import.errorText;
     switch (import.result) {
-    case ImportResult::Initialized: return QStringLiteral("The database has been initialized!");
+    case ImportResult::Initialized: return QStringLiteral("The database has been initialized!") + failures;
+    case ImportResult::Incomplete:
+        return QStringLiteral("The database could NOT be initialized!") + failures + crlf + crlf +
+               QStringLiteral("Missing on the server: ") + import.missing.join(QStringLiteral(", "));
     case ImportResult::RootLogonFailed: return unknownError(import.errorText);
     case ImportResult::DumpMissing:
         return QStringLiteral("MySQL dump file '") + import.missingFile + QStringLiteral("' cannot be found!") + crlf +

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace db {
@@ -34,13 +35,16 @@ public:
 
     enum class ImportResult {
         Initialized,     // "The database has been initialized!"; host stored
+        Incomplete,      // databases, settings row or accounts missing afterwards; nothing stored
         RootLogonFailed, // errorText holds the server's message
         DumpMissing,     // missingFile names the dump; nothing stored
     };
     struct Import {
         ImportResult result;
-        QString errorText;
+        QString errorText; // the root logon's error, or the first statement's the server refused
         QString missingFile;
+        int failed = 0;       // statements the server refused
+        QStringList missing;  // what the server lacks after the import
     };
     // Status text, bar value 0..100 and percentage label; called after every
     // statement, so the window can repaint.
@@ -48,11 +52,15 @@ public:
 
     // Logs on as root (database "mysql") and runs the empty or the demo dump,
     // then ardena_users.sql, from sqlDir statement by statement; a statement
-    // the server refuses is skipped. The root password is never logged.
+    // the server refuses is counted and the next one runs. Afterwards the
+    // three databases, the settings row and both accounts must be there;
+    // only then is the host stored. The root password is never logged.
     static Import ImportDumps(const QString &host, const QString &rootPassword, bool withDemoData,
                               const QString &sqlDir, const Progress &progress = {});
     static QString ImportMessage(const Import &import);
 
 private:
     static void storeHost(const QString &host);
+    // What the desks need that the server (logged on as root) lacks.
+    static QStringList missingAfterImport();
 };

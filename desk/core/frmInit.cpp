@@ -195,6 +195,7 @@ void frmInit::cmdInitMySQL_Click()
     case SetupImport::ImportResult::DumpMissing:
         MessageBox::show(this, QStringLiteral("Ardena initialization"), SetupImport::ImportMessage(import));
         return;
+    case SetupImport::ImportResult::Incomplete: // the host stays unset: the desk could not start on it
     case SetupImport::ImportResult::RootLogonFailed:
         MessageBox::show(this, initTitle, SetupImport::ImportMessage(import));
         return;

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using test::TestDatabase;
 
 namespace {
@@ -103,6 +105,63 @@ TEST_F(SetupImportDbTest, WrongRootPasswordAndMissingDumpStoreNothing) {
                                    "('ardena_master', 'ardena_user', 'ardena_client')"), "0");
     EXPECT_EQ(storedHost(appData), "(none)");
     EXPECT_EQ(sqlServerHost, "");
+}
+
+// The shipped dumps copied to a folder, each file's bytes changed by `edit`.
+void copyDumps(const QTemporaryDir &dir, const std::function<QByteArray(const QString &, QByteArray)> &edit) {
+    for (const char *name : {"ardena_dump_empty.sql", "ardena_users.sql"}) {
+        QFile in(TestDatabase::sqlDir() + '/' + name);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QFile out(dir.path() + '/' + name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(edit(QString::fromLatin1(name), in.readAll()));
+    }
+}
+
+// Dumps that lost their CR LF read as one line each: nothing is created,
+// and the set-up says so instead of storing a host the desk cannot use.
+TEST_F(SetupImportDbTest, DumpsWithLfLineEndsAreReportedAndTheHostIsNotStored) {
+    QTemporaryDir dir;
+    copyDumps(dir, [](const QString &, QByteArray bytes) { return bytes.replace("\r\n", "\n"); });
+    bareServer();
+    const auto import = SetupImport::ImportDumps(TestDatabase::host(), TestDatabase::rootPassword(), false, dir.path());
+    EXPECT_EQ(import.result, SetupImport::ImportResult::Incomplete);
+    EXPECT_EQ(import.failed, 2); // each file is one comment line: an empty statement
+    const QString message = SetupImport::ImportMessage(import);
+    EXPECT_TRUE(message.startsWith("The database could NOT be initialized!\r\n\r\n2 statements of the import failed; "
+                                   "the first error was:\r\nMySQL error 1065"))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith("Missing on the server: database ardena_master, database ardena_user, database "
+                                 "ardena_client, the row of ardena_master.settings, account ardena_user, account "
+                                 "ardena_master"))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(TestDatabase::rootPassword()));
+    EXPECT_EQ(storedHost(appData), "(none)");
+    EXPECT_EQ(sqlServerHost, "");
+    EXPECT_FALSE(dbConnection.IsOpen());
+}
+
+// A refused statement that leaves everything the desks need in place: the
+// host is stored and the message says one statement failed.
+TEST_F(SetupImportDbTest, OneRefusedStatementIsCountedAndTheHostStored) {
+    QTemporaryDir dir;
+    copyDumps(dir, [](const QString &name, QByteArray bytes) {
+        if (name == "ardena_users.sql")
+            bytes.replace("FLUSH PRIVILEGES;", "GRANT SELECT ON `ardena_master`.`no_such_table` TO 'ardena_user'@'%';"
+                                               "\r\nFLUSH PRIVILEGES;");
+        return bytes;
+    });
+    bareServer();
+    const auto import = SetupImport::ImportDumps(TestDatabase::host(), TestDatabase::rootPassword(), false, dir.path());
+    EXPECT_EQ(import.result, SetupImport::ImportResult::Initialized);
+    EXPECT_EQ(import.failed, 1);
+    EXPECT_TRUE(import.missing.isEmpty()) << import.missing.join(", ").toStdString();
+    const QString message = SetupImport::ImportMessage(import);
+    EXPECT_TRUE(message.startsWith("The database has been initialized!\r\n\r\n1 statement of the import failed; "
+                                   "the first error was:\r\nMySQL error 1146"))
+        << message.toStdString();
+    EXPECT_EQ(storedHost(appData), TestDatabase::host());
+    EXPECT_EQ(SetupImport::CheckHost(TestDatabase::host()).result, SetupImport::CheckResult::Connected);
 }
 
 TEST_F(SetupImportDbTest, NoServerOnTheHost) {

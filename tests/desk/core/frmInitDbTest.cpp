@@ -169,4 +169,30 @@ TEST_F(Setup, AWrongRootPasswordOrAMissingDumpKeepsTheWindow)
     EXPECT_EQ(sqlServerHost, "");
 }
 
+// Dumps that lost their CR LF create nothing: the window says so and stays,
+// and no host is stored for a desk that could not start on it.
+TEST_F(Setup, AnImportThatCreatesNothingKeepsTheWindowAndNoHost)
+{
+    writeIni({});
+    frmInit init;
+    init.show();
+    checkUninitialized(init);
+    QTemporaryDir lf;
+    for (const char *name : {"ardena_dump_empty.sql", "ardena_users.sql"}) {
+        QFile in(TestDatabase::sqlDir() + '/' + name), out(lf.path() + '/' + name);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        out.write(in.readAll().replace("\r\n", "\n"));
+    }
+    init.SqlDir = lf.path();
+    init.txtMySQLRootPW->setText(TestDatabase::rootPassword());
+    init.cmdInitMySQL->click();
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].title, initTitle);
+    EXPECT_TRUE(lastBoxText().startsWith("The database could NOT be initialized!")) << lastBoxText().toStdString();
+    EXPECT_TRUE(init.isVisible());
+    EXPECT_TRUE(init.cmdInitMySQL->isEnabled());
+    EXPECT_EQ(storedHost(), "<none>");
+    EXPECT_EQ(sqlServerHost, "");
+}
+
 } // namespace
