@@ -7,6 +7,7 @@
 
 PasswordChange::Result PasswordChange::Change(const QString &newPassword, const QString &repeated) {
     if (newPassword != repeated) return Result::Mismatch;
+    if (newPassword.isEmpty()) return Result::Empty;
     try {
         dbConnection.Execute(QStringLiteral("set password=password(?)"), {newPassword});
     } catch (const db::Error &) {

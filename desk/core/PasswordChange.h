@@ -10,6 +10,7 @@ public:
     enum class Result {
         Changed,  // logged "changed master password"
         Mismatch, // the two entries differ (case counts); nothing changed
+        Empty,    // an empty password would open the master account to anyone; nothing changed
         Refused,  // the server refused the change; nothing logged
     };
 

@@ -49,6 +49,10 @@ void frmChangePassword::cmdChangepwd_Click()
     case PasswordChange::Result::Mismatch:
         MessageBox::show(this, QString(), QStringLiteral("New password does not match with confirmation!"));
         return;
+    case PasswordChange::Result::Empty:
+        MessageBox::show(this, QString(),
+                         QStringLiteral("The master password must not be empty! The old password is still valid."));
+        return;
     case PasswordChange::Result::Refused:
         // The server kept the old password: say so instead of closing as if done.
         MessageBox::show(this, QString(), QStringLiteral("The password could not be changed!"));

@@ -45,9 +45,11 @@ TEST_F(PasswordChangeDbTest, EntriesDifferingOnlyInCaseChangeNothing) {
     EXPECT_EQ(TestDatabase::scalar("select count(*) from ardena_user.globallogs"), "0");
 }
 
-TEST_F(PasswordChangeDbTest, TwoEmptyEntriesSetAnEmptyPassword) {
-    EXPECT_EQ(PasswordChange::Change("", ""), PasswordChange::Result::Changed);
-    EXPECT_TRUE(masterLogsOnWith(""));
+TEST_F(PasswordChangeDbTest, AnEmptyPasswordIsRefusedAndTheOldOneStays) {
+    EXPECT_EQ(PasswordChange::Change("", ""), PasswordChange::Result::Empty);
+    EXPECT_FALSE(masterLogsOnWith(""));
+    EXPECT_TRUE(masterLogsOnWith(TestDatabase::masterPassword()));
+    EXPECT_EQ(TestDatabase::scalar("select count(*) from ardena_user.globallogs"), "0");
 }
 
 TEST_F(PasswordChangeDbTest, RefusalIsReportedAndNotLogged) {

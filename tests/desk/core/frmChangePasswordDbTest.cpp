@@ -47,17 +47,30 @@ protected:
     std::unique_ptr<frmChangePassword> window;
 };
 
-TEST_F(ChangePassword, EntriesThatDifferOnlyInCaseChangeNothing)
+// Entries that differ only in case, and two empty ones: a box, the window
+// stays, and the old password still logs on.
+TEST_F(ChangePassword, RefusedEntriesChangeNothing)
 {
-    type("Secret", "secret");
-    ASSERT_EQ(MessageBox::shown().size(), 1u);
-    EXPECT_EQ(MessageBox::shown()[0].title, "Ardena");
-    EXPECT_EQ(MessageBox::shown()[0].text, "New password does not match with confirmation!");
-    EXPECT_EQ(window->txtNewpwd1->text(), "");
-    EXPECT_EQ(window->txtNewpwd2->text(), "");
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(masterLogsOnWith(TestDatabase::masterPassword()));
-    EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs"), "0");
+    const struct {
+        const char *first, *second, *box;
+    } cases[] = {
+        {"Secret", "secret", "New password does not match with confirmation!"},
+        {"", "", "The master password must not be empty! The old password is still valid."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        MessageBox::clear();
+        type(c.first, c.second);
+        ASSERT_EQ(MessageBox::shown().size(), 1u);
+        EXPECT_EQ(MessageBox::shown()[0].title, "Ardena");
+        EXPECT_EQ(MessageBox::shown()[0].text, c.box);
+        EXPECT_EQ(window->txtNewpwd1->text(), "");
+        EXPECT_EQ(window->txtNewpwd2->text(), "");
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(masterLogsOnWith(TestDatabase::masterPassword()));
+        EXPECT_FALSE(masterLogsOnWith(""));
+        EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs"), "0");
+    }
 }
 
 TEST_F(ChangePassword, ANewPasswordIsTheMasterLogonFromNowOn)
