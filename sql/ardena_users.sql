@@ -7,7 +7,8 @@ GRANT SELECT ON `ardena\_master`.* TO 'ardena_user'@'%';
 GRANT SELECT, INSERT, UPDATE, DELETE ON `ardena\_user`.* TO 'ardena_user'@'%';
 GRANT SELECT ON `ardena\_client`.* TO 'ardena_user'@'%';
 GRANT INSERT ON `ardena_client`.`msg_outbox` TO 'ardena_user'@'%';
-GRANT UPDATE ON `ardena_client`.`msn_data` TO 'ardena_user'@'%';
+-- Of a client's record the shared account may change the important information only.
+GRANT UPDATE (`ImpInfo`) ON `ardena_client`.`msn_data` TO 'ardena_user'@'%';
 --
 -- ardena_master: its password is the master password (see README).
 CREATE USER 'ardena_master'@'%' IDENTIFIED BY 'master';

@@ -56,14 +56,28 @@ TEST_P(SqlDumpDbTest, SharedAccountReadsAllAndWritesWhatItMay) {
     user.Execute("insert into `activecalls` (MSN) values ('1')");
     user.Execute("delete from `activecalls`");
 
-    // Configuration is the master's.
-    user.SelectDB("ardena_master");
-    try {
-        user.Execute("update `settings` set SMTPServer='evil'");
-        FAIL();
-    } catch (const db::Error &e) {
-        EXPECT_EQ(e.serverErrno(), 1142u); // command denied
+    // Configuration is the master's; of a client's record only ImpInfo is the operators'.
+    const struct {
+        const char *database, *statement;
+        unsigned refusal;
+    } refused[] = {
+        {"ardena_master", "update `settings` set SMTPServer='evil'", 1142u},            // command denied
+        {"ardena_client", "update `msn_data` set GreetingMsg='evil'", 1143u},            // column denied
+        {"ardena_client", "update `msn_data` set CompanyName='evil', ImpInfo=''", 1143u},
+        {"ardena_client", "delete from `msn_data`", 1142u},
+    };
+    for (const auto &r : refused) {
+        user.SelectDB(r.database);
+        try {
+            user.Execute(r.statement);
+            ADD_FAILURE() << r.statement;
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.serverErrno(), r.refusal) << r.statement;
+        }
     }
+    EXPECT_EQ(TestDatabase::scalar("select count(*) from ardena_client.msn_data where GreetingMsg='evil' or "
+                                   "CompanyName='evil'"),
+              "0");
 }
 
 TEST_P(SqlDumpDbTest, MasterLogsOnWithTheMasterPasswordAndMayChangeTheSchema) {
