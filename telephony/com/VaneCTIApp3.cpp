@@ -76,7 +76,8 @@ int VaneCTIApp3::OnTimerTick()
         return 1;
     HandlerScope scope(m_nHandlerDepth);
     m_bReconnectPending = false;
-    // A failed attempt closes its connection (VaneCTIApp::Connect), so none pile up.
+    // A failed attempt closes its connection (VaneCTIApp::Connect), so none
+    // pile up, and its end is no loss of the server (OnWindowDisconnected).
     if (Connect(3) != 0)
         m_bReconnectPending = true;
     else if (!m_bDisposing && m_pApplication)
@@ -84,10 +85,15 @@ int VaneCTIApp3::OnTimerTick()
     return 1;
 }
 
-void VaneCTIApp3::OnWindowDisconnected()
+// Only the end of the connection that the last successful Connect made is a
+// loss: the end of a failed attempt's connection, of an older one or of any
+// connection after a failed Connect changes nothing. So an Application that
+// never connected never reconnects, and each loss fires OnDisconnect once.
+void VaneCTIApp3::OnWindowDisconnected(std::uint64_t connection)
 {
-    if (m_bDisposing)
+    if (m_bDisposing || connection == 0 || connection != CurrentConnection())
         return;
+    ForgetCurrentConnection();
     HandlerScope scope(m_nHandlerDepth);
     m_bReconnectPending = true;
     if (m_pApplication)

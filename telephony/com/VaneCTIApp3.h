@@ -44,7 +44,7 @@ public:
     bool InHandler() const { return m_nHandlerDepth > 0; }
 
     // Window thread handlers.
-    void OnWindowDisconnected() override;
+    void OnWindowDisconnected(std::uint64_t connection) override;
     void OnCallConferenced(const ECtiCallInfo &info) override;
     void OnNewUserMessageEvent() override;
     void CallOffering(const ECtiCallInfo &info) override;

@@ -90,6 +90,7 @@ std::int32_t VaneCTIApp::LogOn()
 
 std::int32_t VaneCTIApp::Connect(std::int32_t clientApp)
 {
+    m_currentConnection = 0;
     EnsureShutdownEvent();
     m_settings.Reload();
     std::uint8_t key[16];
@@ -99,14 +100,31 @@ std::int32_t VaneCTIApp::Connect(std::int32_t clientApp)
 
     if (!OpenConnection())
         return -1;
-    if (GetServerVersion(kLoginVersion) != 0 || SetClientAuth(clientApp) != 0) {
-        CloseConnection();
+    // Taken now: the connection may end on its own before Connect returns, and
+    // its loss must still be known as the loss of this one.
+    VaneCon *con = GetSafeVaneCon();
+    if (!con)
         return -1;
-    }
-    if (LogOn() != 0) {
+    const std::uint64_t serial = con->Serial();
+    Release(con);
+
+    std::int32_t result = 0;
+    if (GetServerVersion(kLoginVersion) != 0 || SetClientAuth(clientApp) != 0)
+        result = -1;
+    else if (LogOn() != 0)
+        result = -2;
+    else
+        result = OpenLines();
+    if (result != 0)
         CloseConnection();
-        return -2;
-    }
+    else
+        m_currentConnection = serial;
+    return result;
+}
+
+// Opens every line that LINEDETAILS answers; 0 when one was taken, else -3.
+std::int32_t VaneCTIApp::OpenLines()
+{
     m_dwLineCount = static_cast<std::uint32_t>(std::max(NumLines(), 0));
     bool taken = false;
     for (std::uint32_t index = 0; index < m_dwLineCount; ++index) {

@@ -11,8 +11,9 @@ class EServerSettings;
 
 // Connect results: 0 logged on with at least one line opened, -1 no server or the
 // handshake failed, -2 the logon was refused, -3 logged on without a line. A
-// connection whose handshake or logon failed is closed before Connect returns.
-// Constructed on the thread that owns it: its events are parsed there.
+// failed Connect closes the connection it opened before it returns, so that
+// none is left behind. Constructed on the thread that owns it: its events are
+// parsed there.
 class VaneCTIApp : public Vane, public VaneCtiConnection {
 public:
     static constexpr std::int32_t kLoginVersion = 5;
@@ -31,6 +32,11 @@ public:
     std::int32_t FirstLineId();
     std::int32_t NextLineId();
 
+    // The Serial of the connection that the last successful Connect made, 0 after
+    // a failed one or once forgotten. Only its loss counts as losing the server.
+    std::uint64_t CurrentConnection() const { return m_currentConnection; }
+    void ForgetCurrentConnection() { m_currentConnection = 0; }
+
     std::int32_t LastLoginResult() const { return m_lLastLoginResult; }
     const std::string &Server() const { return m_server; }
     std::int32_t Port() const { return m_lPort; }
@@ -39,6 +45,7 @@ public:
 private:
     bool OpenConnection();
     std::int32_t LogOn();
+    std::int32_t OpenLines();
     void CloseConnection();
 
     EServerSettings &m_settings;
@@ -50,4 +57,5 @@ private:
     std::string m_loginUser;
     std::string m_loginPassword;
     std::int32_t m_lLastLoginResult = -1;
+    std::uint64_t m_currentConnection = 0;
 };

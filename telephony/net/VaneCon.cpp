@@ -2,6 +2,7 @@
 #include "telephony/net/VaneCon.h"
 
 #include <algorithm>
+#include <atomic>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -44,9 +45,11 @@ bool ResolveIPv4(const char* host, in_addr* address)
     return true;
 }
 
+std::atomic<uint64_t> g_nextSerial{1};
+
 } // namespace
 
-VaneCon::VaneCon() = default;
+VaneCon::VaneCon() : m_serial(g_nextSerial++) {}
 
 VaneCon::~VaneCon()
 {
@@ -371,7 +374,7 @@ void VaneCon::OnThreadStop()
     m_receiverEnded.Wait();
     ClearQueues();
     if (VaneNotify* notify = GetNotify()) {
-        notify->OnDisconnected();
+        notify->OnDisconnectedFrom(this);
         Release(notify);
     }
     SetNotify(nullptr);

@@ -64,6 +64,8 @@ public:
     const char* PeerName() const { return m_szPeerName; }
     int32_t PeerPort() const { return m_lPeerPort; }
     int Socket() const { return m_socket; }
+    // Tells connections apart after they are gone (addresses are reused); never 0.
+    uint64_t Serial() const { return m_serial; }
 
 protected:
     // Seams for tests and derived connections. BeginThread starts the
@@ -94,6 +96,7 @@ private:
     void AbandonStart();
     int32_t ConnectThroughSocks(const char* host, int32_t port);
 
+    const uint64_t m_serial;
     std::thread m_senderThread;
     std::thread m_receiverThread;
     bool m_bSenderStarted = false;

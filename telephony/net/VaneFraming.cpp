@@ -42,7 +42,7 @@ void VaneFraming::OnTextLine(const char*, uint32_t) {}
 int32_t VaneFraming::FilterTextLine(const char*, uint32_t) { return 0; }
 void VaneFraming::OnWindowTextLine(const char*, uint32_t) {}
 void VaneFraming::OnWindowConnected() {}
-void VaneFraming::OnWindowDisconnected() {}
+void VaneFraming::OnWindowDisconnected(uint64_t) {}
 void VaneFraming::OnChecksumError() {}
 
 void VaneFraming::OnConnected()
@@ -54,9 +54,21 @@ void VaneFraming::OnConnected()
 void VaneFraming::OnDisconnected()
 {
     SetCon(nullptr);
+    ConnectionLost(0);
+}
+
+void VaneFraming::OnDisconnectedFrom(VaneCon* con)
+{
+    // Pending requests wait on the attached connection only.
+    if (DetachCon(con))
+        ConnectionLost(con->Serial());
+}
+
+void VaneFraming::ConnectionLost(uint64_t connection)
+{
     WakeRequests();
     if (m_bWindowMode)
-        m_wnd.Post(VaneWnd::kDisconnected);
+        m_wnd.Post(VaneWnd::kDisconnected, connection);
 }
 
 void VaneFraming::SetMode(int mode)
@@ -219,7 +231,7 @@ VaneWndData* VaneFraming::TakeWindowData()
     return data;
 }
 
-void VaneFraming::HandleWindowMessage(int wParam, VaneWndLink* link)
+void VaneFraming::HandleWindowMessage(int wParam, uint64_t connection, VaneWndLink* link)
 {
     switch (wParam) {
     case VaneWnd::kTextLine:
@@ -238,7 +250,7 @@ void VaneFraming::HandleWindowMessage(int wParam, VaneWndLink* link)
         OnWindowConnected();
         break;
     case VaneWnd::kDisconnected:
-        OnWindowDisconnected();
+        OnWindowDisconnected(connection);
         break;
     default:
         break;

@@ -28,8 +28,10 @@ struct VaneWndLink;
 //     OnWindowConnected, OnWindowDisconnected, one at a time and in order.
 // In window mode every line goes first through FilterTextLine (answer
 // nonzero to consume it, e.g. a reply matched to a pending request), then
-// is queued and posted (wParam 5000). OnDisconnected detaches the
-// connection, aborts every pending request and posts wParam 5002.
+// is queued and posted (wParam 5000). The end of the attached connection
+// detaches it, aborts every pending request and posts wParam 5002 with the
+// connection's serial; the end of a connection no longer attached (one
+// already let go, or replaced by a newer one) changes nothing.
 //
 // Received text lines and binary frames longer than kMaxMessage are dropped
 // with their buffer. A framing must not be destroyed with `delete` from its
@@ -53,6 +55,7 @@ public:
     void OnRequest(uint32_t code, VaneCallParams* params, VaneCallParams* reply) override;
     int32_t OnUserCall(intptr_t a, intptr_t b, intptr_t c) override;
     void OnDisconnected() override;
+    void OnDisconnectedFrom(VaneCon* con) override;
 
     // Hooks added by the framing, in slot order. The line is not NUL-terminated
     // in OnTextLine and FilterTextLine; in OnWindowTextLine it is.
@@ -60,7 +63,8 @@ public:
     virtual int32_t FilterTextLine(const char* text, uint32_t length);
     virtual void OnWindowTextLine(const char* text, uint32_t length);
     virtual void OnWindowConnected();
-    virtual void OnWindowDisconnected();
+    // connection: the Serial of the connection that ended (0: not known).
+    virtual void OnWindowDisconnected(uint64_t connection);
     virtual void OnChecksumError();
 
     void SetMode(int mode);
@@ -87,7 +91,7 @@ public:
     size_t PendingRequestCount();
 
     // Window thread: one posted message.
-    void HandleWindowMessage(int wParam, VaneWndLink* link);
+    void HandleWindowMessage(int wParam, uint64_t connection, VaneWndLink* link);
 
     uint32_t m_dwRequestTimeout = 20000;
 
@@ -101,6 +105,7 @@ private:
     VaneWndData* TakeWindowData();
 
     void SetModeLocked(int mode);
+    void ConnectionLost(uint64_t connection);
 
     std::atomic<int> m_lMode{ModeBinary};
     std::atomic<bool> m_bWindowMode{false};

@@ -13,6 +13,7 @@ void VaneNotify::OnNotify(uint32_t, VaneCallParams*) {}
 void VaneNotify::OnRequest(uint32_t, VaneCallParams*, VaneCallParams*) {}
 int32_t VaneNotify::OnUserCall(intptr_t, intptr_t, intptr_t) { return 0; }
 void VaneNotify::OnDisconnected() {}
+void VaneNotify::OnDisconnectedFrom(VaneCon*) { OnDisconnected(); }
 
 void VaneNotify::SetCon(VaneCon* con)
 {
@@ -27,6 +28,18 @@ void VaneNotify::SetCon(VaneCon* con)
     // Released outside the lock: this may be the connection's last reference.
     if (old)
         Release(old);
+}
+
+bool VaneNotify::DetachCon(VaneCon* con)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (!con || m_pCon != con)
+            return false;
+        m_pCon = nullptr;
+    }
+    Release(con);
+    return true;
 }
 
 VaneCon* VaneNotify::GetSafeVaneCon()

@@ -26,9 +26,15 @@ public:
     virtual void OnRequest(uint32_t code, VaneCallParams* params, VaneCallParams* reply);
     virtual int32_t OnUserCall(intptr_t a, intptr_t b, intptr_t c);
     virtual void OnDisconnected();
+    // What a connection calls at its end. One notify object may serve several
+    // connections in turn; this one names the connection that ended. By
+    // default OnDisconnected.
+    virtual void OnDisconnectedFrom(VaneCon* con);
 
     // Releases the attached connection and attaches con (adding a reference), or none.
     void SetCon(VaneCon* con);
+    // Detaches con only when it is the attached one; true when it was.
+    bool DetachCon(VaneCon* con);
     // The attached connection with an added reference for the caller, or none.
     VaneCon* GetSafeVaneCon();
     bool IsMessageBasedCon();

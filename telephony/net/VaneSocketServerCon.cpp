@@ -98,8 +98,8 @@ void VaneSocketServerCon::OnDisconnect()
     VaneNotify* notify = GetNotify();
     SetNotify(nullptr);
     if (notify) {
-        notify->OnDisconnected();
-        notify->SetCon(nullptr);
+        notify->OnDisconnectedFrom(this);
+        notify->DetachCon(this); // a shared notify may carry another connection by now
         Release(notify);
     }
 }

@@ -22,8 +22,12 @@ namespace {
 
 class VaneWndEvent : public QEvent {
 public:
-    explicit VaneWndEvent(int wParam) : QEvent(QEvent::Type(VaneWnd::WM_VANEHELPWND)), m_wParam(wParam) {}
+    VaneWndEvent(int wParam, uint64_t value)
+        : QEvent(QEvent::Type(VaneWnd::WM_VANEHELPWND)), m_wParam(wParam), m_value(value)
+    {
+    }
     const int m_wParam;
+    const uint64_t m_value;
 };
 
 } // namespace
@@ -50,7 +54,8 @@ public:
         }
         if (!framing)
             return true;
-        framing->HandleWindowMessage(static_cast<VaneWndEvent*>(e)->m_wParam, link.get());
+        const auto* posted = static_cast<VaneWndEvent*>(e);
+        framing->HandleWindowMessage(posted->m_wParam, posted->m_value, link.get());
         bool alive;
         {
             std::lock_guard lock(link->mutex);
@@ -112,14 +117,14 @@ bool VaneWnd::IsCreated() const
     return m_link->object != nullptr;
 }
 
-bool VaneWnd::Post(int wParam)
+bool VaneWnd::Post(int wParam, uint64_t value)
 {
     if (!m_link)
         return false;
     std::lock_guard lock(m_link->mutex);
     if (!m_link->object)
         return false;
-    QCoreApplication::postEvent(m_link->object, new VaneWndEvent(wParam));
+    QCoreApplication::postEvent(m_link->object, new VaneWndEvent(wParam, value));
     return true;
 }
 

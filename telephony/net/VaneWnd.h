@@ -1,15 +1,16 @@
 // VaneWnd: the hidden notification window, a QObject on the thread that created it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 class VaneFraming;
 class VaneWndObject;
 struct VaneWndLink;
 
-// Transport threads post WM_VANEHELPWND (QEvent type 0x9387) with a wParam;
-// the window's thread hands each one to its framing in posting order
-// (HandleWindowMessage). The framing is the window's lParam.
+// Transport threads post WM_VANEHELPWND (QEvent type 0x9387) with a wParam
+// and a value (the ended connection's serial for 5002); the window's thread
+// hands each one to its framing in posting order (HandleWindowMessage).
 class VaneWnd {
 public:
     static constexpr int WM_VANEHELPWND = 0x9387;
@@ -30,7 +31,7 @@ public:
     void Destroy();
     bool IsCreated() const;
     // Any thread; false when there is no window.
-    bool Post(int wParam);
+    bool Post(int wParam, uint64_t value = 0);
     // For a handler: false once the framing behind the link has been destroyed.
     static bool Owns(VaneWndLink* link, const VaneFraming* framing);
 

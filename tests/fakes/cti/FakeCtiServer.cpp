@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -188,8 +189,6 @@ void FakeCtiServer::Run()
             while (read(m_wake[0], drain, sizeof drain) > 0) {
             }
         }
-        if (fds[0].revents & POLLIN)
-            Accept();
         for (std::size_t i = 2; i < fds.size(); ++i) {
             if (!fds[i].revents)
                 continue;
@@ -205,6 +204,9 @@ void FakeCtiServer::Run()
                 break;
             }
         }
+        // After the reads: a close that came first is counted first.
+        if (fds[0].revents & POLLIN)
+            Accept();
     }
     std::lock_guard<std::mutex> lock(m_lock);
     for (Client &c : m_clients)
@@ -221,6 +223,7 @@ void FakeCtiServer::Accept()
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::lock_guard<std::mutex> lock(m_lock);
     m_clients.push_back({fd, ++m_accepted, {}});
+    m_maxOpen = std::max(m_maxOpen, static_cast<int>(m_clients.size()));
     m_changed.notify_all();
 }
 
@@ -342,6 +345,12 @@ void FakeCtiServer::Ignore(const std::string &request)
     Script(request, [](const Request &) { return std::optional<Fields>(); });
 }
 
+void FakeCtiServer::Unscript(const std::string &request)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_script.erase(request);
+}
+
 void FakeCtiServer::CheckClientAuth(const std::uint8_t key[16])
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -408,6 +417,12 @@ int FakeCtiServer::AcceptedCount() const
     return m_accepted;
 }
 
+int FakeCtiServer::MaxConnections() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_maxOpen;
+}
+
 // ---- transcript ----
 
 std::vector<FakeCtiServer::Request> FakeCtiServer::Requests() const
@@ -450,4 +465,5 @@ void FakeCtiServer::ClearTranscript()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_requests.clear();
+    m_maxOpen = static_cast<int>(m_clients.size());
 }

@@ -70,6 +70,8 @@ public:
     void Reply(const std::string &request, Fields fields);
     // The request is never answered.
     void Ignore(const std::string &request);
+    // The request gets the default answer again.
+    void Unscript(const std::string &request);
     void CheckClientAuth(const std::uint8_t key[16]);
     // Written as the challenge of every GETSERVERVERSION from now on.
     void SetChallenge(const std::uint8_t challenge[16]);
@@ -87,6 +89,9 @@ public:
     void DropAfter(const std::string &request);
     int ConnectionCount() const;
     int AcceptedCount() const;
+    // The most connections open at once since the last ClearTranscript. A
+    // client's close is seen before a later connect of the same client.
+    int MaxConnections() const;
 
     // ---- transcript ----
     std::vector<Request> Requests() const;
@@ -130,6 +135,7 @@ private:
     std::vector<std::string> m_outbox;    // raw bytes for every connection
     bool m_dropAll = false;
     int m_accepted = 0;
+    int m_maxOpen = 0;
     std::vector<Request> m_requests;
     std::map<std::string, Handler> m_script;
     std::string m_dropAfter;

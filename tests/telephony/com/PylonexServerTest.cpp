@@ -13,6 +13,8 @@
 
 using pylonex::CApplication;
 
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 int countOf(const char *dir) { return int(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size()); }
@@ -188,6 +190,105 @@ TEST_F(Server, HundredDropsLeaveThreadsAndDescriptorsAsTheyWere)
     EXPECT_TRUE(ctitest::PumpUntil(
         [&] { return countOf("/proc/self/task") <= threads && countOf("/proc/self/fd") <= fds; }, 5000))
         << countOf("/proc/self/task") << " threads, " << countOf("/proc/self/fd") << " descriptors";
+}
+
+// What a server that is still starting or refuses the logon answers; each
+// reconnect attempt after a drop fails with it.
+struct Refusal {
+    const char *name;
+    const char *request;
+    FakeCtiServer::Fields answer;
+};
+
+const Refusal refusals[] = {
+    {"no-line", "LINEDETAILS", {{"REPLY", FakeCtiServer::Number(-22)}}},
+    {"no-lines-yet", "NUMLINES", {{"NUMLINES", FakeCtiServer::Number(0)}}},
+    {"logon-refused", "LOGIN", {{"REPLY", FakeCtiServer::Number(vaneLOGIN_INVALIDPASS)}}},
+};
+
+void PrintTo(const Refusal &r, std::ostream *os) { *os << r.name; }
+
+class FailedAttempts : public Server, public ::testing::WithParamInterface<Refusal> {
+protected:
+    int logins() const
+    {
+        const auto names = fake.RequestNames();
+        return int(std::count(names.begin(), names.end(), "LOGIN"));
+    }
+    bool backTo(int threads, int fds) const
+    {
+        return countOf("/proc/self/task") <= threads && countOf("/proc/self/fd") <= fds;
+    }
+};
+
+TEST_P(FailedAttempts, LeaveNothingBehindFireNothingAndOneReconnectEnds)
+{
+    ASSERT_EQ(app->Connect(), S_OK);
+    ILine *l = line("20");
+    l->Open();
+    l->Release();
+    advise(app, &sink);
+    ctitest::PumpUntil([] { return false; }, 200);
+    const int threads = countOf("/proc/self/task"), fds = countOf("/proc/self/fd");
+
+    fake.Reply(GetParam().request, GetParam().answer);
+    fake.ClearTranscript();
+    fake.DropConnections();
+    ASSERT_TRUE(ctitest::PumpUntil([&] { return logins() >= 20; }, 60000)) << logins();
+    EXPECT_LE(fake.MaxConnections(), 1);
+    EXPECT_EQ(sink.seen.join(','), "13");
+    // Between attempts nothing is left of them, nor of the dropped connection.
+    EXPECT_TRUE(ctitest::PumpUntil([&] { return backTo(threads, fds); }, 20000))
+        << countOf("/proc/self/task") << " threads, " << countOf("/proc/self/fd") << " descriptors";
+
+    fake.Unscript(GetParam().request);
+    ASSERT_TRUE(ctitest::PumpUntil([&] { return sink.seen.contains("12"); }, 20000));
+    ctitest::PumpUntil([] { return false; }, 500); // a few more ticks
+    EXPECT_EQ(sink.seen.join(','), "13,12");
+    EXPECT_EQ(fake.ConnectionCount(), 1);
+    EXPECT_LE(fake.MaxConnections(), 1);
+    // One connection carries the events: each reaches the client once.
+    offer("CNCALLOFFERING", 1, 71);
+    offer("CNCALLDESTROYED", 1, 71);
+    ASSERT_TRUE(ctitest::PumpUntil([&] { return sink.seen.size() >= 4; }));
+    ctitest::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(sink.seen.mid(2).join(','), "7 71 4 555 0301234,3 71 8 555 0301234");
+    EXPECT_TRUE(ctitest::PumpUntil([&] { return backTo(threads, fds); }, 20000))
+        << countOf("/proc/self/task") << " threads, " << countOf("/proc/self/fd") << " descriptors";
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterADrop, FailedAttempts, ::testing::ValuesIn(refusals),
+                         [](const auto &info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// A Connect that fails leaves no connection, and its Application never
+// connects by itself: neither a later drop nor the timer brings one.
+TEST_P(FailedAttempts, FailedConnectLeavesNoConnectionAndNeverReconnects)
+{
+    advise(app, &sink);
+    fake.Reply(GetParam().request, GetParam().answer);
+    EXPECT_NE(app->Connect(), S_OK);
+    takeErrorText();
+    ASSERT_TRUE(fake.WaitForConnections(0, 20000));
+    const int accepted = fake.AcceptedCount();
+    fake.Unscript(GetParam().request);
+    fake.DropConnections();
+    ctitest::PumpUntil([] { return false; }, 1000); // ten ticks
+    EXPECT_EQ(fake.AcceptedCount(), accepted);
+    EXPECT_EQ(sink.seen.join(','), "");
+
+    // A later Connect is the only one that connects.
+    EXPECT_EQ(app->Connect(), S_OK);
+    EXPECT_EQ(fake.ConnectionCount(), 1);
+    ILines *lines = nullptr;
+    app->get_Lines(&lines);
+    LONG count = 0;
+    lines->get_Count(&count);
+    lines->Release();
+    EXPECT_EQ(count, 2);
 }
 
 TEST_F(Server, ReleasingDuringAPendingReconnectStopsIt)

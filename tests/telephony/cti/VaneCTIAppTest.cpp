@@ -213,15 +213,19 @@ TEST_F(CtiAppTest, NoLineTaken)
     fake.SetLines({});
     app.SetServer(fake.Address().c_str(), fake.Port());
     EXPECT_EQ(app.Connect(3), -3);
-    EXPECT_EQ(fake.ConnectionCount(), 1) << "logged on, the connection stays";
+    EXPECT_TRUE(fake.WaitForConnections(0)) << "closed by the client, as any failed Connect";
+    EXPECT_TRUE(ctitest::PumpUntil([&] { return app.ConnectionCount() == 0; }));
+    EXPECT_EQ(app.CurrentConnection(), 0u);
 
     fake.SetLines({{5, "x", "", "", 0, static_cast<std::int32_t>(0x80000049u)}});
     EXPECT_EQ(app.Connect(3), -3);
+    EXPECT_TRUE(fake.WaitForConnections(0));
 
     // A LINEOPEN that fails still counts as a line taken.
     fake.SetLines({{5, "x", "", "", 0, 0}});
     fake.Reply("LINEOPEN", {{"REPLY", "0x80000049"}});
     EXPECT_EQ(app.Connect(3), 0);
+    EXPECT_NE(app.CurrentConnection(), 0u);
 }
 
 TEST_F(CtiAppTest, ReconnectOpensTheLinesAgain)

@@ -97,8 +97,13 @@ protected:
     // the application while it is being destroyed.
     void TearDown() override { app.Disconnect(nullptr, 1, nullptr); }
 
-    // Opens the TCP connection without the logon.
-    void Open() { ASSERT_EQ(app.Vane::Connect(fake.Address().c_str(), fake.Port(), nullptr, nullptr, 0, 0), 0); }
+    // Opens the TCP connection without the logon. Events pushed before the fake
+    // has accepted it would reach nobody.
+    void Open()
+    {
+        ASSERT_EQ(app.Vane::Connect(fake.Address().c_str(), fake.Port(), nullptr, nullptr, 0, 0), 0);
+        ASSERT_TRUE(fake.WaitForConnections(1, 20000));
+    }
 
     std::string LastLine()
     {

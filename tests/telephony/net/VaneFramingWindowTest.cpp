@@ -44,7 +44,7 @@ public:
             ++misplaced;
         events.emplace_back(text, length);
     }
-    void OnWindowDisconnected() override
+    void OnWindowDisconnected(uint64_t) override
     {
         ++disconnects;
         eventsAtDisconnect = events.size();
