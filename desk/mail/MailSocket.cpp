@@ -77,7 +77,9 @@ bool MailSocket::SendData(const QByteArray &bytes)
 {
     if (m_state != Connected)
         return false;
-    m_socket->write(bytes);
+    // The connection may be gone before its close event has been delivered.
+    if (m_socket->write(bytes) != bytes.size())
+        return false;
     m_socket->flush();
     return true;
 }

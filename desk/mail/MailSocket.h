@@ -39,7 +39,7 @@ public:
 
     void Connect();
     void Close();
-    // False when the connection is not open.
+    // False when the connection is not open or the bytes cannot be queued.
     bool SendData(const QByteArray &bytes);
     QString localAddress() const;
 

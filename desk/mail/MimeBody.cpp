@@ -7,7 +7,7 @@ namespace mime {
 
 namespace {
 
-constexpr qsizetype kMaxLineChars = 998;
+constexpr int kMaxLineBytes = 998;
 const QLatin1String kCrLf("\r\n");
 
 QString NormaliseLineEnds(const QString &text)
@@ -29,22 +29,43 @@ QString NormaliseLineEnds(const QString &text)
     return out;
 }
 
-QString DotStuffed(const QString &line)
+// Where a line of more than `limit` bytes is cut: after the last blank
+// within the limit, else after the last whole character within it (a
+// character wider than the limit goes alone).
+qsizetype CutPoint(QStringView line, const QList<int> &lengths, qsizetype from, int limit)
 {
-    return line.startsWith(QLatin1Char('.')) ? QLatin1Char('.') + line : line;
+    const auto width = [&](qsizetype i) {
+        return line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate() ? 2 : 1;
+    };
+    qsizetype end = from, afterBlank = -1;
+    int bytes = 0;
+    while (end < line.size() && bytes + lengths[end] <= limit) {
+        bytes += lengths[end];
+        if (line[end] == QLatin1Char(' '))
+            afterBlank = end + 1;
+        end += width(end);
+    }
+    if (afterBlank > from)
+        return afterBlank;
+    return end > from ? end : from + width(from);
 }
 
-// Breaks one line into pieces of at most 998 characters. A piece that comes
-// to start with "." is stuffed too: a lone "." would end the message.
-void AppendBroken(QStringList &out, QString rest)
+void AppendLine(QByteArray &out, QStringView line, const MailCharset &charset)
 {
-    while (rest.size() > kMaxLineChars) {
-        const qsizetype blank = rest.lastIndexOf(QLatin1Char(' '), kMaxLineChars - 1);
-        const qsizetype cut = blank >= 0 ? blank + 1 : kMaxLineChars;
-        out << rest.left(cut);
-        rest = DotStuffed(rest.mid(cut));
+    const QByteArray whole = charset.encode(line);
+    const auto limitFor = [&](qsizetype at) { return kMaxLineBytes - (line.mid(at).startsWith(QLatin1Char('.')) ? 1 : 0); };
+    if (whole.size() <= limitFor(0)) {
+        out += whole;
+        out += "\r\n";
+        return;
     }
-    out << rest;
+    const QList<int> lengths = charset.byteLengths(line);
+    for (qsizetype at = 0; at < line.size();) {
+        const qsizetype cut = CutPoint(line, lengths, at, limitFor(at));
+        out += charset.encode(line.mid(at, cut - at));
+        out += "\r\n";
+        at = cut;
+    }
 }
 
 qsizetype FindQuote(const QString &body, qsizetype from)
@@ -83,13 +104,24 @@ qsizetype RewriteAt(QString &body, qsizetype pos, MimeAttachment &attachment, bo
 
 QString PrepareBody(const QString &text)
 {
-    if (text.isEmpty())
-        return {};
-    const QStringList lines = NormaliseLineEnds(text).split(kCrLf);
-    QStringList out;
-    for (const QString &line : lines)
-        AppendBroken(out, DotStuffed(line));
-    return out.join(kCrLf);
+    return NormaliseLineEnds(text);
+}
+
+QByteArray EncodeBody(const QString &body, const MailCharset &charset)
+{
+    QByteArray out;
+    out.reserve(body.size() + body.size() / 8);
+    const QStringView view(body);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = body.indexOf(kCrLf, start);
+        AppendLine(out, view.mid(start, end < 0 ? -1 : end - start), charset);
+        if (end < 0)
+            break;
+        start = end + 2;
+    }
+    out.chop(2);   // the body's own last line end, if any, is its last line
+    return out;
 }
 
 bool EmbedHTMLImages(QString &body, QList<MimeAttachment> &attachments)

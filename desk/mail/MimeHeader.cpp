@@ -5,6 +5,9 @@
 #include "desk/mail/MimeEncoders.h"
 
 #include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace mime {
@@ -12,6 +15,10 @@ namespace mime {
 namespace {
 
 constexpr qsizetype kEncodedWordChars = 42;
+constexpr qsizetype kMaxEncodedWord = 75;
+// Longer plain text goes out as encoded words, which fold, so that no header
+// line passes the 998 bytes a server takes.
+constexpr qsizetype kMaxPlainChars = 900;
 const char *const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char *const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -25,6 +32,20 @@ QString Last8Hex(qint64 v)
 {
     return (QStringLiteral("00000000") + QString::number(v, 16).toUpper()).right(8);
 }
+
+bool IsPlainAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 127; });
+}
+
+// RFC 2231 attribute-char: what may stand unescaped in an extended value.
+bool IsAttributeChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+           || (c != '\0' && std::strchr("!#$&+-.^_`|~", c) != nullptr);
+}
+
+constexpr qsizetype kParameterPieceChars = 60;
 
 } // namespace
 
@@ -45,33 +66,84 @@ QString CleanHeaderValue(const QString &value)
     return out;
 }
 
-QString EncodeHeaderText(const QString &text, bool quote)
+QString EncodeHeaderText(const QString &text, bool quote, const QString &charSet)
 {
     const QString clean = CleanHeaderValue(text);
-    if (!Is8Bit(ToAnsi(clean)))
+    if (IsPlainAscii(clean) && clean.size() <= kMaxPlainChars)
         return quote ? QuotedString(clean) : clean;
     QStringList words;
-    for (qsizetype at = 0; at < clean.size(); at += kEncodedWordChars) {
-        const QByteArray piece = ToAnsi(clean.mid(at, kEncodedWordChars));
-        words << QLatin1String("=?ISO-8859-1?B?") + QString::fromLatin1(EncodeBase64Line(piece))
-                     + QLatin1String("?=");
+    for (qsizetype at = 0; at < clean.size();) {
+        qsizetype count = std::min(kEncodedWordChars, clean.size() - at);
+        if (count < clean.size() - at && clean[at + count - 1].isHighSurrogate())
+            --count;   // a character is never split between two words
+        for (;;) {
+            const QStringView piece = QStringView(clean).mid(at, count);
+            const MailCharset charset = MailCharset::ForText(piece, charSet);
+            const QString label = charset.isLatin1() ? QStringLiteral("ISO-8859-1") : charset.label();
+            const QByteArray bytes = charset.encode(piece);
+            const QString prefix = QLatin1String("=?") + label + QLatin1String("?B?");
+            // At most 75 characters a word (4 Base64 characters per 3 bytes),
+            // except in a display name: Python's parser, for one, puts a blank
+            // between adjacent words of a name, so a name of up to 42
+            // characters stays one word whatever its bytes.
+            if (!quote && count > 1 && bytes.size() > (kMaxEncodedWord - prefix.size() - 2) / 4 * 3) {
+                count -= clean[at + count - 1].isLowSurrogate() && count > 2 ? 2 : 1;
+                continue;
+            }
+            words << prefix + QString::fromLatin1(EncodeBase64Line(bytes)) + QLatin1String("?=");
+            break;
+        }
+        at += count;
     }
     return words.join(QLatin1String("\r\n\t"));
 }
 
-QString MailboxValue(const QString &address, const QString &name)
+QString MailboxValue(const QString &address, const QString &name, const QString &charSet)
 {
     const QString cleanAddress = CleanHeaderValue(address);
-    const QString namePart = name.trimmed().isEmpty() ? QuotedString(cleanAddress.trimmed()) : EncodeHeaderText(name, true);
+    const QString namePart = name.trimmed().isEmpty() ? QuotedString(cleanAddress.trimmed()) : EncodeHeaderText(name, true, charSet);
     return namePart + QLatin1String(" <") + cleanAddress + QLatin1Char('>');
 }
 
-QString AddressListValue(const QStringList &addresses, const QStringList &names)
+QString AddressListValue(const QStringList &addresses, const QStringList &names, const QString &charSet)
 {
     QStringList items;
     for (qsizetype i = 0; i < addresses.size(); ++i)
-        items << MailboxValue(addresses[i], i < names.size() ? names[i] : QString());
+        items << MailboxValue(addresses[i], i < names.size() ? names[i] : QString(), charSet);
     return items.join(QLatin1String(", \r\n\t"));
+}
+
+QString EncodedWordParameter(const QString &name, const QString &charSet)
+{
+    const QString clean = CleanHeaderValue(name);
+    if (IsPlainAscii(clean))
+        return QuotedString(clean);
+    return QLatin1Char('"') + EncodeHeaderText(clean, false, charSet) + QLatin1Char('"');
+}
+
+QString FileNameParameter(const QString &attribute, const QString &name, const QString &charSet)
+{
+    const QString clean = CleanHeaderValue(name);
+    if (IsPlainAscii(clean))
+        return attribute + QLatin1Char('=') + QuotedString(clean);
+    const MailCharset charset = MailCharset::ForText(clean, charSet);
+    // Escapes are never split between two pieces.
+    QStringList pieces(1);
+    for (const char c : charset.encode(clean)) {
+        const QString item = IsAttributeChar(c) ? QString(QLatin1Char(c))
+                                                : QStringLiteral("%%1").arg(uint(uchar(c)), 2, 16, QLatin1Char('0')).toUpper();
+        if (pieces.last().size() + item.size() > kParameterPieceChars)
+            pieces << QString();
+        pieces.last() += item;
+    }
+    const QString label = charset.isLatin1() ? QStringLiteral("ISO-8859-1") : charset.label();
+    pieces.first().prepend(label + QLatin1String("''"));
+    if (pieces.size() == 1)
+        return attribute + QLatin1String("*=") + pieces.first();
+    QStringList parts;
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        parts << attribute + QLatin1Char('*') + QString::number(i) + QLatin1String("*=") + pieces[i];
+    return parts.join(QLatin1String(";\r\n\t"));
 }
 
 QString MakeTimeZoneText(const QDateTime &when)

@@ -15,18 +15,31 @@ QString CleanHeaderValue(const QString &value);
 // it cannot end the quoted string early.
 QString QuotedString(const QString &text);
 
-// The text itself (in double quotes when `quote`) when its Windows-1252 bytes
-// are all below 127; otherwise encoded words "=?ISO-8859-1?B?...?=" of at most
-// 42 characters each, joined by CR LF + TAB and never quoted.
-QString EncodeHeaderText(const QString &text, bool quote);
+// The text itself (in double quotes when `quote`) when it is plain ASCII and
+// fits a header line; otherwise encoded words "=?charset?B?...?=" of at most
+// 42 characters each, joined by CR LF + TAB and never quoted; unquoted text
+// also keeps each word within 75 characters. Each word is labelled as MailCharset::ForText chooses for its own
+// characters under `charSet`; ISO-8859-1 words keep that name in capitals.
+QString EncodeHeaderText(const QString &text, bool quote, const QString &charSet = QStringLiteral("ISO-8859-1"));
 
 // name part + " <" + address + ">": the name encoded and quoted when it is not
 // blank, else the trimmed address in double quotes.
-QString MailboxValue(const QString &address, const QString &name);
+QString MailboxValue(const QString &address, const QString &name, const QString &charSet = QStringLiteral("ISO-8859-1"));
 
 // MailboxValue items joined by ", " CR LF TAB; an empty name gives the
 // trimmed address in double quotes as the name part. Missing names are empty.
-QString AddressListValue(const QStringList &addresses, const QStringList &names);
+QString AddressListValue(const QStringList &addresses, const QStringList &names,
+                         const QString &charSet = QStringLiteral("ISO-8859-1"));
+
+// The value of a file name parameter after "name=" or "filename=" for names
+// that are not plain ASCII, as readers of RFC 2047 encoded words expect it:
+// the encoded words in double quotes. Plain names: the quoted name.
+QString EncodedWordParameter(const QString &name, const QString &charSet);
+
+// A file name parameter as RFC 2231 writes it: for plain ASCII,
+// attribute="name"; otherwise attribute*=charset''%XX..., in continuations
+// (attribute*0*=, attribute*1*= ...) joined by ";" CR LF TAB when it is long.
+QString FileNameParameter(const QString &attribute, const QString &name, const QString &charSet);
 
 // Date, boundary and offset read `when` in its own time zone: the clock's
 // local time for QDateTime::currentDateTime().

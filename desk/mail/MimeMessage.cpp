@@ -23,7 +23,8 @@ public:
         : in_(input), sink_(sink), when_(input.when.isValid() ? input.when : QDateTime::currentDateTime()),
           multipart_(input.encodeType == 0 && !input.attachments.isEmpty()),
           boundary_(MakeBoundary(when_)),
-          fromValue_(MailboxValue(input.from, input.fromDisplayName))
+          fromValue_(MailboxValue(input.from, input.fromDisplayName, input.charSet)),
+          bodyCharset_(MailCharset::ForText(input.message, input.charSet))
     {
     }
 
@@ -48,13 +49,13 @@ private:
     bool header()
     {
         const QString host = in_.localHostName.isEmpty() ? in_.remoteHost : in_.localHostName;
-        const QString cc = AddressListValue(in_.ccList, in_.ccNames);
+        const QString cc = AddressListValue(in_.ccList, in_.ccNames, in_.charSet);
         const QString timeZone = in_.timeZoneText.isEmpty() ? MakeTimeZoneText(when_) : in_.timeZoneText;
         return line(QLatin1String("Message-ID: <") + MakeMessageID(when_, host) + QLatin1Char('>'))
                && line(QLatin1String("From: ") + fromValue_)
-               && line(QLatin1String("To: ") + AddressListValue(in_.toList, in_.toNames))
+               && line(QLatin1String("To: ") + AddressListValue(in_.toList, in_.toNames, in_.charSet))
                && (cc.isEmpty() || line(QLatin1String("Cc: ") + cc))
-               && line(QLatin1String("Subject: ") + EncodeHeaderText(in_.subject, false))
+               && line(QLatin1String("Subject: ") + EncodeHeaderText(in_.subject, false, in_.charSet))
                && (in_.replyToAddress.isEmpty()
                    || line(QLatin1String("Reply-to: <") + CleanHeaderValue(in_.replyToAddress) + QLatin1Char('>')))
                && line(QLatin1String("Date: ") + FormatMailDate(when_, CleanHeaderValue(timeZone)));
@@ -78,16 +79,23 @@ private:
                  && line(QLatin1String("--") + boundary_);
         if (!ok)
             return false;
-        const bool eightBit = Is8Bit(EncodeInCharSet(in_.message, in_.charSet));
+        const bool eightBit = Is8Bit(bodyBytes());
         ok = line(in_.asHTML ? QStringLiteral("Content-Type: text/html;") : QStringLiteral("Content-Type: text/plain;"))
-             && line(QLatin1String("\tcharset=") + QuotedString(CleanHeaderValue(in_.charSet)))
+             && line(QLatin1String("\tcharset=") + QuotedString(CleanHeaderValue(bodyCharset_.label())))
              && line(QLatin1String("Content-Transfer-Encoding: ") + (eightBit ? QLatin1String("8bit") : QLatin1String("7bit")));
         if (ok && in_.asHTML && !in_.contentBase.isEmpty())
             ok = line(QLatin1String("Content-Base: ") + QuotedString(CleanHeaderValue(in_.contentBase)));
         return ok;
     }
 
-    bool body() { return send(EncodeInCharSet(in_.message, in_.charSet) + "\r\n"); }
+    bool body() { return send(bodyBytes() + "\r\n"); }
+
+    const QByteArray &bodyBytes()
+    {
+        if (bodyBytes_.isNull())
+            bodyBytes_ = EncodeBody(in_.message, bodyCharset_);
+        return bodyBytes_;
+    }
 
     bool attachments()
     {
@@ -115,13 +123,13 @@ private:
 
     bool base64Attachment(const MimeAttachment &attachment, const QString &name)
     {
-        const QString quoted = QuotedString(name);
+        // Readers of RFC 2231 take filename*=, older ones the encoded words of name=.
         return line(QLatin1String("--") + boundary_)
                && line(QLatin1String("Content-Type: ") + GetContentType(name, QStringLiteral("application/octet-stream")) + QLatin1Char(';'))
-               && line(QLatin1String("\tname=") + quoted)
+               && line(QLatin1String("\tname=") + EncodedWordParameter(name, in_.charSet))
                && line(QStringLiteral("Content-Transfer-Encoding: base64"))
                && line(QStringLiteral("Content-Disposition: attachment;"))
-               && line(QLatin1String("\tfilename=") + quoted)
+               && line(QLatin1Char('\t') + FileNameParameter(QStringLiteral("filename"), name, in_.charSet))
                && (!(attachment.embedded && in_.multipartRelated) || line(QLatin1String("Content-ID: <") + name + QLatin1Char('>')))
                && line(QString()) && SendFile(attachment.path, FileEncoding::Base64, sink_) && send("\r\n");
     }
@@ -132,6 +140,8 @@ private:
     const bool multipart_;
     const QString boundary_;
     const QString fromValue_;
+    const MailCharset bodyCharset_;
+    QByteArray bodyBytes_;
 };
 
 // Per address: 15 + the address length (twice for To and Cc, where it also

@@ -7,10 +7,12 @@
 //   4. WriteMimeMessage(input, sink) after the server's "354".
 // ComposeMimeMessage runs 2 and 4 into memory.
 //
-// The writer decides "8bit" or "7bit" itself from the body's bytes in the code
-// page CharSet names (Is8Bit(EncodeInCharSet(message, charSet)), MimeCodePage.h),
-// so Is8Bit is no input. CR, LF and other control characters in header values
-// (subject, names, addresses, reply-to, attachment names) go out as blanks.
+// The writer chooses the body's charset (MailCharset::ForText under charSet,
+// MimeCodePage.h), breaks its long lines (EncodeBody, MimeBody.h) and decides
+// "8bit" or "7bit" from those bytes, so Is8Bit is no input. Header words are
+// encoded under the same charSet. CR, LF and other control characters in
+// header values (subject, names, addresses, reply-to, attachment names) go
+// out as blanks. Dot-stuffing is the socket sink's: the writer sends the text.
 #pragma once
 
 #include "desk/mail/MimeAttachment.h"
@@ -38,7 +40,7 @@ struct MimeMessageInput {
     QString message;         // Message: the body as PrepareBody returned it
     bool asHTML = false;     // AsHTML
     QString contentBase;     // ContentBase, already normalised by its property
-    QString charSet = QStringLiteral("iso-8859-1"); // CharSet: label and code page of the body
+    QString charSet = QStringLiteral("iso-8859-1"); // CharSet: code page of body and header words
     int encodeType = 0;      // EncodeType: 0 MIME with Base64, other values plain text with uuencode
     int priority = 3;        // Priority: headers only when not 3
     QString priorityText;    // PriorityText

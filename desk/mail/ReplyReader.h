@@ -14,6 +14,7 @@ public:
     enum class Mode { Smtp, Pop3 };
 
     void setMode(Mode mode) { m_mode = mode; }
+    Mode mode() const { return m_mode; }
     void clear();
     // Adds received bytes; returns the replies completed by them, their lines
     // joined with CR LF, without the last line's CR LF.

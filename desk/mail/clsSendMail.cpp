@@ -52,7 +52,7 @@ QString storedBoolean(bool v) { return v ? QStringLiteral("-1") : QStringLiteral
 clsSendMail::clsSendMail(QObject *parent) : QObject(parent), sckMail(new mail::MailSocket(this))
 {
     sckMail->setHandlers({[this] { SocketConnected = true; },
-                          [this] { SocketConnected = false; },
+                          [this] { onClosed(); },
                           [this](const QByteArray &b) { onDataArrival(b); },
                           [this](int n, const QString &d) { onError(n, d); },
                           [this](qint64 sent, qint64 left) { onSendProgress(sent, left); }});
@@ -218,7 +218,7 @@ void clsSendMail::setMessage(const QString &NewValue)
 {
     m_Message = mime::PrepareBody(NewValue);
     // The bytes that go out are those of the body's own code page.
-    Is8Bit = mime::Is8Bit(mime::EncodeInCharSet(m_Message, m_CharSet));
+    Is8Bit = mime::Is8Bit(mime::MailCharset::ForText(m_Message, m_CharSet).encode(m_Message));
 }
 
 void clsSendMail::setPriority(int NewValue)

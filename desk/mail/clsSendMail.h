@@ -165,13 +165,16 @@ private:
     void AddError(const QString &text) { ErrorList.AddError(text); }
     void RemoveError(const QString &text) { ErrorList.RemoveError(text); }
     bool sendCommand(const QString &text);
+    bool sendRaw(const QByteArray &bytes);
     bool queueThrottle();
     void pumpEvents();
     void onDataArrival(const QByteArray &bytes);
     void onError(int number, const QString &description);
+    void onClosed();
+    void connectionLost();
     void onSendProgress(qint64 sent, qint64 remaining);
     void dispatchReply(const QString &reply);
-    void answerAuthPrompt(const QString &reply);
+    void answerAuthPrompt();
     void pop3Step();
 
     void loadStoredSettings();
@@ -230,10 +233,12 @@ private:
     bool Pop3Done = false;
     bool ChunkAcked = false;
     int Pop3Step = 0;
+    int AuthPrompts = 0;   // 334 prompts answered since AUTH LOGIN
     qint64 BytesSent = 0;
     qint64 BytesQueued = 0;
     qint32 EstimatedBytes = 0;
     int LastPercent = 0;
     bool m_failureRaised = false;   // SendFailed already raised in this dialogue
     bool m_closing = false;
+    bool m_inDialogue = false;      // inside Send or Connect: a close from the server fails it
 };

@@ -2,6 +2,7 @@
 #include "desk/mail/clsSendMail.h"
 
 #include "desk/mail/AddressCheck.h"
+#include "desk/mail/DotStuffer.h"
 #include "desk/mail/MailSocket.h"
 #include "desk/mail/MimeCodePage.h"
 #include "desk/mail/MimeEncoders.h"
@@ -9,6 +10,7 @@
 #include "desk/mail/modMXQuery.h"
 
 #include <QDeadlineTimer>
+#include <QScopedValueRollback>
 
 #include <cmath>
 #include <exception>
@@ -19,18 +21,22 @@ namespace {
 
 const QString kTimeoutText = QStringLiteral("Timeout occurred: The SMTP Host did not respond to the request");
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+const QString kSmtpClosedText = QStringLiteral("Connection closed: The SMTP Host closed the connection");
+const QString kPop3ClosedText = QStringLiteral("Connection closed: The POP3 Host closed the connection");
 
 } // namespace
 
 // Streams the composed message into the socket with the dialogue's waits.
+// Every byte between "354" and the final "." passes here, so this is the one
+// place that dot-stuffs, after the writer has limited the line lengths.
 class clsSendMail::SocketSink : public mime::MimeSink {
 public:
     explicit SocketSink(clsSendMail &m) : m(m) {}
-    bool sendData(const QByteArray &bytes) override { return m.sckMail->SendData(bytes); }
+    bool sendData(const QByteArray &bytes) override { return m.sendRaw(stuff(bytes)); }
     bool sendChunk(const QByteArray &bytes) override
     {
         m.ChunkAcked = false;
-        if (!m.sckMail->SendData(bytes))
+        if (!m.sendRaw(stuff(bytes)))
             return false;
         m.WaitForFlag(m.ChunkAcked, 2, false);
         return true;
@@ -41,19 +47,25 @@ public:
     bool aborted() const override { return m.Aborted; }
     void fail(const QString &description) override
     {
+        if (m.Aborted)
+            return;   // already reported, e.g. the connection closed
         m.AddError(description);
         m.ReportFailure();
         m.Aborted = true;
     }
 
 private:
+    QByteArray stuff(const QByteArray &bytes) { return stuffer.stuff(bytes); }
+
     clsSendMail &m;
+    mime::DotStuffer stuffer;
 };
 
 // Send -----------------------------------------------------------------------
 
 void clsSendMail::Send()
 {
+    const QScopedValueRollback dialogue(m_inDialogue, true);
     m_failureRaised = false;
     bool ok = false;
     try {
@@ -149,7 +161,7 @@ bool clsSendMail::runSend()
         return false;
 
     ReplyOK = false;
-    sckMail->SendData(QByteArrayLiteral(".\r\n"));
+    sendRaw(QByteArrayLiteral(".\r\n"));
     if (!WaitForFlag(ReplyOK, m_MessageTimeout, true) || Aborted)
         return false;
 
@@ -164,6 +176,7 @@ bool clsSendMail::runSend()
 bool clsSendMail::Connect()
 {
     KeepOpen = true;
+    const QScopedValueRollback dialogue(m_inDialogue, true);
     m_failureRaised = false;
     return ConnectToServer();
 }
@@ -252,7 +265,9 @@ bool clsSendMail::ConnectToServer()
         if (m_UseAuthentication) {
             if (WaitForFlag(AuthOffered, 5, false)) {
                 emit Status(QStringLiteral("Sending Login Authentication..."));
-                sendCommand(QStringLiteral("AUTH Login"));
+                // Mechanism names in capitals: servers such as aiosmtpd refuse "Login".
+                AuthPrompts = 0;
+                sendCommand(QStringLiteral("AUTH LOGIN"));
                 if (!WaitForFlag(AuthAccepted, 5, false)) {
                     emit Status(QStringLiteral("Host Login Failed!"));
                     Aborted = true;
@@ -340,9 +355,14 @@ bool clsSendMail::queueThrottle()
     return true;
 }
 
-bool clsSendMail::sendCommand(const QString &text)
+bool clsSendMail::sendCommand(const QString &text) { return sendRaw(mime::ToAnsi(text) + kCrLf); }
+
+bool clsSendMail::sendRaw(const QByteArray &bytes)
 {
-    return sckMail->SendData(mime::ToAnsi(text) + kCrLf);
+    if (sckMail->SendData(bytes))
+        return true;
+    connectionLost();
+    return false;
 }
 
 // Failures --------------------------------------------------------------------
@@ -384,6 +404,31 @@ void clsSendMail::CloseConnection()
 }
 
 // Socket events ---------------------------------------------------------------
+
+void clsSendMail::onClosed()
+{
+    SocketConnected = false;
+    if (m_replies.mode() == mail::ReplyReader::Mode::Pop3) {
+        // After our QUIT the POP3 server closes: the login is done.
+        if (Pop3Step == 3) {
+            Pop3Done = true;
+            Pop3Step = 0;
+        }
+        if (Pop3Done)
+            return;
+    }
+    connectionLost();
+}
+
+// The server closed the connection, or a write failed, while the dialogue
+// still expects a reply: that wait would only end at its time-out.
+void clsSendMail::connectionLost()
+{
+    if (!m_inDialogue || m_closing || Aborted)
+        return;
+    AddError(m_replies.mode() == mail::ReplyReader::Mode::Pop3 ? kPop3ClosedText : kSmtpClosedText);
+    ReportFailure();
+}
 
 void clsSendMail::onError(int, const QString &description)
 {
@@ -427,7 +472,7 @@ void clsSendMail::dispatchReply(const QString &reply)
     } else if (code == u"235") {
         AuthAccepted = true;
     } else if (code == u"334") {
-        answerAuthPrompt(reply);
+        answerAuthPrompt();
     } else if (code == u"354") {
         DataReady = true;
     } else if (code == u"211" || code == u"214") {
@@ -445,18 +490,23 @@ void clsSendMail::dispatchReply(const QString &reply)
     }
 }
 
-void clsSendMail::answerAuthPrompt(const QString &reply)
+void clsSendMail::answerAuthPrompt()
 {
-    QString prompt = reply.mid(3).trimmed();
-    prompt.remove(QStringLiteral("\r\n"));
-    const QString asked = mime::DecodeBase64String(prompt);
-    // Each answer is one unwrapped Base64 line; an empty value is an empty line.
-    if (asked.contains(u"username", Qt::CaseInsensitive))
-        sckMail->SendData(mime::EncodeBase64Line(mime::ToAnsi(m_Username)) + kCrLf);
-    else if (asked.contains(u"password", Qt::CaseInsensitive))
-        sckMail->SendData(mime::EncodeBase64Line(mime::ToAnsi(m_Password)) + kCrLf);
-    else
-        sckMail->SendData(QByteArrayLiteral("\r\n*\r\n"));
+    // AUTH LOGIN asks for the user name, then the password. The prompt texts
+    // differ from server to server ("Username:", "User Name"), so the order
+    // decides, not the words. Each answer is one unwrapped Base64 line; an
+    // empty value is an empty line. A further prompt cancels the login.
+    switch (++AuthPrompts) {
+    case 1:
+        sendRaw(mime::EncodeBase64Line(mime::ToAnsi(m_Username)) + kCrLf);
+        break;
+    case 2:
+        sendRaw(mime::EncodeBase64Line(mime::ToAnsi(m_Password)) + kCrLf);
+        break;
+    default:
+        sendRaw(QByteArrayLiteral("*\r\n"));
+        break;
+    }
 }
 
 void clsSendMail::pop3Step()

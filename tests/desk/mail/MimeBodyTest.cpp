@@ -13,14 +13,6 @@ QString Repeat(char c, int n)
     return QString(n, QLatin1Char(c));
 }
 
-QList<int> LineLengths(const QString &body)
-{
-    QList<int> lengths;
-    for (const QString &line : body.split(QStringLiteral("\r\n")))
-        lengths << int(line.size());
-    return lengths;
-}
-
 } // namespace
 
 TEST(MimeBody, PrepareBody)
@@ -37,10 +29,10 @@ TEST(MimeBody, PrepareBody)
         {"cr-becomes-crlf", QStringLiteral("a\rb"), QStringLiteral("a\r\nb")},
         {"mixed-ends", QStringLiteral("a\r\nb\nc\rd"), QStringLiteral("a\r\nb\r\nc\r\nd")},
         {"empty-lines-kept", QStringLiteral("a\n\n\nb"), QStringLiteral("a\r\n\r\n\r\nb")},
-        {"leading-dot-stuffed", QStringLiteral(".hidden"), QStringLiteral("..hidden")},
-        {"lone-dot-after-lf-stuffed", QStringLiteral("a\n.\nb"), QStringLiteral("a\r\n..\r\nb")},
-        {"lone-dot-after-cr-stuffed", QStringLiteral("a\r.\rb"), QStringLiteral("a\r\n..\r\nb")},
-        {"dot-inside-line-kept", QStringLiteral("a.b"), QStringLiteral("a.b")},
+        // Dots are stuffed at the socket, once, whatever wrote the line.
+        {"leading-dot-kept", QStringLiteral(".hidden"), QStringLiteral(".hidden")},
+        {"lone-dot-after-lf-kept", QStringLiteral("a\n.\nb"), QStringLiteral("a\r\n.\r\nb")},
+        {"long-line-kept", Repeat('x', 2000), Repeat('x', 2000)},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -48,25 +40,44 @@ TEST(MimeBody, PrepareBody)
     }
 }
 
-TEST(MimeBody, LongLinesBreakAt998)
+TEST(MimeBody, LongLinesBreakAt998BytesOfTheirCharset)
 {
-    EXPECT_EQ(LineLengths(PrepareBody(Repeat('x', 2000))), (QList<int>{998, 998, 4}));
-    EXPECT_EQ(LineLengths(PrepareBody(Repeat('x', 998))), (QList<int>{998}));
-    EXPECT_EQ(LineLengths(PrepareBody(Repeat('x', 999) + QLatin1Char('\n') + Repeat('y', 3))), (QList<int>{998, 1, 3}));
-    // Broken after the last blank within the first 998, the blank kept.
     const QString words = Repeat('a', 600) + QLatin1Char(' ') + Repeat('b', 300) + QLatin1Char(' ') + Repeat('c', 300);
-    const QString prepared = PrepareBody(words);
-    EXPECT_EQ(LineLengths(prepared), (QList<int>{902, 300}));
-    EXPECT_TRUE(prepared.split(QStringLiteral("\r\n"))[0].endsWith(QLatin1Char(' ')));
-    // A stuffed line counts its extra dot.
-    EXPECT_EQ(LineLengths(PrepareBody(QLatin1Char('.') + Repeat('x', 1999))), (QList<int>{998, 998, 5}));
-}
-
-TEST(MimeBody, PieceOfABrokenLineStartingWithDotIsStuffed)
-{
-    // A piece "." alone would end the message at the server.
-    const QString prepared = PrepareBody(Repeat('x', 998) + QLatin1Char('.'));
-    EXPECT_EQ(prepared, Repeat('x', 998) + QStringLiteral("\r\n.."));
+    const QString gruesse = QString::fromUtf8("Grüße ").repeated(400);
+    const QString umlautAtEdge = Repeat('x', 997) + QString::fromUtf8("ü") + Repeat('y', 10);
+    const QString emojiAtEdge = Repeat('x', 996) + QString::fromUtf8("😀") + Repeat('y', 10);
+    struct Row {
+        const char *name;
+        QString body;
+        const char *charSet;
+        QList<int> lengths;   // bytes of each line as the writer sends it
+    } rows[] = {
+        {"2000-no-blank", Repeat('x', 2000), "iso-8859-1", {998, 998, 4}},
+        {"exactly-998", Repeat('x', 998), "iso-8859-1", {998}},
+        {"999-then-next-line", Repeat('x', 999) + QStringLiteral("\r\nyyy"), "iso-8859-1", {998, 1, 3}},
+        {"after-last-blank", words, "iso-8859-1", {902, 300}},
+        // The socket puts a second dot in front: 998 bytes on the wire.
+        {"leading-dot-leaves-room", QLatin1Char('.') + Repeat('x', 1999), "iso-8859-1", {997, 998, 5}},
+        {"piece-starting-with-dot-leaves-room", Repeat('x', 998) + QStringLiteral(".y"), "iso-8859-1", {998, 2}},
+        {"utf8-counts-bytes", gruesse, "UTF-8", {992, 992, 992, 224}},
+        {"latin1-same-text", gruesse, "iso-8859-1", {996, 996, 408}},
+        {"utf8-character-never-split", umlautAtEdge, "UTF-8", {997, 12}},
+        {"utf8-pair-never-split", emojiAtEdge, "UTF-8", {996, 14}},
+        {"last-line-end-kept", QStringLiteral("a\r\n"), "iso-8859-1", {1, 0}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const MailCharset charset = MailCharset::ForText(row.body, QString::fromLatin1(row.charSet));
+        const QByteArray bytes = EncodeBody(row.body, charset);
+        QList<int> lengths;
+        for (const QByteArray &line : bytes.split('\n'))
+            lengths << int(line.size() - (line.endsWith('\r') ? 1 : 0));
+        EXPECT_EQ(lengths, row.lengths);
+        // Only line breaks were added: the text is all there, every character whole.
+        const QByteArray joined = QByteArray(bytes).replace("\r\n", "");
+        const QString back = charset.label() == QLatin1String("UTF-8") ? QString::fromUtf8(joined) : QString::fromLatin1(joined);
+        EXPECT_EQ(back, QString(row.body).remove(QStringLiteral("\r\n")));
+    }
 }
 
 TEST(MimeBody, EmbedHTMLImages)

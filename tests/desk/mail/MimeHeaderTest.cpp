@@ -1,7 +1,9 @@
 // Header pieces: encoded words, addresses, Date, time zone, Message-ID, boundary.
 #include "desk/mail/MimeHeader.h"
+#include "tests/desk/mail/MailTestSupport.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -33,7 +35,8 @@ TEST(MimeHeader, EncodeHeaderText)
         {"controls-become-blanks", QStringLiteral("a\tb\x01" "c\x7f"), true, QStringLiteral("\"a b c \"")},
         {"one-umlaut-encodes-all", QString::fromUtf8("Grüße"), false, QStringLiteral("=?ISO-8859-1?B?R3L832U=?=")},
         {"encoded-never-quoted", QString::fromUtf8("Jörg"), true, QStringLiteral("=?ISO-8859-1?B?SvZyZw==?=")},
-        {"euro-as-windows-1252", QString::fromUtf8("€"), false, QStringLiteral("=?ISO-8859-1?B?gA==?=")},
+        {"euro-labelled-windows-1252", QString::fromUtf8("€"), false, QStringLiteral("=?windows-1252?B?gA==?=")},
+        {"outside-1252-as-utf8", QString::fromUtf8("Łódź"), true, QStringLiteral("=?UTF-8?B?xYHDs2TFug==?=")},
         {"42-chars-one-word", fortyTwoUmlauts,  false,
          QStringLiteral("=?ISO-8859-1?B?") + QString::fromLatin1(QByteArray(42, '\xe4').toBase64()) + QStringLiteral("?=")},
         {"43-chars-two-words", fortyTwoUmlauts + QLatin1Char('x'), false,
@@ -43,6 +46,80 @@ TEST(MimeHeader, EncodeHeaderText)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(EncodeHeaderText(row.text, row.quote), row.out);
+    }
+}
+
+TEST(MimeHeader, EncodedWordsUnderEachCharSet)
+{
+    struct Row {
+        const char *name;
+        QString text;
+        const char *charSet;
+        QString out;
+    } rows[] = {
+        {"utf8-setting", QString::fromUtf8("Jörg"), "UTF-8", QStringLiteral("=?UTF-8?B?SsO2cmc=?=")},
+        {"latin2-setting", QString::fromUtf8("Łódź"), "ISO-8859-2", QStringLiteral("=?ISO-8859-2?B?o/NkvA==?=")},
+        {"latin2-cannot-hold-euro", QString::fromUtf8("Łódź €"), "ISO-8859-2", QStringLiteral("=?UTF-8?B?xYHDs2TFuiDigqw=?=")},
+        {"ascii-stays-plain", QStringLiteral("Call"), "UTF-8", QStringLiteral("Call")},
+        {"latin1-word-keeps-capitals", QString::fromUtf8("Jörg"), "iso-8859-1", QStringLiteral("=?ISO-8859-1?B?SvZyZw==?=")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(EncodeHeaderText(row.text, false, QString::fromLatin1(row.charSet)), row.out);
+    }
+}
+
+// Readers join adjacent words: each must be whole characters and at most 75 long.
+TEST(MimeHeader, EncodedWordsStayShortAndWhole)
+{
+    const QString emoji = QString::fromUtf8("😀").repeated(30);
+    const QString polish = QString::fromUtf8("Zażółć gęślą jaźń. ").repeated(5);
+    const QString ascii = QString(950, QLatin1Char('a'));
+    for (const QString &text : {emoji, polish, ascii}) {
+        const QString encoded = EncodeHeaderText(text, false, QStringLiteral("UTF-8"));
+        QString decoded;
+        for (const QString &word : encoded.split(QStringLiteral("\r\n\t"))) {
+            SCOPED_TRACE(word.toStdString());
+            EXPECT_LE(word.size(), 75);
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^=\\?UTF-8\\?B\\?([A-Za-z0-9+/=]+)\\?=$")).match(word);
+            ASSERT_TRUE(m.hasMatch());
+            const QByteArray bytes = QByteArray::fromBase64(m.captured(1).toLatin1());
+            QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            decoded += strict(bytes);
+            EXPECT_FALSE(strict.hasError());
+        }
+        EXPECT_EQ(decoded, text);
+    }
+}
+
+TEST(MimeHeader, FileNameParameters)
+{
+    struct Row {
+        const char *name;
+        QString file;
+        const char *charSet;
+        QString filename;
+        QString nameValue;
+    } rows[] = {
+        {"ascii-quoted", QStringLiteral("report 1.pdf"), "iso-8859-1", QStringLiteral("filename=\"report 1.pdf\""),
+         QStringLiteral("\"report 1.pdf\"")},
+        {"latin1", QString::fromUtf8("Grüße.txt"), "iso-8859-1", QStringLiteral("filename*=ISO-8859-1''Gr%FC%DFe.txt"),
+         QStringLiteral("\"=?ISO-8859-1?B?R3L832UudHh0?=\"")},
+        {"utf8-setting", QString::fromUtf8("Grüße.txt"), "UTF-8", QStringLiteral("filename*=UTF-8''Gr%C3%BC%C3%9Fe.txt"),
+         QStringLiteral("\"=?UTF-8?B?R3LDvMOfZS50eHQ=?=\"")},
+        {"outside-1252", QString::fromUtf8("Łódź.pdf"), "iso-8859-1", QStringLiteral("filename*=UTF-8''%C5%81%C3%B3d%C5%BA.pdf"),
+         QStringLiteral("\"=?UTF-8?B?xYHDs2TFui5wZGY=?=\"")},
+        {"specials-escaped", QString::fromUtf8("ä b;\"c\".txt"), "iso-8859-1",
+         QStringLiteral("filename*=ISO-8859-1''%E4%20b%3B%22c%22.txt"), QStringLiteral("\"=?ISO-8859-1?B?5CBiOyJjIi50eHQ=?=\"")},
+        {"long-in-continuations", QString::fromUtf8("ü").repeated(25), "iso-8859-1",
+         QStringLiteral("filename*0*=ISO-8859-1''") + QStringLiteral("%FC").repeated(20) + QStringLiteral(";\r\n\t")
+             + QStringLiteral("filename*1*=%FC%FC%FC%FC%FC"),
+         QStringLiteral("\"=?ISO-8859-1?B?/Pz8/Pz8/Pz8/Pz8/Pz8/Pz8/Pz8/Pz8/A==?=\"")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FileNameParameter(QStringLiteral("filename"), row.file, QString::fromLatin1(row.charSet)), row.filename);
+        EXPECT_EQ(EncodedWordParameter(row.file, QString::fromLatin1(row.charSet)), row.nameValue);
     }
 }
 

@@ -2,6 +2,7 @@
 // addresses, text and attachment bytes.
 #include "desk/mail/MimeMessage.h"
 
+#include "desk/mail/DotStuffer.h"
 #include "desk/mail/MimeBody.h"
 #include "tests/desk/mail/MimeTestFiles.h"
 
@@ -13,6 +14,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "tests/desk/mail/MailTestSupport.h"
 
 using namespace mime;
 
@@ -33,12 +36,13 @@ for part in msg.walk():
     defects += [type(d).__name__ for d in part.defects]
     if part.get_filename():
         parts.append({'name': part.get_filename(), 'type': part.get_content_type(),
-                      'cid': str(part['Content-ID'] or ''),
+                      'cid': str(part['Content-ID'] or ''), 'param': part.get_param('name'),
                       'data': base64.b64encode(part.get_payload(decode=True)).decode()})
 body = msg.get_body(preferencelist=('html', 'plain'))
 print(json.dumps({'subject': str(msg['subject']), 'from': addresses('from'), 'to': addresses('to'),
                   'cc': addresses('cc'), 'type': msg.get_content_type(),
                   'text': body.get_content().replace('\r\n', '\n'), 'textType': body.get_content_type(),
+                  'charset': body.get_content_charset(),
                   'parts': parts, 'defects': defects}))
 )py";
 
@@ -87,33 +91,87 @@ protected:
 
 } // namespace
 
-TEST_F(MimeMessageParseTest, NonAsciiSubjectAndBody)
+// What a reader shows is what was typed, whatever the text and the CharSet.
+TEST_F(MimeMessageParseTest, EveryTextUnderEveryCharSetReadsBackAsTyped)
 {
-    const QString subject = QString::fromUtf8("Rückruf erbeten: Frau Öztürk wegen der Überweisung vom März, "
-                                              "bitte heute noch anrufen (äöüß)");
-    const QString text = QString::fromUtf8("Grüße aus der Zentrale.\n.Punkt am Anfang\n\nAnruf um 14:05 Uhr; Kosten 5 €.\n");
-    for (const char *charSet : {"iso-8859-1", "UTF-8"}) {
+    const struct {
+        const char *name;
+        QString text;
+    } texts[] = {
+        {"ascii", QStringLiteral("Call back, please.")},
+        {"latin1", QString::fromUtf8("Grüße aus Köln, Frau Öztürk (äöüß)")},
+        {"windows-1252-only", QString::fromUtf8("Angebot – „Preis“ 5 € — ‹Zitat› …")},
+        {"non-european", QString::fromUtf8("„Preis“ 5 € für Łódź, Привет, 東京 😀")},
+    };
+    // The subject is longer than one encoded word.
+    const QString subjectTail = QString::fromUtf8(" – Rückruf erbeten, Paweł Łódź, 東京");
+    for (const char *charSet : {"ISO-8859-1", "ISO-8859-2", "UTF-8"}) {
+        for (const auto &t : texts) {
+            SCOPED_TRACE(std::string(charSet) + " " + t.name);
+            MimeMessageInput in = Input();
+            in.charSet = QString::fromLatin1(charSet);
+            in.subject = t.text + subjectTail;
+            in.fromDisplayName = t.text;
+            in.toNames = {t.text};
+            const QString body = t.text + QStringLiteral("\n.Punkt am Anfang\n.\nEnde\n");
+            in.message = PrepareBody(body);
+            in.attachments = {{File(QStringLiteral("a.bin"), "data"), t.text + QStringLiteral(".txt"), false}};
+            const QJsonObject read = Read(ComposeMimeMessage(in));
+            EXPECT_EQ(read[QStringLiteral("defects")].toArray(), QJsonArray());
+            EXPECT_EQ(read[QStringLiteral("subject")].toString(), t.text + subjectTail);
+            EXPECT_EQ(read[QStringLiteral("from")].toArray(), Mailbox(t.text, QStringLiteral("desk@answer.example")));
+            EXPECT_EQ(read[QStringLiteral("to")].toArray()[0], (QJsonArray{t.text, QStringLiteral("boss@client.example")}));
+            EXPECT_EQ(read[QStringLiteral("text")].toString(), body + QLatin1Char('\n'));
+            const QJsonValue part = read[QStringLiteral("parts")].toArray()[0];
+            EXPECT_EQ(part[QStringLiteral("name")].toString(), t.text + QStringLiteral(".txt"));
+            EXPECT_EQ(part[QStringLiteral("param")].toString(), t.text + QStringLiteral(".txt"));
+        }
+    }
+}
+
+TEST_F(MimeMessageParseTest, BodyLabelNamesItsBytes)
+{
+    const struct {
+        const char *charSet;
+        QString text;
+        const char *label;
+    } rows[] = {
+        {"iso-8859-1", QString::fromUtf8("Grüße"), "iso-8859-1"},
+        {"iso-8859-1", QString::fromUtf8("— „Zitat“ €"), "windows-1252"},
+        {"iso-8859-1", QString::fromUtf8("Łódź"), "utf-8"},
+        {"ISO-8859-2", QString::fromUtf8("Łódź"), "iso-8859-2"},
+        {"ISO-8859-2", QString::fromUtf8("Łódź €"), "utf-8"},
+        {"UTF-8", QStringLiteral("plain"), "utf-8"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.charSet) + " " + row.text.toStdString());
+        MimeMessageInput in = Input();
+        in.charSet = QString::fromLatin1(row.charSet);
+        in.message = PrepareBody(row.text);
+        const QJsonObject read = Read(ComposeMimeMessage(in));
+        EXPECT_EQ(read[QStringLiteral("charset")].toString(), QString::fromLatin1(row.label));
+        EXPECT_EQ(read[QStringLiteral("text")].toString(), row.text + QLatin1Char('\n'));
+    }
+}
+
+// Servers take lines of 1000 bytes with their CR LF, the stuffed dot included.
+TEST_F(MimeMessageParseTest, LongLinesFitOnTheWire)
+{
+    const QString line = QString::fromUtf8("Grüße ").repeated(400);
+    const QString dotted = QLatin1Char('.') + QString(1999, QLatin1Char('x'));
+    for (const char *charSet : {"ISO-8859-1", "UTF-8"}) {
         SCOPED_TRACE(charSet);
         MimeMessageInput in = Input();
-        in.subject = subject;
-        in.message = PrepareBody(text);
         in.charSet = QString::fromLatin1(charSet);
-        const QJsonObject read = Read(ComposeMimeMessage(in));
-        EXPECT_EQ(read[QStringLiteral("defects")].toArray(), QJsonArray());
-        EXPECT_EQ(read[QStringLiteral("subject")].toString(), subject);
-        EXPECT_EQ(read[QStringLiteral("from")].toArray(), Mailbox(QString::fromUtf8("Büro Süd"), QStringLiteral("desk@answer.example")));
-        EXPECT_EQ(read[QStringLiteral("to")].toArray(),
-                  (QJsonArray{QJsonArray{QString::fromUtf8("Jörg Müller"), QStringLiteral("boss@client.example")},
-                              QJsonArray{QStringLiteral("plain@client.example"), QStringLiteral("plain@client.example")}}));
-        EXPECT_EQ(read[QStringLiteral("cc")].toArray(), Mailbox(QStringLiteral("Carbon \"CC\" Copy"), QStringLiteral("cc@client.example")));
-        EXPECT_EQ(read[QStringLiteral("type")].toString(), QStringLiteral("text/plain"));
-        // The dot-stuffed line reads back with two dots: the server removes one.
-        QString expected = text;
-        expected.replace(QStringLiteral("\n.Punkt"), QStringLiteral("\n..Punkt"));
-        // ISO-8859-1 readers see the Windows-1252 euro byte as U+0080.
-        if (QLatin1String(charSet) == QLatin1String("iso-8859-1"))
-            expected.replace(QChar(0x20AC), QChar(0x80));
-        EXPECT_EQ(read[QStringLiteral("text")].toString(), expected + QLatin1Char('\n'));
+        in.subject = QString(950, QLatin1Char('s'));
+        in.message = PrepareBody(line + QLatin1Char('\n') + dotted);
+        const QByteArray message = ComposeMimeMessage(in);
+        DotStuffer stuffer;
+        for (const QByteArray &wire : stuffer.stuff(message).split('\n'))
+            EXPECT_LE(wire.size() + 1, 1000) << wire.left(20).constData();
+        const QJsonObject read = Read(message);
+        EXPECT_EQ(read[QStringLiteral("subject")].toString(), in.subject);
+        EXPECT_EQ(read[QStringLiteral("text")].toString().remove(QLatin1Char('\n')), line + dotted);
     }
 }
 

@@ -147,9 +147,10 @@ TEST_F(MimeMessageTest, BodyInTheCharSetsCodePage)
     EXPECT_TRUE(message.contains("\tcharset=\"UTF-8\"\r\nContent-Transfer-Encoding: 8bit\r\n"));
     EXPECT_TRUE(message.endsWith("\r\n\r\nGr\xc3\xbc\xc3\x9f" "e, 5 \xe2\x82\xac\r\n"));
 
+    // The euro sign needs Windows-1252: the bytes stay, the label says so.
     in.charSet = QStringLiteral("iso-8859-1");
     message = ComposeMimeMessage(in);
-    EXPECT_TRUE(message.contains("Content-Transfer-Encoding: 8bit"));
+    EXPECT_TRUE(message.contains("\tcharset=\"windows-1252\"\r\nContent-Transfer-Encoding: 8bit\r\n"));
     EXPECT_TRUE(message.endsWith("\r\n\r\nGr\xfc\xdf" "e, 5 \x80\r\n"));
 }
 

@@ -73,6 +73,35 @@ TEST_F(SendMailFake, PlainSendEventsInOrder)
     EXPECT_TRUE(server->messages()[0].contains("\r\nPlease call back.\r\n"));
 }
 
+// On the wire every line that starts with "." has one more, whatever wrote
+// it, and no line passes 1000 bytes with its CR LF.
+TEST_F(SendMailFake, WireLinesAreStuffedOnceAndShort)
+{
+    start(Scenario::Normal);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("f.bin"), QByteArray(45 + 14, 'x'));   // the last UU line starts with "."
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.setCharSet("UTF-8");
+    m.setEncodeType(1);
+    m.setMessage(".a\n..b\n" + QString::fromUtf8("Grüße ").repeated(400) + "\n." + QString(1500, 'y'));
+    m.setAttachment(dir.filePath("f.bin"));
+    m.Send();
+    ASSERT_EQ(log.lines.last(), "SendSuccesful");
+    ASSERT_EQ(server->messages().size(), 1);
+    const QByteArray wire = server->messages()[0];
+    EXPECT_TRUE(wire.contains("\r\n\r\n..a\r\n...b\r\n")) << wire.left(600).constData();
+    const QList<QByteArray> lines = wire.split('\n');
+    const qsizetype begin = lines.indexOf("begin 600 f.bin\r");
+    ASSERT_GT(begin, 0);
+    EXPECT_TRUE(lines[begin + 1].startsWith('M'));
+    EXPECT_TRUE(lines[begin + 2].startsWith("..") && !lines[begin + 2].startsWith("...")) << lines[begin + 2].constData();
+    EXPECT_TRUE(wire.contains("\r\n..yyy"));
+    for (const QByteArray &line : lines)
+        EXPECT_LE(line.size() + 1, 1000);
+}
+
 TEST_F(SendMailFake, AuthLoginAnswersOneLineEachAndKeepsThePasswordOutOfEvents)
 {
     start(Scenario::SplitReplies);   // the EHLO lines and every reply arrive in pieces
@@ -89,7 +118,7 @@ TEST_F(SendMailFake, AuthLoginAnswersOneLineEachAndKeepsThePasswordOutOfEvents)
     EXPECT_TRUE(log.lines.contains("Status: Sending Login Authentication..."));
     EXPECT_TRUE(log.lines.contains("Status: Host Login OK!"));
     EXPECT_EQ(server->transcript().mid(0, 7),
-              (QStringList{"EHLO example.com", "AUTH Login", "dXNlcg==", "czNjcmV0LXBhc3M=",
+              (QStringList{"EHLO example.com", "AUTH LOGIN", "dXNlcg==", "czNjcmV0LXBhc3M=",
                            "MAIL FROM: <desk@example.com>", "RCPT TO: <client@example.com>",
                            "RCPT TO: <cc@example.com>"}));
     EXPECT_EQ(server->transcript()[7], "RCPT TO: <bcc@example.com>");
@@ -104,7 +133,7 @@ TEST_F(SendMailFake, EmptyUserNameSendsAnEmptyLine)
     prepare(m);
     m.setUseAuthentication(true);
     m.Send();
-    EXPECT_EQ(server->transcript().mid(1, 3), (QStringList{"AUTH Login", "", ""}));
+    EXPECT_EQ(server->transcript().mid(1, 3), (QStringList{"AUTH LOGIN", "", ""}));
 }
 
 TEST_F(SendMailFake, RefusedMailFrom)
@@ -193,6 +222,25 @@ TEST_F(SendMailFake, DroppedDuringData)
     m.Send();
     EXPECT_EQ(log.starting("SendFailed").size(), 1) << log.lines.join('\n').toStdString();
     EXPECT_TRUE(log.starting("SendSuccesful").isEmpty());
+}
+
+// A server that goes away is noticed at once, not after MessageTimeout.
+TEST_F(SendMailFake, ServerClosingEndsTheWaitAtOnce)
+{
+    for (Scenario s : {Scenario::CloseAtData, Scenario::CloseAfterMessage}) {
+        start(s);
+        clsSendMail m;
+        EventLog log(m);
+        prepare(m);
+        m.setMessageTimeout(60);
+        QElapsedTimer t;
+        t.start();
+        m.Send();
+        EXPECT_LT(t.elapsed(), 2000);
+        EXPECT_EQ(log.starting("Send"),
+                  QStringList{"SendFailed: Connection closed: The SMTP Host closed the connection\r\n"});
+        EXPECT_FALSE(log.lines.contains("Status: Transmission Complete..."));
+    }
 }
 
 TEST_F(SendMailFake, RefusedConnection)

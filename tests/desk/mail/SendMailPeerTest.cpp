@@ -1,4 +1,5 @@
-// Sending to real servers: aiosmtpd with AUTH LOGIN, dovecot POP3, dnsmasq for the MX fallback.
+// Sending to real servers: aiosmtpd as Debian ships it (AUTH LOGIN offered, and a second one
+// that requires it), dovecot POP3, dnsmasq for the MX fallback.
 #include "desk/mail/modMXQuery.h"
 #include "tests/desk/mail/MailTestSupport.h"
 #include "tests/desk/mail/PrivateResolver.h"
@@ -6,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,13 +20,18 @@ namespace {
 bool g_privateResolver = false;
 
 QString maildirNew() { return peerDir("smtp") + "/maildir/new"; }
+QString authMaildirNew() { return peerDir("smtp-auth") + "/maildir/new"; }
+// The server that takes mail only after AUTH LOGIN.
+QString authServer() { return testAddress(11); }
 
 class SendMailPeer : public testing::Test {
 protected:
     void SetUp() override
     {
-        QDir(maildirNew()).removeRecursively();
-        QDir().mkpath(maildirNew());
+        for (const QString &dir : {maildirNew(), authMaildirNew()}) {
+            QDir(dir).removeRecursively();
+            QDir().mkpath(dir);
+        }
         mail::modMXQuery::reset();
         mail::modMXQuery::setResolvConfPath(peerDir("dns") + "/resolv.conf");
     }
@@ -40,16 +47,25 @@ protected:
         m.setSubject("Call for you");
         m.setMessage("Please call back.\r\nThanks.");
     }
-    // The one message that arrived, as Python's email package reads it.
-    static QJsonObject received()
+    // Logs in to the server that requires it.
+    void prepareLogin(clsSendMail &m, const QString &password = "p")
     {
-        const QStringList files = QDir(maildirNew()).entryList(QDir::Files);
+        prepare(m);
+        m.setSMTPHost(authServer());
+        m.setUseAuthentication(true);
+        m.setUsername("u");
+        m.setPassword(password);
+    }
+    // The one message that arrived, as Python's email package reads it.
+    static QJsonObject received(const QString &dir = maildirNew())
+    {
+        const QStringList files = QDir(dir).entryList(QDir::Files);
         EXPECT_EQ(files.size(), 1);
         if (files.isEmpty())
             return {};
         QProcess p;
         p.start("/usr/bin/python3", {qEnvironmentVariable("ARDENA_SOURCE_DIR") + "/tests/fixtures/smtp/parse_message.py",
-                                     maildirNew() + "/" + files.first()});
+                                     dir + "/" + files.first()});
         p.waitForFinished(20000);
         const QByteArray out = p.readAllStandardOutput();
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -81,42 +97,125 @@ TEST_F(SendMailPeer, PlainMessage)
     EXPECT_EQ(r["text"].toString(), "Please call back.\nThanks.\n");
 }
 
-TEST_F(SendMailPeer, AuthenticatedWithNonAsciiAndTwoAttachments)
+TEST_F(SendMailPeer, LoginToAServerThatRequiresIt)
+{
+    clsSendMail m;
+    EventLog log(m);
+    prepareLogin(m);
+    m.Send();
+    EXPECT_TRUE(log.lines.contains("Status: Host Login OK!")) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(log.lines.last(), "SendSuccesful");
+    EXPECT_EQ(received(authMaildirNew())["subject"].toString(), "Call for you");
+}
+
+TEST_F(SendMailPeer, RequiredLoginRefusedOrMissingFailsOnce)
+{
+    struct Row {
+        const char *name;
+        bool login;
+        const char *password;
+        const char *failure;
+    } rows[] = {
+        {"wrong-password", true, "wrong", "SendFailed: 535 5.7.8 Authentication credentials invalid\r\n"},
+        {"no-login", false, "", "SendFailed: 530 5.7.0 Authentication required\r\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        clsSendMail m;
+        EventLog log(m);
+        prepareLogin(m, row.password);
+        m.setUseAuthentication(row.login);
+        m.Send();
+        EXPECT_EQ(log.starting("SendFailed"), QStringList{row.failure});
+        EXPECT_TRUE(log.starting("SendSuccesful").isEmpty());
+        EXPECT_TRUE(QDir(authMaildirNew()).isEmpty());
+    }
+}
+
+// Subject, names, body and file names in every kind of text arrive as typed.
+TEST_F(SendMailPeer, TextsAndFileNamesUnderEachCharSet)
 {
     const QByteArray pdf = QByteArray(150000, '\x01') + QByteArray(3, '\xFF');
-    writeFile(dir.filePath("report.pdf"), pdf);
+    const QString fileName = QString::fromUtf8("Angebot für Łódź 東京.pdf");
+    writeFile(dir.filePath(fileName), pdf);
     writeFile(dir.filePath("notes.txt"), "line one\r\nline two\r\n");
-    // The euro sign has no place in ISO-8859-1, the label of every header word and of the default body.
-    for (const char *charset : {"iso-8859-1", "UTF-8"}) {
-        const QString euro = QString(charset) == "UTF-8" ? QString::fromUtf8(" \u20ac") : QString();
-        const QString subject = QString::fromUtf8("R\u00fcckruf f\u00fcr Herrn M\u00fcller");
-        const QString body = QString::fromUtf8("Gr\u00fc\u00dfe aus K\u00f6ln") + euro + ".";
+    const QString subject = QString::fromUtf8("Angebot – „Preis“ 5 € für Łódź");
+    const QString name = QString::fromUtf8("Paweł Łódź");
+    const QString body = QString::fromUtf8("— „Zitat“ €, Grüße aus Köln.\n.Punkt\n") + QString::fromUtf8("Grüße ").repeated(400);
+    for (const char *charset : {"ISO-8859-1", "ISO-8859-2", "UTF-8"}) {
+        SCOPED_TRACE(charset);
+        QDir(authMaildirNew()).removeRecursively();
+        QDir().mkpath(authMaildirNew());
+        clsSendMail m;
+        EventLog log(m);
+        prepareLogin(m);
+        m.setCharSet(charset);
+        m.setCcRecipient("copy@example.com");
+        m.setSubject(subject);
+        m.setFromDisplayName(name);
+        m.setRecipientDisplayName(name);
+        m.setMessage(body);
+        m.setAttachment(dir.filePath(fileName) + ";" + dir.filePath("notes.txt"));
+        m.Send();
+        EXPECT_EQ(log.lines.last(), "SendSuccesful") << log.lines.join('\n').toStdString();
+        const QJsonObject r = received(authMaildirNew());
+        EXPECT_EQ(r["subject"].toString(), subject);
+        EXPECT_EQ(r["from_name"].toString(), name);
+        EXPECT_EQ(r["to_names"].toArray().first().toString(), name);
+        // The long line comes back broken after blanks, nothing lost.
+        EXPECT_EQ(r["text"].toString().remove('\n'), QString(body + "\n").remove('\n'));
+        EXPECT_TRUE(r["text"].toString().startsWith(QString(body).section('\n', 0, 1) + "\n"));
+        EXPECT_EQ(r["cc"].toArray().first().toString(), "copy@example.com");
+        const QJsonArray att = r["attachments"].toArray();
+        ASSERT_EQ(att.size(), 2);
+        EXPECT_EQ(att[0].toObject()["name"].toString(), fileName);
+        EXPECT_EQ(att[0].toObject()["param_name"].toString(), fileName);
+        EXPECT_EQ(att[0].toObject()["sha256"].toString(), sha256(pdf));
+        EXPECT_EQ(att[1].toObject()["name"].toString(), "notes.txt");
+        EXPECT_EQ(att[1].toObject()["sha256"].toString(), sha256("line one\r\nline two\r\n"));
+    }
+}
+
+// Sizes around the line lengths of both encodings: 45 bytes a UU line, 57 a
+// Base64 line, 11400 a Base64 chunk. A UU line of 14 bytes starts with ".".
+TEST_F(SendMailPeer, AttachmentSizesArriveByteExact)
+{
+    QList<int> sizes{0, 1, 13, 14, 15, 11399, 11400, 11401};
+    for (int k = 1; k <= 3; ++k)
+        for (int base : {45 * k, 57 * k})
+            for (int d : {-1, 0, 1, 14})
+                if (!sizes.contains(base + d))
+                    sizes << base + d;
+    QStringList paths;
+    QHash<QString, QString> sums;
+    for (int size : sizes) {
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char((i * 151 + size) & 0xFF);
+        const QString name = QString("s%1.bin").arg(size);
+        writeFile(dir.filePath(name), bytes);
+        paths << dir.filePath(name);
+        sums[name] = sha256(bytes);
+    }
+    for (int encodeType : {0, 1}) {
+        SCOPED_TRACE(encodeType == 0 ? "Base64" : "UU");
         QDir(maildirNew()).removeRecursively();
         QDir().mkpath(maildirNew());
         clsSendMail m;
         EventLog log(m);
         prepare(m);
-        m.setCharSet(charset);
-        m.setUseAuthentication(true);
-        m.setUsername("u");
-        m.setPassword("p");
-        m.setCcRecipient("copy@example.com");
-        m.setSubject(subject);
-        m.setMessage(body);
-        m.setAttachment(dir.filePath("report.pdf") + ";" + dir.filePath("notes.txt"));
+        m.setEncodeType(encodeType);
+        m.setAttachment(paths.join(';'));
         m.Send();
-        EXPECT_TRUE(log.lines.contains("Status: Host Login OK!")) << charset;
         EXPECT_EQ(log.lines.last(), "SendSuccesful") << log.lines.join('\n').toStdString();
         const QJsonObject r = received();
-        EXPECT_EQ(r["subject"].toString(), subject) << charset;
-        EXPECT_EQ(r["text"].toString(), body + "\n") << charset;
-        EXPECT_EQ(r["cc"].toArray().first().toString(), "copy@example.com");
-        const QJsonArray att = r["attachments"].toArray();
-        ASSERT_EQ(att.size(), 2);
-        EXPECT_EQ(att[0].toObject()["name"].toString(), "report.pdf");
-        EXPECT_EQ(att[0].toObject()["sha256"].toString(), sha256(pdf));
-        EXPECT_EQ(att[1].toObject()["name"].toString(), "notes.txt");
-        EXPECT_EQ(att[1].toObject()["sha256"].toString(), sha256("line one\r\nline two\r\n"));
+        const QJsonArray got = r[encodeType == 0 ? "attachments" : "uu"].toArray();
+        ASSERT_EQ(got.size(), sizes.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            const QString name = got[i].toObject()["name"].toString();
+            EXPECT_EQ(name, QString("s%1.bin").arg(sizes[i]));
+            EXPECT_EQ(got[i].toObject()["sha256"].toString(), sums[name]) << name.toStdString();
+        }
     }
 }
 
@@ -138,21 +237,6 @@ TEST_F(SendMailPeer, HtmlWithEmbeddedImage)
     const QJsonObject a = r["attachments"].toArray().first().toObject();
     EXPECT_EQ(a["sha256"].toString(), sha256(gif));
     EXPECT_EQ(a["content_id"].toString(), "<logo.gif>");
-}
-
-TEST_F(SendMailPeer, WrongPasswordFailsOnce)
-{
-    clsSendMail m;
-    EventLog log(m);
-    prepare(m);
-    m.setUseAuthentication(true);
-    m.setUsername("u");
-    m.setPassword("wrong");
-    m.Send();
-    const QStringList failed = log.starting("SendFailed");
-    ASSERT_EQ(failed.size(), 1);
-    EXPECT_TRUE(failed[0].startsWith("SendFailed: 535")) << failed[0].toStdString();
-    EXPECT_TRUE(QDir(maildirNew()).isEmpty());
 }
 
 TEST_F(SendMailPeer, Pop3BeforeSmtp)

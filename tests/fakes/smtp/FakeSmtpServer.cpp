@@ -153,6 +153,8 @@ void FakeSmtpServer::session(int fd)
         } else if (verb == u"RCPT") {
             reply(fd, "250 2.1.5 OK\r\n");
         } else if (verb == u"DATA") {
+            if (m_scenario == Scenario::CloseAtData)
+                return;
             reply(fd, "354 End data with <CR><LF>.<CR><LF>\r\n");
             QByteArray message;
             while (readLine(fd, buffer, line, m_stop) && line != ".") {
@@ -164,6 +166,8 @@ void FakeSmtpServer::session(int fd)
                 std::lock_guard<std::mutex> g(m_lock);
                 m_messages << message;
             }
+            if (m_scenario == Scenario::CloseAfterMessage)
+                return;
             reply(fd, "250 2.0.0 queued\r\n");
         } else if (verb == u"QUIT") {
             reply(fd, "221 2.0.0 bye\r\n");

@@ -19,6 +19,8 @@ public:
         SplitReplies,    // every reply written in pieces, the EHLO lines in separate writes
         SilentAtMail,    // no answer to MAIL FROM
         DropDuringData,  // closes the connection after the first message bytes
+        CloseAtData,     // closes the connection on DATA, without a reply
+        CloseAfterMessage, // takes the message up to "." and closes without a reply
         Silent,          // accepts and never says a word
         AuthRefused,     // AUTH LOGIN ends with "535 5.7.8 Authentication credentials invalid"
         AuthSilent,      // no answer after the password
