@@ -278,7 +278,12 @@ void SendMessage::writeMsnLog(const SendInputs &in) {
 
 void SendMessage::poSendMail_SendFailed(const QString &Explanation) {
     m_outcome = Outcome::Failed;
-    const QString text = QStringLiteral("SMTP error: ") + Explanation;
+    // Each text of the explanation ends with CR LF; the last one would
+    // leave an empty line in the box and a line break in the log.
+    QString explanation = Explanation;
+    while (explanation.endsWith(u'\n') || explanation.endsWith(u'\r'))
+        explanation.chop(1);
+    const QString text = QStringLiteral("SMTP error: ") + explanation;
     m_view.ShowMessage(QStringLiteral("SMTP Error"), text, SendView::Icon::Information);
     WriteGlobalLog(text, LogError, m_current ? m_current->call.clientMSN : QString(),
         m_current ? m_current->param2 : QString());

@@ -45,7 +45,7 @@ protected:
             if (duringSend)
                 duringSend();
             if (refuse.contains(m.Recipient()))
-                emit m.SendFailed("550 mailbox unavailable");
+                emit m.SendFailed("550 mailbox unavailable\r\n");   // each text ends with CR LF
             else if (!silent.contains(m.Recipient())) {
                 emit m.Progress(100);
                 emit m.SendSuccesful();
