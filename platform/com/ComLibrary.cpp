@@ -28,8 +28,13 @@ std::map<QString, void *> &libs()
     return loaded;
 }
 
-void *load(const QString &path)
+} // namespace
+
+void *com::loadModule(const QString &path)
 {
+    // A relative name would be searched for along the library path.
+    if (!QDir::isAbsolutePath(path) || !path.startsWith('/'))
+        return nullptr;
     std::lock_guard guard(libsLock);
     auto it = libs().find(path);
     if (it != libs().end())
@@ -43,8 +48,6 @@ void *load(const QString &path)
     return handle;
 }
 
-} // namespace
-
 HRESULT CoGetClassObject(REFCLSID clsid, std::uint32_t context, void *, REFIID iid, void **out)
 {
     if (!out)
@@ -56,10 +59,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, std::uint32_t context, void *, REFIID i
     const auto path = Registry::readString(Hive::Machine, key, QString());
     if (!path || path->isEmpty())
         return REGDB_E_CLASSNOTREG;
-    // A relative name would be searched for along the library path.
-    if (!QDir::isAbsolutePath(*path) || !path->startsWith('/'))
-        return CO_E_DLLNOTFOUND;
-    void *handle = load(*path);
+    void *handle = com::loadModule(*path);
     if (!handle)
         return CO_E_DLLNOTFOUND;
     auto get = reinterpret_cast<GetClassObjectFn>(dlsym(handle, "DllGetClassObject"));

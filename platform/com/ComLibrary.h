@@ -20,5 +20,8 @@ QString classesRoot();
 // The ProgID registered for a class id; empty when none.
 QString progIdFromClsid(const CLSID &clsid);
 HRESULT createByProgId(const QString &progId, REFIID iid, void **out);
+// Loads a module by its absolute path (once) and hands it the program's runtime;
+// null for a relative path or a file that does not load.
+void *loadModule(const QString &path);
 
 } // namespace com

@@ -4,6 +4,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComInterfaces.h"
 
+#include <QStringList>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -13,12 +14,29 @@ namespace com {
 // Calls one member on the interface pointer 'self' with the arguments of 'params'.
 using DispInvoker = HRESULT (*)(IDispatch *self, DISPPARAMS *params, VARIANT *result, std::uint32_t *argErr);
 
+// A parameter's or result's type as type information tells it: a base type
+// (VT_I4, VT_BSTR, VT_VARIANT, VT_UNKNOWN, VT_DISPATCH or VT_USERDEFINED with
+// the type's name) inside 'pointers' levels of VT_PTR.
+struct ElemType {
+    VARTYPE vt;
+    std::uint8_t pointers;
+    const char16_t *userType;
+};
+
+// The name of an interface or enumeration of a type library, for its members'
+// parameter types; specialised beside the type: static constexpr const char16_t *value.
+template <class T> struct TypeName;
+
 struct DispMember {
     const char16_t *name;
     DISPID id;
     std::uint16_t flags; // DISPATCH_METHOD or DISPATCH_PROPERTYGET
     std::uint32_t inArgs;
-    DispInvoker invoke;
+    DispInvoker invoke;      // null for an event, which the object's sinks implement
+    const char16_t *help;
+    const char16_t *params;  // the in-parameters' names, separated by single blanks
+    const ElemType *types;   // the in-parameters' types, then the result's (when hasResult)
+    bool hasResult;          // the last parameter is the [out, retval] one
 };
 
 struct DispTable {
@@ -27,15 +45,18 @@ struct DispTable {
     std::size_t count;
 };
 
-// Names compare without regard to case; further names (parameters) are unknown.
+// Names compare without regard to case; further names are the member's
+// parameters, answered with their positions from 0.
 HRESULT dispGetIDsOfNames(const DispTable &table, OLECHAR **names, std::uint32_t count, DISPID *ids);
-// A failing member fills 'excep' from the thread's error object (when the
-// object supports error info for the interface) and answers DISP_E_EXCEPTION;
-// without 'excep' its own HRESULT is returned.
+// Arguments may be named by those positions. A failing member fills 'excep'
+// from the thread's error object (when the object supports error info for the
+// interface) and answers DISP_E_EXCEPTION; without 'excep' its own HRESULT is returned.
 HRESULT dispInvoke(const DispTable &table, IDispatch *self, DISPID id, REFIID iid, std::uint16_t flags,
                    DISPPARAMS *params, VARIANT *result, EXCEPINFO *excep, std::uint32_t *argErr);
 // Fills an EXCEPINFO from the thread's error object (if any) for a failed call.
 void fillExcepInfo(EXCEPINFO *excep, HRESULT hr);
+const DispMember *findMember(const DispTable &table, DISPID id);
+QStringList paramNames(const DispMember &member);
 
 namespace detail {
 
@@ -47,6 +68,52 @@ template <class I, class... A> struct MemberSig<HRESULT (I::*)(A...)> {
 };
 
 template <class T> constexpr bool isOut = std::is_pointer_v<T> && !std::is_same_v<T, BSTR>;
+
+template <class T> constexpr ElemType elemType()
+{
+    if constexpr (std::is_same_v<T, LONG>)
+        return {VT_I4, 0, nullptr};
+    else if constexpr (std::is_same_v<T, BSTR>)
+        return {VT_BSTR, 0, nullptr};
+    else if constexpr (std::is_same_v<T, VARIANT>)
+        return {VT_VARIANT, 0, nullptr};
+    else if constexpr (std::is_same_v<T, IUnknown *>)
+        return {VT_UNKNOWN, 0, nullptr};
+    else if constexpr (std::is_same_v<T, IDispatch *>)
+        return {VT_DISPATCH, 0, nullptr};
+    else if constexpr (std::is_enum_v<T>)
+        return {VT_USERDEFINED, 0, TypeName<T>::value};
+    else if constexpr (std::is_pointer_v<T> && std::is_class_v<std::remove_pointer_t<T>>)
+        return {VT_USERDEFINED, 1, TypeName<std::remove_pointer_t<T>>::value};
+    else {
+        static_assert(std::is_pointer_v<T>, "a parameter type that type information cannot tell");
+        ElemType inner = elemType<std::remove_pointer_t<T>>();
+        ++inner.pointers;
+        return inner;
+    }
+}
+
+template <class... A> inline constexpr ElemType kElemTypes[sizeof...(A) + 1] = {elemType<A>()..., {VT_EMPTY, 0, nullptr}};
+
+template <class Args> struct ElemTypesOf;
+template <class... A> struct ElemTypesOf<std::tuple<A...>> {
+    static constexpr const ElemType *value = kElemTypes<A...>;
+};
+
+consteval std::uint32_t countNames(const char16_t *names)
+{
+    std::uint32_t n = 0;
+    bool inName = false;
+    for (; *names; ++names) {
+        if (*names == u' ')
+            inName = false;
+        else if (!inName) {
+            inName = true;
+            ++n;
+        }
+    }
+    return n;
+}
 
 template <class Sig> constexpr std::size_t inCount()
 {
@@ -172,12 +239,28 @@ template <auto Member> HRESULT invokeMember(IDispatch *self, DISPPARAMS *params,
                                      std::make_index_sequence<detail::inCount<Sig>()>{});
 }
 
-// One table row: name, dispid, flags and the member it calls.
-template <auto Member> constexpr DispMember dispMember(const char16_t *name, DISPID id, std::uint16_t flags)
+// One table row: name, dispid, flags, the member it calls, its help string and
+// the names of its in-parameters (a count that differs from the member's does
+// not compile). Types come from the member's signature.
+template <auto Member>
+consteval DispMember dispMember(const char16_t *name, DISPID id, std::uint16_t flags, const char16_t *help = u"",
+                                const char16_t *params = u"")
 {
-    return {name, id, flags,
-            static_cast<std::uint32_t>(detail::inCount<detail::MemberSig<decltype(Member)>>()),
-            &invokeMember<Member>};
+    using Sig = detail::MemberSig<decltype(Member)>;
+    constexpr auto in = static_cast<std::uint32_t>(detail::inCount<Sig>());
+    if (detail::countNames(params) != in)
+        throw "the parameter names do not match the member's in-parameters";
+    return {name, id, flags, in, &invokeMember<Member>, help, params, detail::ElemTypesOf<typename Sig::Args>::value,
+            in != Sig::count};
+}
+
+// A row of an outgoing (event) interface: the sinks implement it, so it calls nothing.
+template <class... Args>
+consteval DispMember eventMember(const char16_t *name, DISPID id, const char16_t *help, const char16_t *params = u"")
+{
+    if (detail::countNames(params) != sizeof...(Args))
+        throw "the parameter names do not match the event's arguments";
+    return {name, id, DISPATCH_METHOD, sizeof...(Args), nullptr, help, params, detail::kElemTypes<Args...>, false};
 }
 
 } // namespace com

@@ -7,8 +7,9 @@
 
 namespace com {
 
-// Answers IUnknown and Iid; the last Release deletes the object.
-template <class Base, const IID &Iid> class SingleInterfaceObject : public Base {
+// Answers IUnknown and Iid; the last Release deletes the object, unless it is
+// not Owned by its references (an object kept for the life of the module).
+template <class Base, const IID &Iid, bool Owned = true> class SingleInterfaceObject : public Base {
 public:
     HRESULT QueryInterface(REFIID iid, void **out) override
     {
@@ -26,7 +27,7 @@ public:
     ULONG Release() override
     {
         const ULONG n = --refs_;
-        if (n == 0)
+        if (n == 0 && Owned)
             delete this;
         return n;
     }

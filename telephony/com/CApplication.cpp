@@ -12,20 +12,6 @@
 namespace pylonex {
 namespace {
 
-const com::DispMember kMembers[] = {
-    com::dispMember<&IApplication::Connect>(u"Connect", 1, DISPATCH_METHOD),
-    com::dispMember<&IApplication::Dispose>(u"Dispose", 2, DISPATCH_METHOD),
-    com::dispMember<&IApplication::SetServer>(u"SetServer", 3, DISPATCH_METHOD),
-    com::dispMember<&IApplication::SetLogin>(u"SetLogin", 4, DISPATCH_METHOD),
-    com::dispMember<&IApplication::GetNextUserMessage>(u"GetNextUserMessage", 5, DISPATCH_METHOD),
-    com::dispMember<&IApplication::get_FirstLine>(u"FirstLine", 6, DISPATCH_PROPERTYGET),
-    com::dispMember<&IApplication::get_SecondLine>(u"SecondLine", 7, DISPATCH_PROPERTYGET),
-    com::dispMember<&IApplication::get_Lines>(u"Lines", 8, DISPATCH_PROPERTYGET),
-    com::dispMember<&IApplication::get_UserMessageCount>(u"UserMessageCount", 9, DISPATCH_PROPERTYGET),
-    com::dispMember<&IApplication::get_LastLoginResult>(u"LastLoginResult", 10, DISPATCH_PROPERTYGET),
-};
-const com::DispTable kTable{&IID_IApplication, kMembers, std::size(kMembers)};
-
 CApplication::LinkFactory linkFactory = &makeCtiLink;
 
 DISPID eventOf(Callstate state)
@@ -56,8 +42,6 @@ void setLine(CLine *&slot, CLine *line)
 } // namespace
 
 void CApplication::setLinkFactory(LinkFactory factory) { linkFactory = factory ? factory : &makeCtiLink; }
-
-const com::DispTable &CApplication::table() const { return kTable; }
 
 CApplication::CApplication() : events_(this, DIID__IApplicationEvents), self_(std::make_shared<AppRef>())
 {

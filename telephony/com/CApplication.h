@@ -57,7 +57,6 @@ public:
     void fireReconnect();
 
 protected:
-    const com::DispTable &table() const override;
     void finalRelease() override;
     void *otherInterface(REFIID iid) override;
 

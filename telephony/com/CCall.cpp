@@ -10,31 +10,6 @@
 #include "telephony/com/ErrorTexts.h"
 
 namespace pylonex {
-namespace {
-
-const com::DispMember kMembers[] = {
-    com::dispMember<&ICall::Answer>(u"Answer", 1, DISPATCH_METHOD),
-    com::dispMember<&ICall::Hangup>(u"Hangup", 2, DISPATCH_METHOD),
-    com::dispMember<&ICall::MergeCall>(u"MergeCall", 3, DISPATCH_METHOD),
-    com::dispMember<&ICall::RedirectTo>(u"RedirectTo", 4, DISPATCH_METHOD),
-    com::dispMember<&ICall::Unhold>(u"Unhold", 5, DISPATCH_METHOD),
-    com::dispMember<&ICall::get_CurrentNumber>(u"CurrentNumber", 6, DISPATCH_PROPERTYGET),
-    com::dispMember<&ICall::get_DisplayName>(u"DisplayName", 7, DISPATCH_PROPERTYGET),
-    com::dispMember<&ICall::get_ID>(u"ID", 8, DISPATCH_PROPERTYGET),
-    com::dispMember<&ICall::get_ParentLine>(u"ParentLine", 9, DISPATCH_PROPERTYGET),
-    com::dispMember<&ICall::get_RemoteContact>(u"RemoteContact", 10, DISPATCH_PROPERTYGET),
-    com::dispMember<&ICall::get_State>(u"State", 11, DISPATCH_PROPERTYGET),
-    com::dispMember<&ICall::get_LocalNumber>(u"LocalNumber", 12, DISPATCH_PROPERTYGET),
-    com::dispMember<&ICall::get_OutBound>(u"OutBound", 13, DISPATCH_PROPERTYGET),
-    com::dispMember<&ICall::StartCallRecording>(u"StartCallRecording", 14, DISPATCH_METHOD),
-    com::dispMember<&ICall::get_RedirectingNumber>(u"RedirectingNumber", 15, DISPATCH_PROPERTYGET),
-};
-const com::DispTable kTable{&IID_ICall, kMembers, std::size(kMembers)};
-
-} // namespace
-
-const com::DispTable &CCall::table() const { return kTable; }
-
 CCall *CCall::create(AppRefPtr app, CLine *line, LONG callId)
 {
     auto *call = new CCall;

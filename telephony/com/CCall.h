@@ -42,7 +42,6 @@ public:
     void removeFromLine();
 
 protected:
-    const com::DispTable &table() const override;
     void finalRelease() override;
 
 private:

@@ -5,19 +5,6 @@
 #include "telephony/com/Collection.h"
 
 namespace pylonex {
-namespace {
-
-const com::DispMember kMembers[] = {
-    com::dispMember<&ICalls::get_Count>(u"Count", 1, DISPATCH_PROPERTYGET),
-    com::dispMember<&ICalls::get_Item>(u"Item", DISPID_VALUE, DISPATCH_PROPERTYGET | DISPATCH_METHOD),
-    com::dispMember<&ICalls::get__NewEnum>(u"_NewEnum", DISPID_NEWENUM, DISPATCH_PROPERTYGET | DISPATCH_METHOD),
-};
-const com::DispTable kTable{&IID_ICalls, kMembers, std::size(kMembers)};
-
-} // namespace
-
-const com::DispTable &CCalls::table() const { return kTable; }
-
 HRESULT CCalls::get_Count(LONG *count)
 {
     if (!count)

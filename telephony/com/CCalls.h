@@ -27,7 +27,6 @@ public:
     bool empty() const { return calls_.empty(); }
 
 protected:
-    const com::DispTable &table() const override;
     void finalRelease() override { clear(); }
 
 private:

@@ -12,28 +12,9 @@
 namespace pylonex {
 namespace {
 
-const com::DispMember kMembers[] = {
-    com::dispMember<&ILine::Open>(u"Open", 1, DISPATCH_METHOD),
-    com::dispMember<&ILine::Close>(u"Close", 2, DISPATCH_METHOD),
-    com::dispMember<&ILine::MakeCall>(u"MakeCall", 3, DISPATCH_METHOD),
-    com::dispMember<&ILine::SwapHold>(u"SwapHold", 4, DISPATCH_METHOD),
-    com::dispMember<&ILine::MergeCalls>(u"MergeCalls", 5, DISPATCH_METHOD),
-    com::dispMember<&ILine::SendMessage>(u"SendMessage", 6, DISPATCH_METHOD),
-    com::dispMember<&ILine::get_ActiveCall>(u"ActiveCall", 7, DISPATCH_PROPERTYGET),
-    com::dispMember<&ILine::get_Application>(u"Application", 8, DISPATCH_PROPERTYGET),
-    com::dispMember<&ILine::get_Calls>(u"Calls", 9, DISPATCH_PROPERTYGET),
-    com::dispMember<&ILine::get_DisplayName>(u"DisplayName", 10, DISPATCH_PROPERTYGET),
-    com::dispMember<&ILine::get_ID>(u"ID", 11, DISPATCH_PROPERTYGET),
-    com::dispMember<&ILine::get_Name>(u"Name", 12, DISPATCH_PROPERTYGET),
-    com::dispMember<&ILine::get_Number>(u"Number", 13, DISPATCH_PROPERTYGET),
-};
-const com::DispTable kTable{&IID_ILine, kMembers, std::size(kMembers)};
-
 HRESULT noApplication() { return com::reportError(CLSID_Line, kLineWithoutApplication, E_CONNECTIONERROR); }
 
 } // namespace
-
-const com::DispTable &CLine::table() const { return kTable; }
 
 CLine *CLine::create()
 {

@@ -44,7 +44,6 @@ public:
     void detach();
 
 protected:
-    const com::DispTable &table() const override;
     void finalRelease() override;
 
 private:

@@ -10,20 +10,6 @@
 #include "telephony/com/ErrorTexts.h"
 
 namespace pylonex {
-namespace {
-
-const com::DispMember kMembers[] = {
-    com::dispMember<&ILines::get_Application>(u"Application", 1, DISPATCH_PROPERTYGET),
-    com::dispMember<&ILines::get_Count>(u"Count", 2, DISPATCH_PROPERTYGET),
-    com::dispMember<&ILines::get_Item>(u"Item", DISPID_VALUE, DISPATCH_PROPERTYGET | DISPATCH_METHOD),
-    com::dispMember<&ILines::get__NewEnum>(u"_NewEnum", DISPID_NEWENUM, DISPATCH_PROPERTYGET | DISPATCH_METHOD),
-};
-const com::DispTable kTable{&IID_ILines, kMembers, std::size(kMembers)};
-
-} // namespace
-
-const com::DispTable &CLines::table() const { return kTable; }
-
 void CLines::finalRelease()
 {
     clear();

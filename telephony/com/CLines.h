@@ -43,7 +43,6 @@ public:
     }
 
 protected:
-    const com::DispTable &table() const override;
     void finalRelease() override;
 
 private:

@@ -10,24 +10,7 @@ enum ContactField {
 #undef PYLONEX_FIELD_INDEX
 };
 
-std::array<com::DispMember, 38> makeTable()
-{
-    std::array<com::DispMember, 38> t{{
-#define PYLONEX_FIELD_ROW(name) com::dispMember<&IRemoteContact::get_##name>(u## #name, 0, DISPATCH_PROPERTYGET),
-        PYLONEX_CONTACT_FIELDS(PYLONEX_FIELD_ROW)
-#undef PYLONEX_FIELD_ROW
-    }};
-    for (std::size_t i = 0; i < t.size(); ++i)
-        t[i].id = DISPID(i + 1);
-    return t;
-}
-
-const std::array<com::DispMember, 38> kMembers = makeTable();
-const com::DispTable kTable{&IID_IRemoteContact, kMembers.data(), kMembers.size()};
-
 } // namespace
-
-const com::DispTable &CRemoteContact::table() const { return kTable; }
 
 HRESULT CRemoteContact::get(int index, BSTR *value)
 {

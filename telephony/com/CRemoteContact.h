@@ -20,7 +20,6 @@ public:
     const QString &field(int index) const { return fields_[std::size_t(index)]; }
 
 protected:
-    const com::DispTable &table() const override;
     bool supportsErrorInfo() const override { return false; }
 
 private:

@@ -3,6 +3,7 @@
 
 #include "platform/com/ComModule.h"
 #include "platform/com/DispatchTable.h"
+#include "telephony/com/PylonexTypeLib.h"
 
 namespace pylonex {
 
@@ -42,14 +43,20 @@ public:
     {
         if (!count)
             return E_POINTER;
-        *count = 0;
+        *count = 1;
         return S_OK;
     }
-    HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo **info) override
+    HRESULT GetTypeInfo(std::uint32_t index, LCID, ITypeInfo **info) override
     {
-        if (info)
-            *info = nullptr;
-        return E_NOTIMPL;
+        if (!info)
+            return E_POINTER;
+        *info = nullptr;
+        if (index != 0)
+            return DISP_E_BADINDEX;
+        ITypeLib *lib = typeLibrary();
+        const HRESULT hr = lib->GetTypeInfoOfGuid(MainIid, info);
+        lib->Release();
+        return hr;
     }
     HRESULT GetIDsOfNames(REFIID, OLECHAR **names, std::uint32_t count, LCID, DISPID *ids) override
     {
@@ -63,12 +70,17 @@ public:
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == MainIid ? S_OK : S_FALSE; }
 
     Main *iface() { return static_cast<Main *>(this); }
+    // The interface's members, from the library's table of types.
+    static const com::DispTable &table()
+    {
+        static const com::DispTable &members = dispTable(MainIid);
+        return members;
+    }
 
 protected:
     DualObject() { com::ComModule::instance().lock(); }
     virtual ~DualObject() { com::ComModule::instance().unlock(); }
 
-    virtual const com::DispTable &table() const = 0;
     virtual void finalRelease() {}
     virtual bool supportsErrorInfo() const { return true; }
     virtual void *otherInterface(REFIID) { return nullptr; }

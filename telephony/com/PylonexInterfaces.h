@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/com/ComInterfaces.h"
+#include "platform/com/DispatchTable.h"
 #include "telephony/com/PylonexIds.h"
 
 struct ILine;
@@ -99,3 +100,18 @@ enum ApplicationEventId : DISPID {
     DISPID_OnReconnect = 12,
     DISPID_OnDisconnect = 13,
 };
+
+// The names the type library gives the types that members pass.
+#define PYLONEX_TYPE_NAME(type)                                                                                      \
+    template <> struct com::TypeName<type> {                                                                          \
+        static constexpr const char16_t *value = u"" #type;                                                           \
+    };
+PYLONEX_TYPE_NAME(IApplication)
+PYLONEX_TYPE_NAME(ILines)
+PYLONEX_TYPE_NAME(ILine)
+PYLONEX_TYPE_NAME(ICalls)
+PYLONEX_TYPE_NAME(ICall)
+PYLONEX_TYPE_NAME(IRemoteContact)
+PYLONEX_TYPE_NAME(Callstate)
+PYLONEX_TYPE_NAME(LoginResult)
+#undef PYLONEX_TYPE_NAME

@@ -4,6 +4,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "telephony/com/CApplication.h"
 #include "telephony/com/PylonexRegistration.h"
+#include "telephony/com/PylonexTypeLib.h"
 
 #include <mutex>
 
@@ -43,3 +44,12 @@ PYLONEX_EXPORT HRESULT DllUnregisterServer() { return pylonex::unregisterServer(
 
 // The loading program's COM runtime: one error object per thread for both.
 PYLONEX_EXPORT void ComAttachRuntime(const ComRuntimeHost *host) { com::attachRuntime(host); }
+
+// The type library the module carries (resource 1), for LoadTypeLib of its file.
+PYLONEX_EXPORT HRESULT ComTypeLibResource(std::uint32_t id, ITypeLib **lib)
+{
+    if (!lib)
+        return E_INVALIDARG;
+    *lib = id == 1 ? pylonex::typeLibrary() : nullptr;
+    return *lib ? S_OK : TYPE_E_ELEMENTNOTFOUND;
+}

@@ -5,6 +5,7 @@
 #include "platform/com/ComLibrary.h"
 #include "platform/com/Guid.h"
 #include "telephony/com/PylonexIds.h"
+#include "telephony/com/PylonexTypeLib.h"
 
 #include <QFileInfo>
 
@@ -24,23 +25,6 @@ const ClassEntry kClasses[] = {
     {"Application", &CLSID_Application}, {"RemoteContact", &CLSID_RemoteContact}, {"Line", &CLSID_Line},
     {"Lines", &CLSID_Lines},             {"Call", &CLSID_Call},                   {"Calls", &CLSID_Calls},
 };
-
-struct InterfaceEntry {
-    const char *name;
-    const GUID *iid;
-    bool dispatchOnly;
-};
-
-const InterfaceEntry kInterfaces[] = {
-    {"IRemoteContact", &IID_IRemoteContact, false}, {"_IApplicationEvents", &DIID__IApplicationEvents, true},
-    {"ICall", &IID_ICall, false},                   {"ILine", &IID_ILine, false},
-    {"IApplication", &IID_IApplication, false},     {"ILines", &IID_ILines, false},
-    {"ICalls", &IID_ICalls, false},
-};
-
-// The marshaller of automation interfaces.
-const char *const kProxyStub = "{00020424-0000-0000-C000-000000000046}";
-const char *const kTypeLibVersion = "1.1";
 
 QString root() { return com::classesRoot(); }
 
@@ -91,19 +75,15 @@ HRESULT registerServer(const QString &modulePath)
         w.value(key + "\\InprocServer32", "ThreadingModel", "Apartment");
         w.value(key + "\\TypeLib", QString(), libid);
     }
-    const QString lib = root() + "\\TypeLib\\" + libid + '\\' + kTypeLibVersion;
-    w.value(lib, QString(), "Pylonex 1.1.0.2 Type Library");
-    w.value(lib + "\\0\\win32", QString(), modulePath);
-    w.value(lib + "\\FLAGS", QString(), "0");
-    w.value(lib + "\\HELPDIR", QString(), QFileInfo(modulePath).absolutePath());
-    for (const InterfaceEntry &i : kInterfaces) {
-        const QString key = root() + "\\Interface\\" + com::guidToString(*i.iid);
-        w.value(key, QString(), QString::fromLatin1(i.name));
-        w.value(key + "\\ProxyStubClsid32", QString(), kProxyStub);
-        w.value(key + "\\TypeLib", QString(), libid);
-        w.value(key + "\\TypeLib", "Version", kTypeLibVersion);
-    }
-    return w.ok ? S_OK : E_ACCESSDENIED;
+    if (!w.ok)
+        return E_ACCESSDENIED;
+    // The type library the module carries, with the module's folder for help.
+    ITypeLib *lib = typeLibrary();
+    const QString helpDir = QFileInfo(modulePath).absolutePath();
+    const HRESULT hr = RegisterTypeLib(lib, reinterpret_cast<LPCOLESTR>(modulePath.utf16()),
+                                       reinterpret_cast<LPCOLESTR>(helpDir.utf16()));
+    lib->Release();
+    return hr;
 }
 
 HRESULT unregisterServer()
@@ -114,9 +94,8 @@ HRESULT unregisterServer()
         Registry::deleteKey(Hive::Machine, root() + "\\Pylonex." + name);
         Registry::deleteKey(Hive::Machine, root() + "\\CLSID\\" + com::guidToString(*c.clsid));
     }
-    Registry::deleteKey(Hive::Machine, root() + "\\TypeLib\\" + com::guidToString(LIBID_PYLONEXLib));
-    for (const InterfaceEntry &i : kInterfaces)
-        Registry::deleteKey(Hive::Machine, root() + "\\Interface\\" + com::guidToString(*i.iid));
+    const com::TypeLibDescription &lib = typeLibDescription();
+    UnRegisterTypeLib(*lib.libid, lib.major, lib.minor, lib.lcid, SYS_WIN32);
     return S_OK;
 }
 

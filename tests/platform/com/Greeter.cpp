@@ -9,10 +9,10 @@
 namespace {
 
 const com::DispMember kMembers[] = {
-    com::dispMember<&IGreeter::Hello>(u"Hello", 1, DISPATCH_METHOD),
-    com::dispMember<&IGreeter::Add>(u"Add", 2, DISPATCH_METHOD),
-    com::dispMember<&IGreeter::Fail>(u"Fail", 3, DISPATCH_METHOD),
-    com::dispMember<&IGreeter::Ping>(u"Ping", 4, DISPATCH_METHOD),
+    com::dispMember<&IGreeter::Hello>(u"Hello", 1, DISPATCH_METHOD, u"Greets", u"name"),
+    com::dispMember<&IGreeter::Add>(u"Add", 2, DISPATCH_METHOD, u"Adds", u"a b"),
+    com::dispMember<&IGreeter::Fail>(u"Fail", 3, DISPATCH_METHOD, u"Fails", u"code"),
+    com::dispMember<&IGreeter::Ping>(u"Ping", 4, DISPATCH_METHOD, u"Fires", u"text"),
     com::dispMember<&IGreeter::get_Self>(u"Self", 5, DISPATCH_PROPERTYGET),
 };
 const com::DispTable kTable{&IID_IGreeter, kMembers, std::size(kMembers)};

@@ -3,6 +3,7 @@
 
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/ConnectionPoint.h"
+#include "platform/com/DispatchTable.h"
 
 #include <atomic>
 
@@ -18,6 +19,10 @@ struct IGreeter : IDispatch {
     // Fires event 7 with the text as its argument.
     virtual HRESULT Ping(BSTR text) = 0;
     virtual HRESULT get_Self(IGreeter **self) = 0;
+};
+
+template <> struct com::TypeName<IGreeter> {
+    static constexpr const char16_t *value = u"IGreeter";
 };
 
 class Greeter final : public IGreeter, public ISupportErrorInfo, public IConnectionPointContainer {

@@ -2,6 +2,7 @@
 #include "platform/Registry.h"
 #include "platform/com/ComLibrary.h"
 #include "platform/com/Guid.h"
+#include "platform/com/TypeLibrary.h"
 #include "tests/telephony/com/AbiCheck.h"
 
 #include <QDir>
@@ -126,6 +127,61 @@ TEST_F(Library, ApplicationSlotsMatchInvokeByName)
                 getLong("LastLoginResult", 16)});
     EXPECT_EQ(app->Connect(), E_CONNECTFAILED);
     app->Release();
+}
+
+TEST_F(Library, TheRegisteredTypeLibraryLoadsFromTheLibraryFile)
+{
+    ASSERT_EQ(registerAt(lib), S_OK);
+    const QString libKey = "TypeLib\\{BCD5CC20-3E88-42B4-975B-926AB99D3E47}\\1.1";
+    EXPECT_EQ(value(libKey), "Pylonex 1.1.0.2 Type Library");
+    EXPECT_EQ(value(libKey + "\\0\\win32"), QFileInfo(PYLONEX_PATH).canonicalFilePath());
+    EXPECT_EQ(value(libKey + "\\HELPDIR"), QFileInfo(PYLONEX_PATH).canonicalPath());
+    const QString events = "Interface\\{145FDD35-4033-47F1-842C-326D598B697C}";
+    EXPECT_EQ(value(events), "_IApplicationEvents");
+    EXPECT_EQ(value(events + "\\TypeLib"), "{BCD5CC20-3E88-42B4-975B-926AB99D3E47}");
+    EXPECT_EQ(value("Interface\\{8DC1A9DA-C5F2-4ECB-8F74-54B3D22B810D}\\ProxyStubClsid32"),
+              "{00020424-0000-0000-C000-000000000046}");
+
+    ITypeLib *typeLib = nullptr;
+    ASSERT_EQ(LoadRegTypeLib(LIBID_PYLONEXLib, 1, 0, 0x409, &typeLib), S_OK);
+    com::Bstr name, help;
+    typeLib->GetDocumentation(-1, name.out(), help.out(), nullptr, nullptr);
+    EXPECT_EQ(name.text(), "PYLONEXLib");
+    EXPECT_EQ(help.text(), "Pylonex 1.1.0.2 Type Library");
+    EXPECT_EQ(typeLib->GetTypeInfoCount(), 16u);
+
+    // An object made from the registration describes itself from that library.
+    IApplication *app = nullptr;
+    ASSERT_EQ(com::createByProgId("Pylonex.Application", IID_IApplication, reinterpret_cast<void **>(&app)), S_OK);
+    ITypeInfo *info = nullptr;
+    ASSERT_EQ(app->GetTypeInfo(0, 0, &info), S_OK);
+    ITypeLib *owner = nullptr;
+    info->GetContainingTypeLib(&owner, nullptr);
+    EXPECT_EQ(owner, typeLib);
+    owner->Release();
+    // The class's type information creates it, as the class id does.
+    ITypeInfo *coclass = nullptr;
+    ASSERT_EQ(typeLib->GetTypeInfoOfGuid(CLSID_Application, &coclass), S_OK);
+    IApplication *second = nullptr;
+    EXPECT_EQ(coclass->CreateInstance(nullptr, IID_IApplication, reinterpret_cast<void **>(&second)), S_OK);
+    ASSERT_NE(second, nullptr);
+    second->Release();
+    EXPECT_EQ(info->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void **>(&second)), TYPE_E_WRONGTYPEKIND);
+    coclass->Release();
+    info->Release();
+    app->Release();
+    typeLib->Release();
+
+    ITypeLib *other = nullptr;
+    EXPECT_EQ(LoadTypeLib(u"libPylonex.so", &other), TYPE_E_CANTLOADLIBRARY); // never searched for
+    EXPECT_EQ(LoadRegTypeLib(LIBID_PYLONEXLib, 1, 2, 0, &other), TYPE_E_LIBNOTREGISTERED);
+    EXPECT_EQ(LoadRegTypeLib(LIBID_PYLONEXLib, 2, 0, 0, &other), TYPE_E_LIBNOTREGISTERED);
+
+    EXPECT_EQ(entry<HRESULT (*)()>(lib, "DllUnregisterServer")(), S_OK);
+    EXPECT_EQ(LoadRegTypeLib(LIBID_PYLONEXLib, 1, 1, 0, &other), TYPE_E_LIBNOTREGISTERED);
+    EXPECT_FALSE(Registry::keyExists(Hive::Machine, kClasses + "TypeLib\\{BCD5CC20-3E88-42B4-975B-926AB99D3E47}"));
+    EXPECT_FALSE(Registry::keyExists(Hive::Machine, kClasses + events));
+    EXPECT_TRUE(Registry::keyExists(Hive::Machine, kClasses + "Interface"));
 }
 
 } // namespace
