@@ -73,6 +73,17 @@ SectionRange findSection(const QStringList &lines, const QString &section)
     return r;
 }
 
+// A name or value is one line of the file: the platform's writer takes a C
+// string, so a NUL ends it, and a line break would start a key or section of
+// its own.
+QString oneLine(const QString &text)
+{
+    QString line = text.left(text.indexOf(QChar(0)));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
 } // namespace
 
 QString IniFilePath()
@@ -106,7 +117,7 @@ QString ReadIniValue(const QString &iniFile, const QString &section, const QStri
     QString value;
     for (int i = r.header + 1; i < r.end; ++i)
         if (isKeyLine(lines[i], key, &value))
-            return value.left(kMaxValue);
+            return value.left(value.indexOf(QChar(0))).left(kMaxValue);
     return defaultValue;
 }
 
@@ -116,13 +127,15 @@ QString ReadIniValue(const QString &iniFile, const QString &section, const QStri
     return ReadIniValue(iniFile, section, key, QString::number(defaultValue));
 }
 
-void WriteIniValue(const QString &iniFile, const QString &section, const QString &key,
+void WriteIniValue(const QString &iniFile, const QString &sectionName, const QString &keyName,
                    const std::optional<QString> &value)
 {
+    const QString section = oneLine(sectionName);
+    const QString key = oneLine(keyName);
     const bool existed = QFileInfo::exists(iniFile);
     QStringList lines = readLines(iniFile);
     SectionRange r = findSection(lines, section);
-    const QString newLine = value ? key + '=' + *value : QString();
+    const QString newLine = value ? key + '=' + oneLine(*value) : QString();
 
     if (r.header < 0) {
         if (!value)

@@ -98,6 +98,63 @@ TEST(IniWriteTest, ReplacesAndRemovesKeysKeepingOtherLines)
     EXPECT_EQ(ReadIniValue(file, "ar-monitor", "AlternativeName(12)", "gone"), "gone");
 }
 
+struct LineBreakCase {
+    const char *name;
+    QString value;
+    QString readBack;
+};
+
+class IniLineBreakTest : public ::testing::TestWithParam<LineBreakCase> {};
+
+// A value pasted with line breaks stays one key: nothing it holds becomes a
+// key or section of its own, and every other key reads back as it was.
+TEST_P(IniLineBreakTest, ValueStaysOnItsLine)
+{
+    const LineBreakCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ardena.ini");
+    const QByteArray before = "[ar-monitor]\r\nPosX=105\r\nOnTop=0\r\n\r\n[ardena2]\r\nSQLServer=real.db\r\n";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    WriteIniValue(file, "ar-monitor", "AlternativeName(21)", c.value);
+
+    EXPECT_EQ(ReadIniValue(file, "ar-monitor", "AlternativeName(21)", "dflt"), c.readBack);
+    EXPECT_EQ(ReadIniValue(file, "ar-monitor", "PosX", "dflt"), "105");
+    EXPECT_EQ(ReadIniValue(file, "ar-monitor", "OnTop", "dflt"), "0");
+    EXPECT_EQ(ReadIniValue(file, "ardena2", "SQLServer", "dflt"), "real.db");
+    EXPECT_EQ(ReadIniValue(file, "ardena", "SQLServer", "dflt"), "dflt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray after = f.readAll();
+    const QList<QByteArray> lines = after.split('\n');
+    EXPECT_EQ(lines.size(), before.split('\n').size() + 1) << after.constData(); // one line per key
+    for (const QByteArray &line : lines)
+        EXPECT_FALSE(line.left(line.size() - 1).contains('\r')) << after.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writer, IniLineBreakTest,
+    ::testing::Values(
+        LineBreakCase{"cr_lf_key", "Support\r\nPosX=9000", "Support  PosX=9000"},
+        LineBreakCase{"lone_cr", "Support\rPosX=9000", "Support PosX=9000"},
+        LineBreakCase{"lone_lf", "Support\nOnTop=1", "Support OnTop=1"},
+        LineBreakCase{"new_section", "x]\r\n[ardena]\r\nSQLServer=evil.db", "x]  [ardena]  SQLServer=evil.db"},
+        LineBreakCase{"nul_ends_value", QString::fromUtf16(u"Support\0\r\nPosX=9000", 21), "Support"},
+        LineBreakCase{"trailing_break", "Support\r\n", "Support"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(IniWriteTest, NamesStayOnTheirLineToo)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ardena.ini");
+    WriteIniValue(file, "ar-monitor", "AlternativeName(1\r\nPosX)", QString("a"));
+    EXPECT_EQ(ReadIniValue(file, "ar-monitor", "PosX", "dflt"), "dflt");
+    EXPECT_EQ(ReadIniValue(file, "ar-monitor", "AlternativeName(1  PosX)", "dflt"), "a");
+}
+
 TEST(IniPathTest, FollowsAppDataThenXdgConfig)
 {
     setenv("APPDATA", "/tmp/appdata", 1);
