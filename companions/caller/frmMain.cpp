@@ -72,6 +72,7 @@ frmMain::frmMain(const QString &programFolder, QWidget *parent)
 frmMain::~frmMain()
 {
     delete m_frmSysTray;
+    delete m_endedTray;
 }
 
 bool frmMain::Form_Load()
@@ -141,6 +142,7 @@ void frmMain::EndProgram()
         m_frmSysTray->Unload();
         // A menu choice may be what ends the program: the form goes once its event is over.
         m_frmSysTray->deleteLater();
+        m_endedTray = m_frmSysTray;
         m_frmSysTray = nullptr;
     }
     m_bridge.Dispose();

@@ -53,6 +53,9 @@ private:
     QString m_iniFilePath;
     CallBridge m_bridge;
     QPointer<frmSysTray> m_frmSysTray;
+    // The tray form after EndProgram: it goes once the menu event that ended
+    // the program is over, or with the window when no event loop runs again.
+    QPointer<frmSysTray> m_endedTray;
     QLabel *m_panels[3] = {};
     std::function<void()> m_processEnd;
     bool m_ended = false;

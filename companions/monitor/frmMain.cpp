@@ -63,6 +63,7 @@ frmMain::frmMain(ApplicationFactory factory, QWidget *parent)
 frmMain::~frmMain()
 {
     delete m_frmSysTray;
+    delete endedTray_;
 }
 
 bool frmMain::fail(const QString &text)
@@ -332,9 +333,14 @@ void frmMain::EndProgram()
         state.savedLeft = pos().x() * TwipsPerPixel;
         settings.SavePosition(state.savedTop, state.savedLeft);
     }
-    m_frmSysTray->Unload();
-    delete m_frmSysTray;
-    m_frmSysTray = nullptr;
+    // "&Close" is chosen in the tray form's own menu, which is still
+    // delivering the choice: the form may only go once that is over.
+    if (m_frmSysTray) {
+        m_frmSysTray->Unload();
+        m_frmSysTray->deleteLater();
+        endedTray_ = m_frmSysTray;
+        m_frmSysTray = nullptr;
+    }
     eApp.Dispose();
     ending_ = true;
     close();

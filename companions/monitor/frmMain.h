@@ -6,6 +6,7 @@
 #include "companions/monitor/MonitorTelephony.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -75,6 +76,9 @@ private:
     void showInFront();
     bool fail(const QString &text);
 
+    // The tray form after EndProgram: it goes once the menu event that ended
+    // the program is over, or with the window when no event loop runs again.
+    QPointer<frmSysTray> endedTray_;
     QPoint loadedPosition_;
     int alpha_ = 255;
     bool ending_ = false;
