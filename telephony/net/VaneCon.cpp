@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +30,28 @@ void CopyPeer(char (&target)[512], const char* text)
 }
 
 // A dotted address is taken as it is; anything else is resolved by name.
+// The end of a non-blocking connect: 0, its error, or 10060 after waitMs.
+int32_t WaitForConnect(int socket, uint32_t waitMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p{socket, POLLOUT, 0};
+        const int n = poll(&p, 1, static_cast<int>(std::max<int64_t>(0, left.count())));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return WinsockErrorFromErrno(errno);
+        if (n == 0)
+            return WSAETIMEDOUT;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            return WinsockErrorFromErrno(errno);
+        return error ? WinsockErrorFromErrno(error) : 0;
+    }
+}
+
 bool ResolveIPv4(const char* host, in_addr* address)
 {
     if (!host || !*host)
@@ -162,8 +186,7 @@ int32_t VaneCon::Connect(const char* host, int32_t port, void* context, const ch
         Disconnect();
         return WSAHOST_NOT_FOUND;
     }
-    if (connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        const int error = WinsockErrorFromErrno(errno);
+    if (const int32_t error = ConnectSocket(address)) {
         Disconnect();
         return error;
     }
@@ -176,6 +199,22 @@ int32_t VaneCon::Connect(const char* host, int32_t port, void* context, const ch
         return 0;
     }
     return ConnectThroughSocks(host, port);
+}
+
+// A peer that never answers (or a listener whose accept queue is full) would
+// keep a blocking connect for the system's own limit, about two minutes.
+int32_t VaneCon::ConnectSocket(const sockaddr_in& address)
+{
+    const int flags = fcntl(m_socket, F_GETFL);
+    if (flags < 0 || fcntl(m_socket, F_SETFL, flags | O_NONBLOCK) < 0)
+        return WinsockErrorFromErrno(errno);
+    int32_t result = 0;
+    if (connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        result = errno == EINPROGRESS ? WaitForConnect(m_socket, ConnectWaitMs()) : WinsockErrorFromErrno(errno);
+    }
+    if (result == 0 && fcntl(m_socket, F_SETFL, flags) < 0)
+        result = WinsockErrorFromErrno(errno);
+    return result;
 }
 
 int32_t VaneCon::ConnectThroughSocks(const char* host, int32_t port)

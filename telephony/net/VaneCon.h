@@ -11,6 +11,7 @@
 #include "telephony/net/ESocketEvent.h"
 #include "telephony/net/EUnknown.h"
 
+struct sockaddr_in;
 class Vane;
 class VaneMessage;
 class VaneMessageOut;
@@ -31,6 +32,7 @@ public:
     static constexpr uint32_t kSendChunk = 25000;
     static constexpr uint32_t kReleaseWaitMs = 10000;
     static constexpr uint32_t kSocksWaitMs = 60000;
+    static constexpr uint32_t kConnectWaitMs = 20000;
 
     VaneCon();
     ~VaneCon() override;
@@ -41,7 +43,8 @@ public:
     virtual int32_t Accept(int socket, const char* peer, int32_t port);
     // flags bit 0: connect to the SOCKS5 proxy socksHost:socksPort and let it
     // reach host:port; the result is then the handshake's (10060 when the
-    // proxy does not answer in time).
+    // proxy does not answer in time). A TCP handshake not done within
+    // ConnectWaitMs gives 10060.
     virtual int32_t Connect(const char* host, int32_t port, void* context, const char* socksHost,
                             int32_t socksPort, int32_t flags);
     virtual int32_t Disconnect();
@@ -78,6 +81,8 @@ protected:
     virtual int32_t SendChunk(const char* bytes, uint32_t length, int32_t* error);
     // How long Connect waits for the proxy's handshake.
     virtual uint32_t SocksWaitMs() const { return kSocksWaitMs; }
+    // How long Connect waits for the TCP handshake.
+    virtual uint32_t ConnectWaitMs() const { return kConnectWaitMs; }
     // For connections that run without the two threads (the socket server's).
     void SetConnected(bool connected) { m_bConnected = connected; }
     void SetPeer(const char* name, int32_t port);
@@ -95,6 +100,7 @@ private:
     // Undoes a start that failed: ends the connection and detaches it from its notify object.
     void AbandonStart();
     int32_t ConnectThroughSocks(const char* host, int32_t port);
+    int32_t ConnectSocket(const sockaddr_in& address);
 
     const uint64_t m_serial;
     std::thread m_senderThread;

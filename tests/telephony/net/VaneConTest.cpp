@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -245,6 +246,50 @@ TEST(VaneCon, FailedStartReturnsAnErrorAndFreesTheConnection)
         EXPECT_EQ(notify->m_lRef.load(), 1);
         Release(notify);
     }
+}
+
+// Waits half a second for the TCP handshake instead of twenty.
+class ImpatientCon : public VaneCon {
+protected:
+    uint32_t ConnectWaitMs() const override { return 500; }
+};
+
+class ImpatientVane : public nettest::TestVane {
+public:
+    using TestVane::TestVane;
+    VaneCon* CreateCon() override { return new ImpatientCon; }
+};
+
+// A listener whose accept queue is full drops every further handshake: the
+// connect neither succeeds nor fails until its limit.
+TEST(VaneCon, HandshakeThatNeverCompletesEndsWith10060)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, nettest::TestHost().c_str(), &a.sin_addr);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t length = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
+    const int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0); // never accepted
+
+    auto* notify = new RecordingNotify;
+    {
+        ImpatientVane vane(notify);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(vane.Connect(nettest::TestHost().c_str(), ntohs(a.sin_port), nullptr, nullptr, 0, 0),
+                  WSAETIMEDOUT);
+        const auto spent = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(spent, std::chrono::milliseconds(500));
+        EXPECT_LT(spent, std::chrono::seconds(15));
+        EXPECT_EQ(vane.ConnectionCount(), 0u);
+        EXPECT_EQ(notify->connected, 0);
+    }
+    close(filler);
+    close(listener);
+    Release(notify);
 }
 
 } // namespace
