@@ -61,10 +61,12 @@ void VaneFraming::ReceiveText(const char* bytes, uint32_t length)
         start = end + 2;
     }
     m_textBuffer.erase(0, start);
-    if (m_textBuffer.size() > kMaxMessage) {
+    // A line of kMaxMessage bytes is kept however its CR LF arrives: a trailing
+    // CR may be the start of the line end, so it does not count as text yet.
+    const bool cr = !m_textBuffer.empty() && m_textBuffer.back() == '\r';
+    if (m_textBuffer.size() - (cr ? 1 : 0) > kMaxMessage) {
         // Too long for a line: drop it and everything up to its CR LF. A
         // trailing CR is kept in case its LF comes with the next block.
-        const bool cr = m_textBuffer.back() == '\r';
         m_textBuffer.assign(cr ? "\r" : "");
         m_bDiscardLine = true;
     }

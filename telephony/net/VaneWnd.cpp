@@ -78,6 +78,11 @@ VaneWnd::~VaneWnd() = default;
 
 int VaneWnd::Create(VaneFraming* framing)
 {
+    // Without an application object nothing ever delivers the posted events,
+    // and each queued line would hold its framing for good. An application
+    // whose loop has not started yet is fine.
+    if (!QCoreApplication::instance())
+        return -1;
     auto link = std::make_shared<VaneWndLink>();
     auto* object = new (std::nothrow) VaneWndObject(link);
     if (!object)

@@ -38,6 +38,7 @@ public:
 
 // One connection in window mode, as the library runs it.
 struct Link {
+    QCoreApplication& app = nettest::App(); // before the framing: its window needs it
     CountingFraming* framing = new CountingFraming;
     nettest::LoopbackPeer peer;
     nettest::TestVane vane{framing};
@@ -45,7 +46,6 @@ struct Link {
 
     Link()
     {
-        nettest::App();
         ok = vane.Connect(peer.Host().c_str(), peer.Port(), nullptr, nullptr, 0, 0) == 0 && peer.Accept();
     }
     ~Link()

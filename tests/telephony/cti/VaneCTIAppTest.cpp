@@ -35,7 +35,6 @@ class CtiAppTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ctitest::App();
         ASSERT_TRUE(fake.Start());
         fake.SetLines(kThreeLines);
         std::uint8_t key[16];
@@ -70,6 +69,7 @@ protected:
         return {};
     }
 
+    QCoreApplication &qapp = ctitest::App(); // before the application object: its window needs it
     ctitest::PrivateHives hives;
     EServerSettings settings;
     FakeCtiServer fake;

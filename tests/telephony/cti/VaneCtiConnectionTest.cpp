@@ -87,7 +87,6 @@ class CtiConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ctitest::App();
         ASSERT_TRUE(fake.Start());
         app.m_dwCtiTimeout = 3000;
         app.SetServer(fake.Address().c_str(), fake.Port());
@@ -111,6 +110,7 @@ protected:
         return lines.empty() ? std::string() : lines.back();
     }
 
+    QCoreApplication &qapp = ctitest::App(); // before the application object: its window needs it
     ctitest::PrivateHives hives;
     EServerSettings settings;
     FakeCtiServer fake;

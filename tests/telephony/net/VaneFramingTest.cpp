@@ -93,6 +93,49 @@ TEST(VaneFraming, OverlongLineIsDroppedUpToItsEnd)
     EXPECT_EQ(f->lines, std::vector<std::string>{"C"});
 }
 
+// The longest line is kept, one byte more dropped, however CR and LF arrive.
+TEST(VaneFraming, MaximumLengthLineIsDecidedOnce)
+{
+    const std::string longest(VaneFraming::kMaxMessage, 'm');
+    const std::string over = longest + "o";
+    struct Row {
+        const char* name;
+        std::vector<std::string> blocks;
+        bool kept;
+    } rows[] = {
+        {"longest-cr-lf-together", {longest + "\r\n"}, true},
+        {"longest-cr-lf-apart", {longest + "\r", "\n"}, true},
+        {"longest-then-cr-lf", {longest, "\r\n"}, true},
+        {"longest-in-pieces", {longest.substr(0, 1000), longest.substr(1000) + "\r", "\n"}, true},
+        {"over-cr-lf-together", {over + "\r\n"}, false},
+        {"over-cr-lf-apart", {over + "\r", "\n"}, false},
+        {"over-then-cr-lf", {over, "\r\n"}, false},
+        {"longest-with-cr-as-text", {longest + "\r", "x\r\n"}, false},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FramingRef f;
+        f->SetMode(VaneFraming::ModeText);
+        row.blocks.push_back("next\r\n");
+        f->Feed(row.blocks);
+        ASSERT_EQ(f->lines.size(), row.kept ? 2u : 1u); // never the dropped line's bytes
+        EXPECT_TRUE(!row.kept || f->lines.front() == longest) << f->lines.front().size() << " bytes";
+        EXPECT_EQ(f->lines.back(), "next");
+    }
+}
+
+// This program has no application object: window mode cannot work, and
+// lines are dropped after the filter instead of piling up for nobody.
+TEST(VaneFraming, WindowModeFailsWithoutAnApplicationObject)
+{
+    FramingRef f;
+    f->SetMode(VaneFraming::ModeText);
+    EXPECT_EQ(f->SetWindowMode(), -1);
+    f->Feed({"A\r\nB\r\n"});
+    EXPECT_TRUE(f->lines.empty());
+    EXPECT_EQ(f->m_lRef.load(), 1) << "no queued line holds the framing";
+}
+
 TEST(VaneFraming, BlockStartingWithFrameMarkerSwitchesToBinaryForGood)
 {
     FramingRef f;

@@ -59,7 +59,6 @@ public:
 };
 
 struct FramingOnConnection : ::testing::Test {
-    FramingOnConnection() { nettest::App(); }
     void Connect()
     {
         ASSERT_EQ(vane.Connect(peer.Host().c_str(), peer.Port(), nullptr, nullptr, 0, 0), 0);
@@ -71,6 +70,7 @@ struct FramingOnConnection : ::testing::Test {
         PumpUntil([] { return false; }, 20); // let queued window events run
         Release(framing);
     }
+    QCoreApplication& app = nettest::App(); // before the framing: its window needs it
     WindowFraming* framing = new WindowFraming;
     LoopbackPeer peer;
     nettest::TestVane vane{framing};
