@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/epoll.h>
@@ -45,24 +46,33 @@ void CSocketServer::Socket::Read(CIOBuffer* buffer)
 
 bool CSocketServer::Socket::Write(const char* bytes, size_t length)
 {
-    std::lock_guard lock(m_lock);
-    if (m_bClosed)
-        return false;
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = send(m_fd, bytes + done, length - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{m_fd, POLLOUT, 0};
-            poll(&p, 1, 1000);
-            continue;
-        }
-        if (n <= 0)
+    {
+        std::lock_guard lock(m_lock);
+        if (m_bClosed)
             return false;
-        done += size_t(n);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_server.WriteWaitMs());
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t n = send(m_fd, bytes + done, length - done, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+                if (left.count() <= 0)
+                    break;
+                pollfd p{m_fd, POLLOUT, 0};
+                poll(&p, 1, static_cast<int>(left.count()));
+                continue;
+            }
+            if (n <= 0)
+                return false;
+            done += size_t(n);
+        }
+        if (done == length)
+            return true;
     }
-    return true;
+    AbortiveClose(); // outside the lock: closing takes it
+    return false;
 }
 
 void CSocketServer::Socket::Shutdown(int how)

@@ -25,7 +25,9 @@ public:
         ~Socket() override;
         // Arms the next read into the buffer (a reference passes), or into a new one.
         void Read(CIOBuffer* buffer = nullptr);
-        // Writes every byte before it answers; false when the socket cannot take them.
+        // Writes every byte before it answers; false when the socket cannot take
+        // them. A peer that takes nothing more for the server's write wait has
+        // its connection closed (with a reset): it would stall every sender.
         bool Write(const char* bytes, size_t length);
         void Shutdown(int how);
         // The ordinary close: the closing and closed notifications follow.
@@ -47,6 +49,8 @@ public:
         EUnknown* m_pUser = nullptr;
     };
 
+    static constexpr uint32_t kWriteWaitMs = 30000;
+
     CSocketServer(const std::string& address, uint16_t port, size_t maxFreeSockets, size_t maxFreeBuffers,
                   size_t bufferSize, size_t ioThreads, bool inOrderReads = true, bool altRead = false);
     CSocketServer(const CSocketServer&) = delete;
@@ -66,6 +70,9 @@ public:
     uint16_t BoundPort() const { return m_wBoundPort; }
     CIOBuffer* Allocate(size_t size = 0) { return new CIOBuffer(size ? size : m_bufferSize); }
     size_t BufferSize() const { return m_bufferSize; }
+    // How long a write waits for a peer that takes nothing; tests shorten it.
+    void SetWriteWaitMs(uint32_t ms) { m_writeWaitMs = ms; }
+    uint32_t WriteWaitMs() const { return m_writeWaitMs; }
 
 protected:
     virtual void OnConnectionEstablished(Socket* socket, CIOBuffer* address) = 0;
@@ -90,6 +97,7 @@ private:
     uint16_t m_wPort;
     uint16_t m_wBoundPort = 0;
     size_t m_bufferSize;
+    std::atomic<uint32_t> m_writeWaitMs{kWriteWaitMs};
     size_t m_ioThreads;
     int m_listen = -1;
     int m_epoll = -1;

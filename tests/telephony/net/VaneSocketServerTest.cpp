@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <sys/socket.h>
@@ -290,6 +291,49 @@ TEST(VaneSocketServerLive, ServesRealClientsThroughTheNotifyObjects)
         EXPECT_EQ(manager.ConnectionCount(), 0u);
         EXPECT_TRUE(SeesEnd(second));
         close(second);
+    }
+    Release(notify);
+}
+
+// A client that stops reading gets its connection closed once the write has
+// waited its limit; the sender is free again.
+TEST(VaneSocketServerLive, WriteToAPeerThatStopsReadingEndsAfterItsLimit)
+{
+    auto* notify = new RecordingNotify;
+    {
+        nettest::TestVane manager(notify);
+        ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 1), 1);
+        manager.SocketServer()->SetWriteWaitMs(500);
+        const int client = ConnectClient(manager.SocketServer()->BoundPort());
+        ASSERT_GE(client, 0);
+        ASSERT_TRUE(WaitUntil([&] { return notify->connected == 1; }));
+        VaneCon* con = notify->GetSafeVaneCon();
+        ASSERT_NE(con, nullptr);
+
+        const std::string big(32 * 1024 * 1024, 'b'); // far more than both socket buffers
+        auto* message = new VaneMessageOut;
+        message->SetData(big.data(), uint32_t(big.size()));
+        AddRef(message);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(con->SendMsg(message), -1);
+        const auto spent = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(spent, std::chrono::milliseconds(500));
+        EXPECT_LT(spent, std::chrono::seconds(15));
+        EXPECT_EQ(message->m_lResult, -1);
+        Release(message);
+        Release(con);
+
+        EXPECT_TRUE(WaitUntil([&] { return notify->disconnected == 1; }));
+        EXPECT_TRUE(WaitUntil([&] { return manager.ConnectionCount() == 0; }));
+        // The client finds its connection gone once it reads again.
+        char drain[65536];
+        ssize_t n;
+        do {
+            pollfd p{client, POLLIN, 0};
+            n = poll(&p, 1, 5000) == 1 ? recv(client, drain, sizeof drain, 0) : -2;
+        } while (n > 0);
+        EXPECT_NE(n, -2) << "the connection stayed open";
+        close(client);
     }
     Release(notify);
 }
