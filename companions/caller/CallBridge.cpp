@@ -53,7 +53,12 @@ BridgeError::BridgeError(qint32 number, const QString &description)
 CallBridge::CallBridge(const QString &programFolder, QObject *parent)
     : QObject(parent), m_programFolder(programFolder), m_sink(std::make_unique<ApplicationEventSink>(this)),
       m_starter([](const QString &program, const QStringList &arguments) {
-          return QProcess::startDetached(program, arguments);
+          QProcess desk;
+          desk.setProgram(program);
+          desk.setArguments(arguments);
+          if (desk.startDetached())
+              return QString();
+          return desk.errorString().isEmpty() ? QStringLiteral("unknown error") : desk.errorString();
       })
 {
 }
@@ -199,6 +204,11 @@ QString CallBridge::BannerLine()
     return TimeStamp() + QLatin1Char(' ') + QString(59, QLatin1Char('*'));
 }
 
+QString CallBridge::DeskStartFailureText(const QString &program, const QString &reason)
+{
+    return QStringLiteral(" Cannot start ") + program + QStringLiteral(": ") + reason;
+}
+
 QString CallBridge::ConnectFailureText(const QString &host)
 {
     return QStringLiteral("TAPI server on '") + host + QStringLiteral("' is not availible.\r\n") +
@@ -223,7 +233,9 @@ void CallBridge::eApp_OnCallEvent(CallEvent event, ICall *pCall)
     emit AppendLog(TimeStamp() + CallLogText(event, lineNumber, local.text(), current.text(), id));
     if (m_dndMode)
         return;
-    m_starter(DeskProgram(), DeskArguments(event, local.text(), current.text()));
+    const QString failure = m_starter(DeskProgram(), DeskArguments(event, local.text(), current.text()));
+    if (!failure.isEmpty())
+        emit AppendLog(TimeStamp() + DeskStartFailureText(DeskProgram(), failure));
 }
 
 void CallBridge::eApp_OnDisconnect()

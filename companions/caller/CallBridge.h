@@ -37,8 +37,9 @@ private:
 class CallBridge : public QObject {
     Q_OBJECT
 public:
-    // Starts the program with the arguments as a new process; never through a shell.
-    using DeskStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
+    // Starts the program with the arguments as a new process, never through a
+    // shell; gives why it could not, or an empty text when it started.
+    using DeskStarter = std::function<QString(const QString &program, const QStringList &arguments)>;
 
     static constexpr int TapiPort = 7202;
 
@@ -74,6 +75,8 @@ public:
     static QString TimeStamp();
     // The first and last line around a start: timestamp, a blank and 59 asterisks.
     static QString BannerLine();
+    // The log line (after its timestamp) of a desk that could not be started.
+    static QString DeskStartFailureText(const QString &program, const QString &reason);
     // The message box text when Connect failed.
     static QString ConnectFailureText(const QString &host);
 

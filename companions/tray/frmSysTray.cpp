@@ -164,8 +164,10 @@ int frmSysTray::AddMenuItem(const QString &sCaption, const QString &sKey, bool b
     QAction *item = mnuSysTray[index];
     item->setVisible(true);
     item->setData(sKey);
-    item->setText(sCaption);
-    item->setSeparator(sCaption == QLatin1String("-"));
+    // A separator keeps no text: styles draw a separator's text as a heading.
+    const bool separator = sCaption == QLatin1String("-");
+    item->setText(separator ? QString() : sCaption);
+    item->setSeparator(separator);
     if (bDefault)
         SetDefaultMenuIndex(index);
     return index;

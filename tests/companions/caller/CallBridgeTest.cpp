@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(fake.Start());
         bridge.SetDeskStarter([this](const QString &program, const QStringList &arguments) {
             starts.push_back({program, arguments});
-            return true;
+            return QString();
         });
         QObject::connect(&bridge, &CallBridge::AppendLog, [this](const QString &line) { log << line; });
         QObject::connect(&bridge, &CallBridge::StatusText,
@@ -172,14 +172,11 @@ TEST_F(Bridge, LostAndRegainedConnectionShowBalloonsStatusAndLog)
     EXPECT_EQ(log.last(), "2024-05-17 10:00:00 TAPI server reconnected!");
 }
 
-TEST(BridgeDesk, StartsTheDeskBesideItWithEachWordAsItCame)
+// The bridge with the desk program of a folder, against the same server.
+class BridgeDesk : public Bridge {};
+
+TEST_F(BridgeDesk, StartsTheDeskBesideItWithEachWordAsItCame)
 {
-    App();
-    RegisteredLibrary library;
-    ASSERT_TRUE(library.registered);
-    FakeCtiServer fake(NetHost(17), CallBridge::TapiPort);
-    ServeTwoLines(fake);
-    ASSERT_TRUE(fake.Start());
     EchoDeskFolder folder;
     CallBridge bridge(folder.path());
     ASSERT_TRUE(bridge.DeskProgramExists());
@@ -192,6 +189,28 @@ TEST(BridgeDesk, StartsTheDeskBesideItWithEachWordAsItCame)
     PushCall(fake, "CNCALLDESTROYED", 1, 4, "555", "");
     ASSERT_TRUE(PumpUntil([&] { return folder.Starts().size() == 2; }, 10000));
     EXPECT_EQ(folder.Starts(), (QStringList{"</inc><555><12 34;$(x)>", "</end><555><>"}));
+}
+
+// A desk that cannot be started leaves its trace in the event log.
+TEST_F(BridgeDesk, ADeskThatCannotStartIsLogged)
+{
+    QTemporaryDir folder;
+    QFile desk(folder.filePath("ardena"));
+    ASSERT_TRUE(desk.open(QIODevice::WriteOnly));
+    desk.write("#!/bin/sh\n");
+    desk.close();
+    desk.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); // not executable
+
+    CallBridge bridge(folder.path());
+    QStringList log;
+    QObject::connect(&bridge, &CallBridge::AppendLog, [&](const QString &line) { log << line; });
+    ASSERT_TRUE(bridge.Connect(QString::fromStdString(fake.Address()), "ann", "geheim"));
+    bridge.OpenLines();
+    PushCall(fake, "CNCALLCONNECTED", 1, 4, "555", "0301234");
+    ASSERT_TRUE(PumpUntil([&] { return log.size() >= 2; }));
+    EXPECT_TRUE(log[0].endsWith(" Connected Event on 20 for 555 from 0301234 (ID: 4)"));
+    EXPECT_TRUE(log[1].contains(" Cannot start " + desk.fileName() + ": ")) << qPrintable(log[1]);
+    EXPECT_TRUE(log[1].contains("Permission denied")) << qPrintable(log[1]);
 }
 
 } // namespace

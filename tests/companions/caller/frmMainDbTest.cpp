@@ -151,7 +151,7 @@ TEST_F(CallerWindow, RunsHiddenInTheTrayUntilClose)
     EXPECT_EQ(tray->ToolTip(), kTitle);
     QStringList items;
     for (QAction *a : tray->mnuSysTray)
-        items << a->text() + "=" + a->data().toString();
+        items << (a->isSeparator() && a->text().isEmpty() ? "-" : a->text()) + "=" + a->data().toString();
     EXPECT_EQ(items, (QStringList{"&Open Ardena II Caller...=open", "-=", "Switch 'Do not disturb'-mode=dnd",
                                   "&Close=close"}));
     EXPECT_EQ(tray->DefaultMenuIndex(), 0);

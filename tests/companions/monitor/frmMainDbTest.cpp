@@ -194,7 +194,7 @@ TEST_F(MonitorDbTest, StartUpBuildsTheGridAndFindsTheOwnLine)
     // The tray menu and tip.
     QStringList menu;
     for (const QAction *item : w.m_frmSysTray->mnuSysTray)
-        menu << item->text() + "=" + item->data().toString();
+        menu << (item->isSeparator() && item->text().isEmpty() ? "-" : item->text()) + "=" + item->data().toString();
     EXPECT_EQ(menu, (QStringList{"&Open Ardena II Monitor...=open", "-=", "Settings...=settings", "About...=about",
                                  "-=", "&Close=close"}));
     EXPECT_EQ(w.m_frmSysTray->DefaultMenuIndex(), 0);

@@ -138,6 +138,7 @@ TEST(frmSysTray, MenuItemsIndexesKeysAndDefault)
     EXPECT_EQ(t.form->AddMenuItem("c", "kc", true), 2);
     EXPECT_EQ(t.form->AddMenuItem("-", ""), 3);
     EXPECT_TRUE(t.form->mnuSysTray[3]->isSeparator());
+    EXPECT_EQ(t.form->mnuSysTray[3]->text(), "") << "a separator's text is drawn as a heading";
     EXPECT_EQ(t.form->DefaultMenuIndex(), 2);
 
     t.form->ShowMenu();
