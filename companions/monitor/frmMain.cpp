@@ -25,6 +25,8 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <map>
+
 namespace monitor {
 
 namespace {
@@ -165,13 +167,26 @@ void frmMain::CreateLines()
 {
     state.linesPerColumn = settings.LinesPerColumn();
     const int perColumn = state.linesPerColumn;
+    // A call goes on through the rebuild: each line keeps its state and call
+    // text, found by its number, since the lines may come in another order.
+    struct Kept {
+        int state;
+        QString text;
+    };
+    std::map<QString, Kept> kept;
+    for (int k = state.lineCount; k >= 1; --k)
+        kept[state.lineNumbers[k]] = {state.lineState[k], txtMSN[k]->text()};
     int i = 1;
     const std::vector<LineInfo> lines = eApp.Lines();
     for (const LineInfo &line : lines) {
         if (i > MaxLines)
             break; // the arrays end here
+        const auto before = kept.find(line.number);
+        const Kept now = before != kept.end() ? before->second : Kept{Idle, QString()};
+        if (before != kept.end())
+            kept.erase(before); // a second position of the same number starts idle
         state.lineNumbers[i] = line.number;
-        state.lineState[i] = Idle;
+        state.lineState[i] = now.state;
         ensureElement(i);
         const QString number = NormalisedNumber(line.number);
         frmMSN[i]->setTitle(settings.AlternativeName(number, line.displayName));
@@ -180,8 +195,9 @@ void frmMain::CreateLines()
         frmMSN[i]->show();
         cmdMSN[i]->setText(number);
         cmdMSN[i]->move(px(100), px(200));
-        setBackColor(i, Green);
+        showState(i, now.state);
         cmdMSN[i]->show();
+        txtMSN[i]->setText(now.text);
         txtMSN[i]->move(px(100), px(500));
         txtMSN[i]->show();
         eApp.OpenLine(i);
@@ -190,6 +206,16 @@ void frmMain::CreateLines()
     state.lineCount = i - 1;
     const QSize size = WindowSize(state.lineCount, perColumn);
     setFixedSize(px(size.width()), px(size.height()));
+}
+
+void frmMain::showState(int index, int lineState)
+{
+    // As the call events show it: a ringing line blinks from green.
+    if (lineState == Offering)
+        tmrBlink[index]->start();
+    else
+        tmrBlink[index]->stop();
+    setBackColor(index, lineState == Dialing ? Yellow : lineState == Connected ? Red : Green);
 }
 
 void frmMain::setBackColor(int index, const QColor &colour)

@@ -73,6 +73,8 @@ protected:
 private:
     void ensureElement(int i);
     void setBackColor(int index, const QColor &colour);
+    // Colour and blinking of a position in that state.
+    void showState(int index, int lineState);
     void showInFront();
     bool fail(const QString &text);
 

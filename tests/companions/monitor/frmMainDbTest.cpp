@@ -391,6 +391,39 @@ TEST_F(MonitorDbTest, SettingsDialogSavesAndTheGridIsRebuilt)
     EXPECT_EQ(w.settingsDialog, nullptr);
 }
 
+// The grid rebuilt after a save keeps the calls going on: a click on the
+// ringing line still takes its call over instead of dialling it.
+TEST_F(MonitorDbTest, SavedSettingsKeepEachLinesCall)
+{
+    ASSERT_TRUE(load());
+    frmMain &w = *window;
+    event("CNCALLOFFERING", 2, 9);
+    event("CNCALLDIALING", 1, 6, 1);
+    ASSERT_TRUE(pumpUntil([&] { return w.state.lineState[2] == Offering && w.state.lineState[1] == Dialing; }));
+    w.execDialog = [](QDialog &d) {
+        static_cast<frmSettings &>(d).cmdSave->click();
+        return d.result();
+    };
+    w.m_frmSysTray_MenuClick(2, QStringLiteral("settings"));
+
+    EXPECT_EQ(w.state.lineState[2], Offering);
+    EXPECT_TRUE(w.tmrBlink[2]->isActive());
+    EXPECT_EQ(w.txtMSN[2]->text(), "555 < 0301234");
+    EXPECT_EQ(w.state.lineState[1], Dialing);
+    EXPECT_EQ(w.BackColor(1), Yellow);
+    EXPECT_FALSE(w.tmrBlink[1]->isActive());
+    EXPECT_EQ(w.state.lineState[3], Idle);
+    EXPECT_EQ(w.BackColor(3), Green);
+
+    fake.ClearTranscript();
+    fake.Reply("LINEGETACTIVECALL", {{"REPLY", FakeCtiServer::Number(9)}});
+    w.cmdMSN[2]->click();
+    EXPECT_TRUE(sent("LINEGETACTIVECALL", "LINEID", FakeCtiServer::Number(2)));
+    EXPECT_TRUE(sent("LINEREDIRECTCALL", "CALLID", FakeCtiServer::Number(9)));
+    EXPECT_TRUE(sent("LINEREDIRECTCALL", "NUMBER", FakeCtiServer::Text("23")));
+    EXPECT_FALSE(sent("LINEMAKECALL", "LINEID", FakeCtiServer::Number(3)));
+}
+
 TEST_F(MonitorDbTest, SettingsRefuseLinesPerColumnBelowOne)
 {
     ASSERT_TRUE(load());
