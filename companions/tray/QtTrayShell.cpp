@@ -1,6 +1,8 @@
 // QtTrayShell: NIM_ADD/MODIFY/DELETE carried out on a QSystemTrayIcon; its activations as notifications.
 #include "companions/tray/QtTrayShell.h"
 
+#include "companions/tray/NotificationBalloons.h"
+
 #include <QSystemTrayIcon>
 
 namespace tray {
@@ -24,13 +26,15 @@ QtTrayShell::QtTrayShell() : m_icon(new QSystemTrayIcon(this))
         }
     });
     connect(m_icon, &QSystemTrayIcon::messageClicked, this, [this] { Raise(NIN_BALLOONUSERCLICK); });
+    if (NotificationBalloons::Available())
+        m_balloons = new NotificationBalloons([this](quint32 notification) { Raise(notification); }, this);
 }
 
 QtTrayShell::~QtTrayShell() = default;
 
 quint32 QtTrayShell::GetVersion()
 {
-    return QSystemTrayIcon::supportsMessages() ? 0x0105u : 0x0004u;
+    return m_balloons || QSystemTrayIcon::supportsMessages() ? 0x0105u : 0x0004u;
 }
 
 void QtTrayShell::Raise(quint32 notification)
@@ -71,7 +75,9 @@ bool QtTrayShell::Shell_NotifyIcon(quint32 message, const NotifyIconData &data)
             m_icon->setIcon(data.hIcon);
         if (data.uFlags & NIF_TIP)
             m_icon->setToolTip(data.szTip);
-        if (data.uFlags & NIF_INFO)
+        if ((data.uFlags & NIF_INFO) && m_balloons)
+            m_balloons->Show(data.szInfoTitle, data.szInfo, data.dwInfoFlags, int(data.uTimeoutOrVersion));
+        else if (data.uFlags & NIF_INFO)
             m_icon->showMessage(data.szInfoTitle, data.szInfo, BalloonIcon(data.dwInfoFlags),
                                 int(data.uTimeoutOrVersion));
         return true;

@@ -9,16 +9,20 @@ class QSystemTrayIcon;
 
 namespace tray {
 
+class NotificationBalloons;
+
 // Maps the record's messages onto one QSystemTrayIcon and its signals back
-// onto the notifications the form decodes. Qt tells nothing of a balloon
-// appearing, hiding or timing out, so only its click is reported.
+// onto the notifications the form decodes. Balloons go through the desktop's
+// notification service where one runs on the session bus, which reports
+// them shown, timed out, dismissed and clicked; elsewhere through
+// QSystemTrayIcon::showMessage, which reports only the click.
 class QtTrayShell final : public QObject, public TrayShell {
     Q_OBJECT
 public:
     QtTrayShell();
     ~QtTrayShell() override;
 
-    // NT 5.1 where the desktop shows messages at the icon, NT 4.0 (no balloons) elsewhere.
+    // NT 5.1 where the desktop shows balloons, NT 4.0 (no balloons) elsewhere.
     quint32 GetVersion() override;
     bool Shell_NotifyIcon(quint32 message, const NotifyIconData &data) override;
     void SetCallback(std::function<void(quint32)> callback) override;
@@ -27,6 +31,7 @@ private:
     void Raise(quint32 notification);
 
     QSystemTrayIcon *m_icon;
+    NotificationBalloons *m_balloons = nullptr;
     std::function<void(quint32)> m_callback;
 };
 

@@ -1,0 +1,91 @@
+// Balloons through a notification service of the test's own on a private session bus.
+#include "companions/tray/frmSysTray.h"
+#include "tests/platform/QtTestApp.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A program of the test with its stdout read line by line, ended with the test.
+class Helper {
+public:
+    explicit Helper(const QString &program, const QStringList &arguments)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, arguments);
+    }
+    ~Helper()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    // The next line of output, or a null text after 30 s.
+    QString NextLine()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_process.canReadLine()) {
+            if (clock.elapsed() > 30000 || m_process.state() == QProcess::NotRunning)
+                return QString();
+            m_process.waitForReadyRead(1000);
+        }
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+
+private:
+    QProcess m_process;
+};
+
+bool pumpUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 30000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+TEST(BalloonNotifications, ShownExpiredDismissedAndClickedAreReported)
+{
+    // A session bus of this test alone, before anything of the program uses one.
+    Helper bus(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+    const QString address = bus.NextLine();
+    ASSERT_FALSE(address.isEmpty()) << "dbus-daemon did not start";
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    Helper service(QStringLiteral("/usr/bin/python3"),
+                   {qEnvironmentVariable("ARDENA_SOURCE_DIR") + "/tests/fakes/notify/notification_service.py",
+                    "expire", "dismiss", "click"});
+    ASSERT_EQ(service.NextLine(), "ready");
+
+    QtTestApp();
+    frmSysTray form;
+    std::vector<std::string> events;
+    QObject::connect(&form, &frmSysTray::BalloonShow, [&] { events.push_back("show"); });
+    QObject::connect(&form, &frmSysTray::BalloonHide, [&] { events.push_back("hide"); });
+    QObject::connect(&form, &frmSysTray::BalloonTimeOut, [&] { events.push_back("timeout"); });
+    QObject::connect(&form, &frmSysTray::BalloonClicked, [&] { events.push_back("clicked"); });
+    form.AddMenuItem("&Close", "close");
+
+    for (const char *title : {"first", "second", "third"}) {
+        const std::size_t before = events.size();
+        form.ShowBalloonTip("message", title, 2, 30000);
+        EXPECT_EQ(service.NextLine(), QStringLiteral("notify %1 %2").arg(before / 2 + 1).arg(title));
+        ASSERT_TRUE(pumpUntil([&] { return events.size() >= before + 2; })) << title;
+    }
+    // A late close of the clicked balloon, or any event twice, would show here.
+    QElapsedTimer settle;
+    settle.start();
+    pumpUntil([&] { return settle.elapsed() > 1000; });
+    EXPECT_EQ(events, (std::vector<std::string>{"show", "timeout", "show", "hide", "show", "clicked"}));
+}
+
+} // namespace
