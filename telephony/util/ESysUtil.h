@@ -51,6 +51,17 @@ public:
     static ESid SidOfUid(std::uint32_t uid);
 };
 
+// A rectangle of the screen: right and bottom lie just outside it.
+struct ERect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+
+// A top-level window: its X11 window id.
+using EWindow = std::uintptr_t;
+
 class ESysUtil {
 public:
     ESysUtil();
@@ -126,6 +137,21 @@ public:
     static int ReadRegString(platform::Hive root, const char *key, const char *name, char *buffer,
                              std::size_t size);
     static int DeleteRegKeyTree(platform::Hive root, const char *parent, const char *keyName);
+
+    // ---- Windows, monitors and screens: built in pylonex_sysgui (Qt Gui and the
+    // X11 window manager), which a program links to use them. A window's
+    // rectangle includes the frame its window manager gives it.
+    static void CenterWindowOver(EWindow parent, EWindow window);
+    // 1 when the move was asked for.
+    static int CenterWindowOnScreen(EWindow window);
+    static bool IsPointOverWindow(EWindow window, EWindow other, int x, int y);
+    static int GetMonitorWorkArea(int x, int y, ERect *rect);
+    static int GetMonitorRect(int x, int y, ERect *rect);
+    static int GetVirtualScreenRect(ERect *rect);
+    static void FitRectToScreen(ERect *rect);
+    // By X11 class (WM_CLASS) and title, each compared without regard to case;
+    // a null or empty one matches any. 1 when there is no such window, else 0.
+    static int ActivateExistingWindow(const char *className, const char *title);
 
     // ---- Paths and files. Linux paths: "/" takes the place of "\".
     // Directory of the held module (the program, or the library it names) with a trailing "/".
