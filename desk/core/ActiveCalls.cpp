@@ -31,18 +31,12 @@ void AddRingingRowOnce(const QString &msn, const QString &callerNr)
 bool TakeOverRingingRow(const QString &msn, const QString &callerNr, const DeskUser &user)
 {
     dbConnection.SelectDB(userDb);
-    db::Recordset rs;
-    rs.Open(QStringLiteral("select * from `activecalls` where MSN=? and CallerNr=? and inc='1'"), dbConnection,
-            {msn, callerNr});
-    if (rs.Eof())
-        return false;
-    rs.Fields(QStringLiteral("UserInitials")).SetValue(user.userInitials);
-    rs.Fields(QStringLiteral("UserName")).SetValue(user.userName);
-    rs.Fields(QStringLiteral("ComputerName")).SetValue(user.computerName);
-    rs.Fields(QStringLiteral("inc")).SetValue(0);
-    rs.Fields(QStringLiteral("con")).SetValue(1);
-    rs.Update();
-    return true;
+    // One statement, checked by what it changed: of two desks answering at
+    // once the server lets only one turn the ringing row into an answered one.
+    dbConnection.Execute(QStringLiteral("update `activecalls` set UserInitials=?, UserName=?, ComputerName=?, inc=0, "
+                                        "con=1 where MSN=? and CallerNr=? and inc='1'"),
+                         {user.userInitials, user.userName, user.computerName, msn, callerNr});
+    return dbConnection.RowsChanged() > 0;
 }
 
 void AddTakeOverLog(const QString &msn, const QDateTime &when, const DeskUser &user)

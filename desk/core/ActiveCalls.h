@@ -20,8 +20,8 @@ bool MSNBlacklisted(const QString &msn);
 // Adds the ringing row (inc 1) unless one exists for MSN and caller number.
 void AddRingingRowOnce(const QString &msn, const QString &callerNr);
 
-// Marks the first ringing row as answered by this desk; false when there is
-// none (already taken, or never rang).
+// Marks the call's ringing row as answered by this desk; false when this
+// desk's update changed nothing (taken by another desk, or never rang).
 bool TakeOverRingingRow(const QString &msn, const QString &callerNr, const DeskUser &user);
 
 // The take-over row of msnlogs: one call, the other counts at their defaults.

@@ -3,12 +3,13 @@
 
 PollOutcome DecidePoll(const std::optional<ActiveCallRow> &row, const QString &localComputerName)
 {
-    const ActiveCallRow fields = row.value_or(ActiveCallRow{});
-    if (fields.inc == QLatin1String("1"))
-        return PollOutcome::KeepRinging;
-    if (fields.computerName == localComputerName)
-        return PollOutcome::AnsweredHere;
+    // A gone row is decided first: its empty fields would match an empty
+    // computer name and read as "answered here".
     if (!row)
         return PollOutcome::RowGone;
+    if (row->inc == QLatin1String("1"))
+        return PollOutcome::KeepRinging;
+    if (row->computerName == localComputerName)
+        return PollOutcome::AnsweredHere;
     return PollOutcome::AnsweredElsewhere;
 }

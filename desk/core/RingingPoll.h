@@ -20,5 +20,5 @@ enum class PollOutcome {
     AnsweredElsewhere, // taken over at another desk: optional subtitle, end
 };
 
-// Checks in the desk's order; a missing row reads as a row of empty fields.
+// A missing row is gone whatever the computer name; then ringing, here, elsewhere.
 PollOutcome DecidePoll(const std::optional<ActiveCallRow> &row, const QString &localComputerName);

@@ -145,3 +145,42 @@ TEST_F(DeskProcess, FailedConnectionShowsTheHostAndLogsNothing)
                            .toUtf8());
     EXPECT_EQ(count(QStringLiteral("globallogs")), QStringLiteral("0"));
 }
+
+TEST_F(DeskProcess, TwoDesksAnsweringAtOnceOnlyOneTakesTheCall)
+{
+    const QString connected = QStringLiteral("LogEvent='connected call'");
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        sql(QStringLiteral("delete from ardena_user.activecalls"));
+        sql(QStringLiteral("delete from ardena_user.msnlogs"));
+        sql(QStringLiteral("delete from ardena_user.globallogs"));
+        // Every other round the call rings twice, as two desks ringing at once can leave it.
+        const int ringingRows = 1 + round % 2;
+        for (int row = 0; row < ringingRows; ++row)
+            sql(QStringLiteral("insert into ardena_user.activecalls (MSN, CallerNr, inc) values (?, ?, 1)"),
+                {msn, caller});
+        std::unique_ptr<QProcess> desks[] = {start({QStringLiteral("/con"), msn, caller}),
+                                             start({QStringLiteral("/con"), msn, caller})};
+
+        // The desk that lost ends by itself; the winner keeps its window open.
+        QElapsedTimer timer;
+        timer.start();
+        int loser = -1;
+        while (loser < 0 && timer.elapsed() < 30000)
+            for (int i = 0; i < 2 && loser < 0; ++i)
+                if (desks[i]->waitForFinished(100))
+                    loser = i;
+        ASSERT_GE(loser, 0) << "neither desk ended";
+        QProcess &winner = *desks[1 - loser];
+        EXPECT_EQ(desks[loser]->exitCode(), 0);
+        ASSERT_TRUE(eventually([&] { return count(QStringLiteral("globallogs"), connected) == QLatin1String("1"); },
+                               30000));
+        EXPECT_EQ(winner.state(), QProcess::Running);
+        EXPECT_EQ(count(QStringLiteral("msnlogs")), QStringLiteral("1"));
+        EXPECT_EQ(count(QStringLiteral("msnlogs"), QStringLiteral("Calls=1")), QStringLiteral("1"));
+        EXPECT_EQ(count(QStringLiteral("activecalls"), QStringLiteral("inc=1")), QStringLiteral("0"));
+        EXPECT_EQ(count(QStringLiteral("globallogs")), QStringLiteral("1"));
+        winner.kill();
+        winner.waitForFinished();
+    }
+}

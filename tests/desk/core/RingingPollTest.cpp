@@ -20,8 +20,9 @@ TEST(RingingPoll, Decisions)
         {"answered-here", takenHere, here, PollOutcome::AnsweredHere},
         {"answered-elsewhere", takenThere, here, PollOutcome::AnsweredElsewhere},
         {"row-gone", std::nullopt, here, PollOutcome::RowGone},
-        // An empty computer name would take every gone row for "answered here".
-        {"empty-name-misreads-gone-row", std::nullopt, QString(), PollOutcome::AnsweredHere},
+        // A desk whose computer name could not be read still sees a gone row as gone.
+        {"row-gone-empty-name", std::nullopt, QString(), PollOutcome::RowGone},
+        {"answered-elsewhere-empty-name", takenThere, QString(), PollOutcome::AnsweredElsewhere},
     };
     for (const Row &row : rows)
         EXPECT_EQ(DecidePoll(row.row, row.computer), row.outcome) << row.name;
