@@ -5,6 +5,7 @@
 #include "desk/core/frmSubtitle.h"
 #include "desk/core/modDeklaration.h"
 #include "platform/Clock.h"
+#include "platform/gui/InputBox.h"
 #include "platform/gui/MessageBox.h"
 #include "tests/platform/QtTestApp.h"
 #include "tests/support/TempAppData.h"
@@ -25,6 +26,8 @@ protected:
         writeIni({{"SQLServer", test::TestDatabase::host()}});
         MessageBox::clear();
         MessageBox::script();
+        InputBox::clear();
+        InputBox::script();
     }
 
     void TearDown() override
@@ -32,6 +35,7 @@ protected:
         if (frmSubtitle::busy())
             Subtitle().tmrTimeOut_Timer();
         MessageBox::unscript();
+        InputBox::unscript();
     }
 
     void writeIni(std::initializer_list<std::pair<const char *, QString>> keys)
