@@ -49,6 +49,17 @@ void readButtons(db::Connection &connection, const QString &msn, MsnSettings &ou
 
 } // namespace
 
+QStringList MsnSettingsTexts(const MsnSettings &s)
+{
+    QStringList texts{s.companyName, s.greetingMsg, s.impInfo, s.info, s.stdCallerInfos};
+    for (const auto &recipients : s.recipients)
+        for (const MsnRecipient &r : recipients)
+            texts << r.address << r.name;
+    for (const MsnButton &b : s.buttons)
+        texts << b.caption << b.link << b.parameters << b.directory;
+    return texts;
+}
+
 GreetingEditor SplitGreetingMsg(const QString &greetingMsg)
 {
     if (!greetingMsg.startsWith(QStringLiteral("$S")))

@@ -50,6 +50,9 @@ struct MsnSettings {
     std::array<MsnButton, MsnButtonCount> buttons;
 };
 
+// Every text a save writes, for the code-page check.
+QStringList MsnSettingsTexts(const MsnSettings &settings);
+
 // The greeting split into its size box, size and text.
 struct GreetingEditor {
     bool sized = false;

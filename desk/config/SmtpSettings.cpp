@@ -5,6 +5,7 @@
 #include "common/db/Recordset.h"
 #include "desk/core/GlobalLog.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -27,6 +28,19 @@ const std::pair<const char *, const char *> charSets[] = {
 };
 
 } // namespace
+
+QString SmtpMultiLineBox(const SmtpSettings &settings)
+{
+    const std::pair<const QString *, const char *> boxes[] = {
+        {&settings.smtpServer, "SMTP server"},
+        {&settings.mailSender, "email sender address"},
+        {&settings.mailCopy, "email copy"},
+    };
+    for (const auto &[text, caption] : boxes)
+        if (std::any_of(text->begin(), text->end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+            return QLatin1String(caption);
+    return QString();
+}
 
 SmtpSettings LoadSmtpSettings(db::Connection &connection)
 {

@@ -22,6 +22,11 @@ struct SmtpSettings {
     QString mailCharSet;
 };
 
+// The caption of the first box among server, sender and copy that holds a
+// line break or another control character, "" when none does: their values
+// go into mail headers and the SMTP dialogue as one line each.
+QString SmtpMultiLineBox(const SmtpSettings &settings);
+
 // Both make ardena_master the current database first.
 // The first settings row; empty values when there is none.
 SmtpSettings LoadSmtpSettings(db::Connection &connection);

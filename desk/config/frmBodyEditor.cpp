@@ -1,5 +1,6 @@
 // frmBodyEditor: the editor of the recipient, subject and text templates per language and message type.
 #include "desk/config/frmBodyEditor.h"
+#include "desk/config/frmConfigShared.h"
 
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/Twips.h"
@@ -221,9 +222,12 @@ void frmBodyEditor::cmdEditorSaveMessage_Click() { Save(); }
 
 bool frmBodyEditor::Save()
 {
+    const MessageTemplate boxes = Boxes();
+    if (!TextsFitDatabase(this, {boxes.recipient, boxes.subject, boxes.text}))
+        return false;
     try {
         SaveBodyTemplate(dbConnection, langIdAt(loadedPair.language), loadedPair.type,
-            cmbEditorMessageLanguage->itemText(loadedPair.language), Boxes());
+            cmbEditorMessageLanguage->itemText(loadedPair.language), boxes);
         ShowSubtitle(QStringLiteral("Changes have been saved!"), 3, 28);
         return true;
     } catch (...) {

@@ -2,6 +2,7 @@
 #include "desk/config/frmCustomerConfig.h"
 
 #include "desk/config/frmChangeImpInfo.h"
+#include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/StartupErrors.h"
 #include "desk/core/Twips.h"
@@ -10,7 +11,6 @@
 #include "platform/gui/MessageBox.h"
 
 #include <QGroupBox>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,29 +29,6 @@ constexpr int columnWidth = 50;
 constexpr int notesWidth = 500;
 
 } // namespace
-
-QString InputBox(QWidget *parent, const QString &prompt, const QString &title, int maxLength)
-{
-    QInputDialog ask(parent);
-    ask.setObjectName(QStringLiteral("InputBox"));
-    ask.setWindowTitle(title);
-    ask.setLabelText(prompt);
-    ask.setTextValue(QString());
-    if (auto *box = ask.findChild<QLineEdit *>())
-        box->setMaxLength(maxLength);
-    return ask.exec() == QDialog::Accepted ? ask.textValue() : QString();
-}
-
-int SelectedRow(const QListWidget *list)
-{
-    const QList<QListWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.first());
-}
-
-void ReportDatabaseError(QWidget *parent)
-{
-    MessageBox::show(parent, QString(), ErrorMessageText(DescribeError(std::current_exception()), sqlServerHost));
-}
 
 frmCustomerConfig::frmCustomerConfig(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -197,7 +174,8 @@ void frmCustomerConfig::lstCustomers_Click()
 
 void frmCustomerConfig::cmdNew_Click()
 {
-    const QString name = InputBox(this, QStringLiteral("Please enter the new customer's name"), boxTitle, columnWidth);
+    const QString name =
+        AskDatabaseText(this, QStringLiteral("Please enter the new customer's name"), boxTitle, columnWidth);
     if (name.isEmpty())
         return;
     try {
@@ -215,8 +193,12 @@ void frmCustomerConfig::cmdSave_Click()
     const int row = SelectedRow(lstCustomers);
     if (row < 0)
         return;
+    const CustomerDetails details = shownDetails();
+    if (!TextsFitDatabase(this, {details.displayName, details.customerNr, details.address, details.tel, details.eMail,
+                                 details.notes}))
+        return;
     try {
-        if (SaveCustomer(dbConnection, selectedID(), shownDetails()))
+        if (SaveCustomer(dbConnection, selectedID(), details))
             ShowSubtitle(QStringLiteral("saved settings"), 5, 28);
         else
             MessageBox::show(this, boxTitle, QStringLiteral("Customer not found in database!"));

@@ -14,16 +14,6 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
-// Shared by the configuration dialogs:
-// The text typed into a modal input box (object name "InputBox"), at most
-// maxLength characters; empty when cancelled.
-QString InputBox(QWidget *parent, const QString &prompt, const QString &title, int maxLength);
-// The selected entry of a single-selection list, -1 for none (the current
-// row alone, which focus gives, is no selection).
-int SelectedRow(const QListWidget *list);
-// Tells of the database error being handled in a box.
-void ReportDatabaseError(QWidget *parent);
-
 class frmCustomerConfig : public QDialog {
     Q_OBJECT
 public:

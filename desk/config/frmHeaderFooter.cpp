@@ -4,6 +4,7 @@
 #include "desk/config/BodyEditorText.h"
 #include "desk/config/HeaderFooter.h"
 #include "desk/config/frmBodyEditor.h"
+#include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/Twips.h"
 #include "desk/core/frmSubtitle.h"
@@ -76,9 +77,12 @@ void frmHeaderFooter::Form_Load()
 
 void frmHeaderFooter::cmdMsgCommonSave_Click()
 {
+    const QString header = FromBoxLines(txtMailHeader->toPlainText());
+    const QString footer = FromBoxLines(txtMailFooter->toPlainText());
+    if (!TextsFitDatabase(this, {header, footer}))
+        return;
     try {
-        if (SaveHeaderFooter(dbConnection,
-                {FromBoxLines(txtMailHeader->toPlainText()), FromBoxLines(txtMailFooter->toPlainText())}))
+        if (SaveHeaderFooter(dbConnection, {header, footer}))
             ShowSubtitle(QStringLiteral("Settings have been saved!"), 3, 28);
     } catch (...) {
         ReportDesignerError(this);

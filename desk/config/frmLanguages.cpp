@@ -2,7 +2,7 @@
 #include "desk/config/frmLanguages.h"
 
 #include "desk/config/Languages.h"
-#include "desk/config/frmCustomerConfig.h"
+#include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/Twips.h"
 #include "desk/core/frmSubtitle.h"
@@ -145,7 +145,8 @@ void frmLanguages::lstLanguages_Click()
 void frmLanguages::cmdAdd_Click()
 {
     const QString name =
-        InputBox(this, QStringLiteral("Please enter new language name..."), QStringLiteral("New language"), nameWidth);
+        AskDatabaseText(this, QStringLiteral("Please enter new language name..."), QStringLiteral("New language"),
+                        nameWidth);
     if (name.isEmpty())
         return;
     try {
@@ -197,6 +198,8 @@ void frmLanguages::cmdSave_Click()
 {
     const int row = SelectedRow(lstLanguages);
     if (row < 0)
+        return;
+    if (!TextsFitDatabase(this, {txtLangShort->text(), txtYouveBeen->text(), txtTheCaller->text()}))
         return;
     try {
         SaveLanguage(dbConnection, langIDs[row], {txtLangShort->text(), txtYouveBeen->text(), txtTheCaller->text()},

@@ -2,7 +2,7 @@
 #include "desk/config/frmMsnBlacklist.h"
 
 #include "desk/config/MsnBlacklist.h"
-#include "desk/config/frmCustomerConfig.h"
+#include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/Twips.h"
 #include "desk/core/modDeklaration.h"
@@ -71,6 +71,8 @@ QStringList frmMsnBlacklist::listed() const
 void frmMsnBlacklist::cmdAddMSNtoBlacklist_Click()
 {
     const QString msn = txtAddMSNtoBlacklist->text();
+    if (!TextsFitDatabase(this, {msn}))
+        return;
     try {
         if (!AddToBlacklist(dbConnection, msn))
             return;

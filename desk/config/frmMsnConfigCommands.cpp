@@ -3,6 +3,7 @@
 
 #include "desk/config/MsnConfigClients.h"
 #include "desk/config/MsnConfigStore.h"
+#include "desk/config/frmConfigShared.h"
 #include "desk/config/frmMsnConfigWidgets.h"
 #include "desk/core/DeskStartup.h"
 #include "desk/core/GlobalLog.h"
@@ -51,7 +52,7 @@ void removeClientEntry(frmArdena *window, int index)
 
 void frmMsnConfig::cmdConfigNew_Click()
 {
-    const QString msn = MsnConfigInputBox()(this, QStringLiteral("Please enter new MSN..."), MsnWidth);
+    const QString msn = AskDatabaseText(this, QStringLiteral("Please enter new MSN..."), QString(), MsnWidth);
     if (msn.isEmpty())
         return;
     if (MsnExists(dbConnection, msn)) {
@@ -102,6 +103,9 @@ void frmMsnConfig::cmdConfigSave_Click(int index)
     if (i < 0 || i >= int(clientMSN.size()))
         return;
     const QString msn = clientMSN[i];
+    const MsnSettings settings = EditorSettings();
+    if (!TextsFitDatabase(this, MsnSettingsTexts(settings)))
+        return;
     std::vector<QString> saveSet{msn};
     if (index == 1) {
         if (MessageBox::show(this, QStringLiteral("Ardena II"),
@@ -122,7 +126,7 @@ void frmMsnConfig::cmdConfigSave_Click(int index)
             saveSet = std::move(group.msns);
         }
     }
-    if (SaveMsnSettings(dbConnection, saveSet, EditorSettings()) == 0) {
+    if (SaveMsnSettings(dbConnection, saveSet, settings) == 0) {
         MessageBox::show(this, QStringLiteral("Ardena II"),
             QStringLiteral("Nothing has been saved! The data of this MSN is no longer in the database."));
         return;

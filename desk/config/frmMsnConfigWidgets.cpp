@@ -1,4 +1,4 @@
-// frmMsnConfigWidgets: small widget helpers and the prompt seams of the MSN configuration window.
+// frmMsnConfigWidgets: small widget helpers and the file-open seam of the MSN configuration window.
 #include "desk/config/frmMsnConfigWidgets.h"
 
 #include "desk/config/MsnConfig.h"
@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -31,17 +30,6 @@ protected:
 private:
     QLineEdit *box_;
 };
-
-QString inputBox(QWidget *parent, const QString &prompt, int maxLength)
-{
-    QInputDialog dialog(parent);
-    dialog.setWindowTitle(QApplication::applicationDisplayName());
-    dialog.setLabelText(prompt);
-    dialog.setInputMode(QInputDialog::TextInput);
-    if (auto *box = dialog.findChild<QLineEdit *>())
-        box->setMaxLength(maxLength);
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
-}
 
 std::optional<QString> fileOpen(QWidget *parent, const QString &title, const QString &filter)
 {
@@ -92,12 +80,6 @@ void MsnConfigSelectAllOnFocus(QWidget *lineBox)
 {
     if (auto *box = qobject_cast<QLineEdit *>(lineBox))
         new SelectAllOnFocus(box);
-}
-
-MsnConfigInputBoxFn &MsnConfigInputBox()
-{
-    static MsnConfigInputBoxFn fn = inputBox;
-    return fn;
 }
 
 MsnConfigFileOpenFn &MsnConfigFileOpen()

@@ -1,4 +1,4 @@
-// frmMsnConfigWidgets: small widget helpers and the prompt seams of the MSN configuration window.
+// frmMsnConfigWidgets: small widget helpers and the file-open seam of the MSN configuration window.
 #pragma once
 
 #include <QIcon>
@@ -21,10 +21,6 @@ void MsnConfigCapPlainText(QPlainTextEdit *box, int storedChars);
 // Selects the whole text of a line box whenever it receives the focus and
 // is not empty.
 void MsnConfigSelectAllOnFocus(QWidget *lineBox);
-
-// The input box: gives the typed text, "" for Cancel. Capped at maxLength.
-using MsnConfigInputBoxFn = std::function<QString(QWidget *parent, const QString &prompt, int maxLength)>;
-MsnConfigInputBoxFn &MsnConfigInputBox();
 
 // The file-open dialog: the chosen file's full path, nothing for Cancel.
 using MsnConfigFileOpenFn =

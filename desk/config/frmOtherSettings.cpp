@@ -2,7 +2,7 @@
 #include "desk/config/frmOtherSettings.h"
 
 #include "desk/config/OtherSettings.h"
-#include "desk/config/frmCustomerConfig.h"
+#include "desk/config/frmConfigShared.h"
 #include "desk/config/frmSmtpSettings.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/Twips.h"
@@ -103,5 +103,7 @@ void frmOtherSettings::cmdSaveConfiguration_Click()
     for (std::size_t i = 0; i < s.options.size(); ++i)
         s.options[i] = options()[i]->isChecked();
     s.tapiServer = txtTAPIServer->text();
+    if (!TextsFitDatabase(this, {s.tapiServer}))
+        return;
     SaveSettingsAndClose(this, [&s] { return SaveOtherSettings(dbConnection, s); });
 }

@@ -2,6 +2,7 @@
 #include "desk/config/frmSelEditor.h"
 
 #include "desk/config/frmBodyEditor.h"
+#include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/Twips.h"
 #include "desk/core/frmSubtitle.h"
@@ -9,7 +10,6 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,7 +23,6 @@ frmSelEditor::frmSelEditor(QWidget *owner)
     : QDialog(owner, kDesignerDialogFlags)
 {
     SetUpDesignerDialog(this, "frmSelEditor", "Ardena II - Selection Editor", 13935, 5535);
-    InputBox = SelectionInputBox;
 
     cmbLanguage = new QComboBox(this);
     cmbLanguage->setObjectName(QStringLiteral("cmbLanguage"));
@@ -176,7 +175,7 @@ void frmSelEditor::UpdateDeleteEditButtons()
 
 void frmSelEditor::cmdNew_Click(int list)
 {
-    const QString display = InputBox(this, QStringLiteral("Please enter new display text"), QString()).left(kDisplayWidth);
+    const QString display = AskDatabaseText(this, QStringLiteral("Please enter new display text"), QString(), kDisplayWidth);
     if (!display.isEmpty()) {
         const int added = AddSelectionEntry(entries[list], display);
         if (added >= 0)
@@ -191,7 +190,8 @@ void frmSelEditor::cmdEdit_Click(int list)
     if (index < 0 || index >= int(entries[list].size()))
         return;
     const QString display
-        = InputBox(this, QStringLiteral("Please enter new display text"), entries[list][index].display).left(kDisplayWidth);
+        = AskDatabaseText(this, QStringLiteral("Please enter new display text"), QString(), kDisplayWidth,
+                          entries[list][index].display);
     if (!display.isEmpty()) {
         entries[list][index].display = display;
         lstDisplayText[list]->item(index)->setText(display);
@@ -222,22 +222,16 @@ void frmSelEditor::cmdSave_Click()
     const int language = cmbLanguage->currentIndex();
     if (language < 0 || language >= int(m_languages.size()))
         return;
+    QStringList texts;
+    for (const SelectionList &list : entries)
+        for (const SelectionEntry &entry : list)
+            texts << entry.display << entry.shortText << entry.longText;
+    if (!TextsFitDatabase(this, texts))
+        return;
     try {
         SaveSelectionLists(dbConnection, m_languages[language].langId, m_languages[language].name, entries);
         ShowSubtitle(QStringLiteral("Changes have been saved!"), 3, 28);
     } catch (...) {
         ReportDesignerError(this);
     }
-}
-
-QString SelectionInputBox(QWidget *parent, const QString &prompt, const QString &defaultText)
-{
-    QInputDialog box(parent);
-    box.setWindowTitle(QString());
-    box.setLabelText(prompt);
-    box.setInputMode(QInputDialog::TextInput);
-    box.setTextValue(defaultText);
-    if (auto *line = box.findChild<QLineEdit *>())
-        line->setMaxLength(kDisplayWidth);
-    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }

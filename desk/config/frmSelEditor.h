@@ -40,9 +40,6 @@ public:
     // The working copy of the chosen language's two lists.
     SelectionLists entries;
 
-    // The input box (prompt, default): the typed text, "" for Cancel; tests replace it.
-    std::function<QString(QWidget *parent, const QString &prompt, const QString &defaultText)> InputBox;
-
     void Form_Load();
     void cmbLanguage_Click();
     void lstDisplayText_Click(int list);
@@ -69,6 +66,3 @@ private:
     std::vector<EditorLanguage> m_languages;
     bool m_showing = false; // boxes are being filled by the program
 };
-
-// The input box of the selection editor: empty title, text capped at the display column.
-QString SelectionInputBox(QWidget *parent, const QString &prompt, const QString &defaultText);

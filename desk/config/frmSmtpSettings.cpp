@@ -1,8 +1,9 @@
 // frmSmtpSettings: the dialog of the SMTP server, its log-on, the blind copy, the sender and the character set.
 #include "desk/config/frmSmtpSettings.h"
 
+#include "desk/config/CodePageText.h"
 #include "desk/config/SmtpSettings.h"
-#include "desk/config/frmCustomerConfig.h"
+#include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/Twips.h"
 #include "desk/core/frmSubtitle.h"
@@ -131,6 +132,22 @@ void frmSmtpSettings::cmdSaveSettings_Click()
     s.mailSenderName = txtMailSenderName->text();
     s.mailSender = txtMailSender->text();
     s.mailCharSet = cmbMailCharSet->currentText();
+    // User and password are stored only with authentification.
+    const QString user = s.authentification ? s.authUser : QString();
+    if (!TextsFitDatabase(this, {s.smtpServer, user, s.mailCopy, s.mailSenderName, s.mailSender, s.mailCharSet}))
+        return;
+    // A box naming the password's characters would show part of the secret.
+    if (s.authentification && !CharactersOutsideCodePage({s.authPass}).isEmpty()) {
+        MessageBox::show(this, QStringLiteral("Ardena II"),
+                         QStringLiteral("The password holds characters the database cannot store."));
+        return;
+    }
+    if (const QString box = SmtpMultiLineBox(s); !box.isEmpty()) {
+        MessageBox::show(this, QStringLiteral("Ardena II"),
+                         QStringLiteral("The \"") + box
+                             + QStringLiteral("\" must be one line, without line breaks or control characters."));
+        return;
+    }
     SaveSettingsAndClose(this, [&s] { return SaveSmtpSettings(dbConnection, s); });
 }
 

@@ -50,7 +50,7 @@ TEST_F(DesignerMenu, ASavedSelectionShowsInTheCallWindowAfterwards)
     openFromMenu(window->mnuSelEditor, [](QWidget *dialog) {
         auto *editor = qobject_cast<frmSelEditor *>(dialog);
         ASSERT_NE(editor, nullptr);
-        editor->InputBox = [](QWidget *, const QString &, const QString &) { return QStringLiteral("faxed"); };
+        InputBox::script({"faxed"});
         editor->cmdNew_Click(0);
         editor->cmdSave_Click();
     });

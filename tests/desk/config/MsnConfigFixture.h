@@ -9,7 +9,6 @@
 #include <QListWidget>
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <memory>
 
@@ -24,18 +23,8 @@ protected:
         CallWindowTest::SetUp();
         // The master unlock: the configuration works with the master account.
         test::TestDatabase::connectMaster(dbConnection, QStringLiteral("ardena_master"));
-        savedInputBox = MsnConfigInputBox();
         savedFileOpen = MsnConfigFileOpen();
         savedRunButton = frmMsnConfig::RunButton();
-        MsnConfigInputBox() = [this](QWidget *, const QString &prompt, int maxLength) {
-            prompts.push_back(prompt);
-            promptWidths.push_back(maxLength);
-            if (typed.empty())
-                return QString();
-            QString answer = typed.front();
-            typed.pop_front();
-            return answer;
-        };
         MsnConfigFileOpen() = [this](QWidget *, const QString &title, const QString &filter) {
             pickerTitles.push_back(title);
             pickerFilters.push_back(filter);
@@ -51,7 +40,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        MsnConfigInputBox() = savedInputBox;
         MsnConfigFileOpen() = savedFileOpen;
         frmMsnConfig::RunButton() = savedRunButton;
         CallWindowTest::TearDown();
@@ -98,14 +86,10 @@ protected:
         QString link, parameters, directory;
     };
 
-    MsnConfigInputBoxFn savedInputBox;
     MsnConfigFileOpenFn savedFileOpen;
     frmMsnConfig::ButtonRunner savedRunButton;
 
     std::unique_ptr<frmMsnConfig> form;
-    std::deque<QString> typed;     // answers of the input box
-    QStringList prompts;
-    std::vector<int> promptWidths;
     std::optional<QString> picked; // the file-open dialog's answer
     QStringList pickerTitles;
     QStringList pickerFilters;

@@ -21,15 +21,7 @@ protected:
     std::unique_ptr<frmSelEditor> open(std::deque<QString> answers = {})
     {
         auto w = std::make_unique<frmSelEditor>();
-        inputs = std::move(answers);
-        w->InputBox = [this](QWidget *, const QString &prompt, const QString &defaultText) {
-            prompts.push_back(prompt + "|" + defaultText);
-            if (inputs.empty())
-                return QString();
-            QString a = inputs.front();
-            inputs.pop_front();
-            return a;
-        };
+        InputBox::script(std::move(answers));
         return w;
     }
 
@@ -53,8 +45,14 @@ protected:
         w.cmbLanguage_Click();
     }
 
-    std::deque<QString> inputs;
-    QStringList prompts;
+    // Each question of the input box as "prompt|default".
+    static QStringList prompts()
+    {
+        QStringList out;
+        for (const InputBox::Asked &a : InputBox::asked())
+            out << a.prompt + "|" + a.defaultText;
+        return out;
+    }
 };
 
 TEST_F(SelEditorWindow, OpensOnTheFirstLanguageWithItsFirstEntries)
@@ -91,7 +89,7 @@ TEST_F(SelEditorWindow, NewEntriesAreSavedInListOrderAndRenumberedAfterAMove)
         w->cmdNew_Click(0);
         w->txtShortText[0]->setText(QStringLiteral("s") + QString::number(n));
     }
-    EXPECT_EQ(prompts.front(), "Please enter new display text|");
+    EXPECT_EQ(prompts().front(), "Please enter new display text|");
     EXPECT_EQ(w->lstDisplayText[0]->currentRow(), 2);
     EXPECT_TRUE(w->cmdDelete[0]->isEnabled());
     w->cmdSave_Click();
@@ -138,7 +136,7 @@ TEST_F(SelEditorWindow, EmptyAnswerChangesNothingAndEditRenamesInPlace)
     w->lstDisplayText[0]->setCurrentRow(0);
     w->cmdEdit_Click(0);
     EXPECT_EQ(w->entries[0][0].display, "called");
-    EXPECT_EQ(prompts.back(), "Please enter new display text|called");
+    EXPECT_EQ(prompts().back(), "Please enter new display text|called");
     w->cmdEdit_Click(0);
     EXPECT_EQ(w->lstDisplayText[0]->item(0)->text(), "rang");
     EXPECT_EQ(w->entries[0][0], (SelectionEntry{"rang", "Call", "You have been called"}));

@@ -4,13 +4,11 @@
 #include "desk/config/frmCustomerConfig.h"
 #include "tests/desk/core/DeskFixture.h"
 
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <memory>
 
@@ -53,17 +51,13 @@ protected:
         return !form->txtCustomersName->isEnabled() && !form->txtNotes->isEnabled() && !form->lblAddress->isEnabled()
                && !form->cmdSave->isEnabled() && !form->cmdDelete->isEnabled();
     }
-    // Answers the name question with text (or cancels it) and keeps its title and question.
-    void answerName(const QString &text, bool accept = true)
+    // Answers the name question with text (or cancels it, "") and keeps its title and question.
+    void answerName(const QString &text)
     {
-        QTimer::singleShot(0, [this, text, accept] {
-            auto *ask = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(ask, nullptr);
-            asked = ask->windowTitle() + QLatin1Char('|') + ask->labelText();
-            ask->setTextValue(text);
-            accept ? ask->accept() : ask->reject();
-        });
+        InputBox::script({text});
         form->cmdNew_Click();
+        ASSERT_FALSE(InputBox::asked().empty());
+        asked = InputBox::asked().back().title + QLatin1Char('|') + InputBox::asked().back().prompt;
     }
 
     std::unique_ptr<frmCustomerConfig> form;
@@ -142,10 +136,35 @@ TEST_F(CustomerConfig, NewCustomerIsAppendedUnselectedWithItsOwnID)
     EXPECT_TRUE(detailsEnabled());
 }
 
+// The latin1 columns would turn them into "?": refused, the text kept for mending.
+TEST_F(CustomerConfig, CharactersOutsideTheCodePageAreRefusedAndKept)
+{
+    const QString name = "select DisplayName from ardena_client.customers where ID=3";
+    select("Greenfield IT");
+    form->txtCustomersName->setText("Zeta Ω 中");
+    form->cmdSave_Click();
+    EXPECT_EQ(lastBoxText(), "The database cannot store these characters: Ω (U+03A9), 中 (U+4E2D)\r\n"
+                             "Please replace or remove them.");
+    EXPECT_EQ(scalar(name), "Greenfield IT");
+    EXPECT_EQ(form->txtCustomersName->text(), "Zeta Ω 中");
+    EXPECT_FALSE(frmSubtitle::busy());
+
+    form->txtCustomersName->setText("Zeta € „Co“ – 1");
+    form->cmdSave_Click();
+    EXPECT_EQ(scalar(name), "Zeta € „Co“ – 1");
+
+    // The new-customer box asks again with what was typed.
+    InputBox::script({"Ωmega", "Omega"});
+    form->cmdNew_Click();
+    ASSERT_EQ(InputBox::asked().size(), 2u);
+    EXPECT_EQ(InputBox::asked()[1].defaultText, "Ωmega");
+    EXPECT_EQ(scalar("select group_concat(DisplayName) from ardena_client.customers where DisplayName like '%mega'"),
+              "Omega");
+}
+
 TEST_F(CustomerConfig, EmptyOrCancelledNameAddsNothing)
 {
     answerName("");
-    answerName("Somebody", false);
     EXPECT_EQ(form->lstCustomers->count(), 4);
     EXPECT_EQ(scalar("select count(*) from ardena_client.customers"), "4");
 }

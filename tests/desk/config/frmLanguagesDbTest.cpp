@@ -5,7 +5,6 @@
 #include "tests/desk/core/DeskFixture.h"
 
 #include <QAction>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -46,14 +45,10 @@ protected:
     }
     void answerName(const QString &text)
     {
-        QTimer::singleShot(0, [this, text] {
-            auto *ask = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(ask, nullptr);
-            asked = ask->windowTitle() + '|' + ask->labelText();
-            ask->setTextValue(text);
-            ask->accept();
-        });
+        InputBox::script({text});
         form->cmdAdd_Click();
+        ASSERT_FALSE(InputBox::asked().empty());
+        asked = InputBox::asked().back().title + '|' + InputBox::asked().back().prompt;
     }
     // The notices logged with that text, as "level|MSN|caller".
     static QString logged(const QString &event)

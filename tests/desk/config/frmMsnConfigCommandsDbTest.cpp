@@ -31,10 +31,11 @@ TEST_F(MsnConfigCommands, CreateAppendsSelectsAndLogs)
 {
     open();
     pick("0401234504");
-    typed = {"0309999"};
+    InputBox::script({"0309999"});
     form->cmdConfigNew->click();
-    EXPECT_EQ(prompts, QStringList{"Please enter new MSN..."});
-    EXPECT_EQ(promptWidths, std::vector<int>{30});
+    ASSERT_EQ(InputBox::asked().size(), 1u);
+    EXPECT_EQ(InputBox::asked()[0].prompt, "Please enter new MSN...");
+    EXPECT_EQ(InputBox::asked()[0].maxLength, 30);
     EXPECT_EQ(form->lstConfigmsn->count(), 6);
     EXPECT_EQ(msnList().last(), "[0309999]");
     EXPECT_EQ(clientList(), msnList());
@@ -54,7 +55,7 @@ TEST_F(MsnConfigCommands, CreateAppendsSelectsAndLogs)
 TEST_F(MsnConfigCommands, CreateRefusesKnownMsnsAndEmptyAnswers)
 {
     open();
-    typed = {"0301234502", ""};
+    InputBox::script({"0301234502", ""});
     form->cmdConfigNew_Click();
     EXPECT_EQ(lastBoxText(), "The MSN does already exist.");
     form->cmdConfigNew_Click(); // Cancel
@@ -69,7 +70,7 @@ TEST_F(MsnConfigCommands, CreateOverALeftOverDataRowUsesIt)
 {
     sql("insert into ardena_client.msn_data (MSN, CompanyName, CustomerID) values ('0777', 'Orphan Co', 3)");
     open();
-    typed = {"0777"};
+    InputBox::script({"0777"});
     form->cmdConfigNew_Click();
     EXPECT_EQ(count("ardena_master.msn", "0777"), 1);
     EXPECT_EQ(count("ardena_client.msn_data", "0777"), 1);
@@ -246,6 +247,25 @@ TEST_F(MsnConfigCommands, SaveForNoCustomerAsksAndSavesOnlyThisMsn)
     EXPECT_EQ(data("CompanyName", "0401234504"), "Northwind");
     EXPECT_EQ(data("CompanyName", "0891234505"), "Greenfield IT Services");
     EXPECT_EQ(logged("altered MSN settings for customer '<none>'", "0401234504"), 1);
+}
+
+TEST_F(MsnConfigCommands, CharactersOutsideTheCodePageAreRefused)
+{
+    open();
+    form->txtConfigcompanyname->setText("Baker Ω");
+    form->txtConfigButtonCaption[3]->setText("中");
+    form->cmdConfigSave_Click(0);
+    EXPECT_EQ(lastBoxText(), "The database cannot store these characters: Ω (U+03A9), 中 (U+4E2D)\r\n"
+                             "Please replace or remove them.");
+    EXPECT_EQ(data("CompanyName", "0301234501"), "Baker & Sons Plumbing");
+    EXPECT_EQ(form->txtConfigcompanyname->text(), "Baker Ω");
+    EXPECT_EQ(logged("altered MSN 0301234501", "0301234501"), 0);
+
+    InputBox::script({"03Ω", ""});
+    form->cmdConfigNew_Click();
+    ASSERT_EQ(InputBox::asked().size(), 2u);
+    EXPECT_EQ(InputBox::asked()[1].defaultText, "03Ω");
+    EXPECT_EQ(scalar("select count(*) from ardena_master.msn"), "5");
 }
 
 TEST_F(MsnConfigCommands, RefusedSaveShowsTheErrorAndKeepsTheRows)

@@ -164,7 +164,7 @@ TEST_F(MsnConfigOpen, UnknownLanguageShowsNoneAndSaveKeepsIt)
     form->cmdConfigSave_Click(0);
     EXPECT_EQ(scalar(stored, {"0401234504"}), "99/2/3");
 
-    typed = {"0309999"};
+    InputBox::script({"0309999"});
     pick("0301234502");
     form->cmdConfigNew_Click();
     EXPECT_EQ(form->cmbLanguages->currentIndex(), -1);

@@ -101,7 +101,7 @@ TEST_F(MsnConfigEditors, LinkPickerAndTest)
 TEST_F(MsnConfigEditors, AddToAnEmptyType)
 {
     open();
-    typed = {"0309999"};
+    InputBox::script({"0309999"});
     form->cmdConfigNew_Click();
     EXPECT_FALSE(recipientBoxesOn(1));
     form->cmdAdd[1]->click();

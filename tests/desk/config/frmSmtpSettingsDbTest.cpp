@@ -1,4 +1,4 @@
-// The SMTP dialog against the demo data: load, the log-on switch, the help box, save and closing unsaved.
+// The SMTP dialog against the demo data: load, the log-on switch, the help box, save, refused values, closing unsaved.
 #include "desk/config/SmtpSettings.h"
 #include "desk/config/frmSmtpSettings.h"
 #include "tests/desk/core/DeskFixture.h"
@@ -133,6 +133,55 @@ TEST_F(SmtpDialog, ClosingWithoutSaveWritesNothing)
     form.reset();
     EXPECT_EQ(row(), before);
     EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs"), logs);
+}
+
+// Server, sender and copy go into the SMTP dialogue and mail headers as one line each.
+TEST_F(SmtpDialog, LineBreaksAndControlCharactersAreRefusedAndTheDialogStays)
+{
+    const struct {
+        QLineEdit *box;
+        const char *caption;
+        QString value;
+    } rows[] = {
+        {form->txtSMTPServer, "SMTP server", "mail.example.org\r\nRCPT TO:<x@example.org>"},
+        {form->txtMailSender, "email sender address", "desk@example.org\nBcc: x@example.org"},
+        {form->txtMailCopy, "email copy", QString("a@example.org") + QChar(0x7F)},
+        {form->txtMailCopy, "email copy", "a@example.org\tb"},
+    };
+    form->show();
+    const QString before = row();
+    for (const auto &r : rows) {
+        const QString shown = r.box->text();
+        r.box->setText(r.value);
+        form->cmdSaveSettings->click();
+        EXPECT_EQ(lastBoxText(), QString("The \"") + r.caption
+                                     + "\" must be one line, without line breaks or control characters.")
+            << r.caption;
+        EXPECT_EQ(r.box->text(), r.value);
+        EXPECT_TRUE(form->isVisible());
+        r.box->setText(shown);
+    }
+    EXPECT_EQ(row(), before);
+    EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs where LogEvent='changed SMTP settings'"), "0");
+    EXPECT_FALSE(frmSubtitle::busy());
+}
+
+// The box names the characters, except those of the password.
+TEST_F(SmtpDialog, CharactersOutsideTheCodePageAreRefused)
+{
+    const QString before = row();
+    form->txtMailSenderName->setText("Ardena Ω");
+    form->cmdSaveSettings_Click();
+    EXPECT_TRUE(lastBoxText().startsWith("The database cannot store these characters: Ω (U+03A9)"));
+    form->txtMailSenderName->setText("Ardena €");
+    form->txtSMTPAuthPass->setText("pässwört-Ω");
+    form->cmdSaveSettings_Click();
+    EXPECT_EQ(lastBoxText(), "The password holds characters the database cannot store.");
+    EXPECT_EQ(row(), before);
+    form->txtSMTPAuthPass->setText("pässwört-€");
+    form->cmdSaveSettings_Click();
+    EXPECT_EQ(scalar("select concat(MailSenderName, '|', SMTPAuthPass) from ardena_master.settings"),
+              "Ardena €|pässwört-€");
 }
 
 TEST_F(SmtpDialog, WithoutASettingsRowSaveAddsNone)

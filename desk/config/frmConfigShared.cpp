@@ -1,0 +1,41 @@
+// frmConfigShared: what the configuration dialogs share: the code-page check, list selection, error box.
+#include "desk/config/frmConfigShared.h"
+
+#include "desk/config/CodePageText.h"
+#include "desk/core/StartupErrors.h"
+#include "desk/core/modDeklaration.h"
+#include "platform/gui/InputBox.h"
+#include "platform/gui/MessageBox.h"
+
+#include <QListWidget>
+
+int SelectedRow(const QListWidget *list)
+{
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+void ReportDatabaseError(QWidget *parent)
+{
+    MessageBox::show(parent, QString(), ErrorMessageText(DescribeError(std::current_exception()), sqlServerHost));
+}
+
+bool TextsFitDatabase(QWidget *parent, const QStringList &texts)
+{
+    const QString outside = CharactersOutsideCodePage(texts);
+    if (outside.isEmpty())
+        return true;
+    MessageBox::show(parent, QStringLiteral("Ardena II"), OutsideCodePageMessage(outside));
+    return false;
+}
+
+QString AskDatabaseText(QWidget *parent, const QString &prompt, const QString &title, int maxLength,
+                        const QString &defaultText)
+{
+    QString text = defaultText;
+    for (;;) {
+        text = InputBox::ask(parent, prompt, title, text, maxLength);
+        if (text.isEmpty() || TextsFitDatabase(parent, {text}))
+            return text;
+    }
+}

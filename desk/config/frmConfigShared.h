@@ -1,0 +1,26 @@
+// frmConfigShared: what the configuration dialogs share: the code-page check, list selection, error box.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+class QListWidget;
+class QWidget;
+
+// The selected entry of a single-selection list, -1 for none (the current
+// row alone, which focus gives, is no selection).
+int SelectedRow(const QListWidget *list);
+// Tells of the database error being handled in a box.
+void ReportDatabaseError(QWidget *parent);
+
+// True when the databases can hold every text as typed. Otherwise a box
+// names the characters they cannot hold, and the caller writes nothing and
+// keeps its dialog open with the texts as they are.
+bool TextsFitDatabase(QWidget *parent, const QStringList &texts);
+
+// The input box for a text the databases are to hold: a text that does not
+// fit is named in a box and asked for again, with what was typed. "" when
+// cancelled.
+QString AskDatabaseText(QWidget *parent, const QString &prompt, const QString &title, int maxLength,
+                        const QString &defaultText = QString());
