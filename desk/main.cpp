@@ -2,9 +2,9 @@
 #include "desk/core/CommandLine.h"
 #include "desk/core/frmArdena.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/QuitAfterFirstPaint.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -25,9 +25,9 @@ int main(int argc, char **argv)
     frmArdena window(nullptr, compact ? frmArdena::Layout::Ringing : frmArdena::Layout::Full);
     if (!window.Form_Load(commandLine))
         return 0;
-    window.show();
-    // For start-up timing: leave as soon as the window has been shown.
+    // For start-up timing: leave once the window has been painted on the screen.
     if (qEnvironmentVariableIsSet("ARDENA_QUIT_WHEN_SHOWN"))
-        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+        QuitAfterFirstPaint(window);
+    window.show();
     return QApplication::exec();
 }

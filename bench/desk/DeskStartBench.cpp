@@ -1,4 +1,5 @@
-// Times whole desk processes ("/end" without a window, "/inc" until its window shows) against a minimal Qt program.
+// Times whole desk processes ("/end" without a window, "/inc" until its window has painted) against two
+// Qt programs that paint their window and quit: a bare window and one with the ringing window's controls.
 //   desk_start_bench <database host> <root password> [runs]
 // The database needs the demo data; the bench turns CloseWinAfterRingStops off
 // while it runs (so "/end" ends without waiting) and restores it afterwards.
@@ -106,13 +107,14 @@ int main(int argc, char **argv)
 
     std::printf("platform %s, %d runs each (median / best, ms)\n",
                 qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("default"))), runs);
-    std::printf("%-34s %8.1f %8.1f\n", "minimal Qt window, shown and quit", base.median, base.best);
+    // Every program ends once its window's first paint has been flushed.
+    std::printf("%-34s %8.1f %8.1f\n", "minimal Qt window, painted and quit", base.median, base.best);
     std::printf("%-34s %8.1f %8.1f   ratio %.2f\n", "ringing window's controls, no desk", same.median,
                 same.best, same.median / base.median);
-    std::printf("%-34s %8.1f %8.1f   ratio %.2f\n", "ardena /end (no window)", end.median, end.best,
+    std::printf("%-34s %8.1f %8.1f   ratio %.2f (goal <= 1.3)\n", "ardena /end (no window)", end.median, end.best,
                 end.median / base.median);
-    std::printf("%-34s %8.1f %8.1f   ratio %.2f (goal <= 1.5), %.2f of the same controls without the desk\n",
-                "ardena /inc until window shown", inc.median, inc.best, inc.median / base.median,
+    std::printf("%-34s %8.1f %8.1f   ratio %.2f, %.2f of the same controls without the desk (goal <= 1.2)\n",
+                "ardena /inc until window painted", inc.median, inc.best, inc.median / base.median,
                 inc.median / same.median);
     return 0;
 }

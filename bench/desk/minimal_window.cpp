@@ -1,6 +1,7 @@
-// The yardstick of the desk's start-up: a Qt Widgets program that shows one window and quits.
+// The yardstick of the desk's start-up: a Qt Widgets program that shows one window, paints it and quits.
+#include "platform/gui/QuitAfterFirstPaint.h"
+
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
 int main(int argc, char **argv)
@@ -8,7 +9,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QWidget window;
     window.resize(969, 513);
+    QuitAfterFirstPaint(window);
     window.show();
-    QTimer::singleShot(0, &app, &QApplication::quit);
     return QApplication::exec();
 }

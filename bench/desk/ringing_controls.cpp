@@ -1,6 +1,8 @@
 // A second yardstick: a window with the kinds of controls the ringing window shows
-// (menu bar, framed boxes, large bold text), built by hand without the desk, shown and quit.
+// (menu bar, framed boxes, large bold text), built by hand without the desk, shown, painted and quit.
 // The gap between this and the bare window is what Qt itself needs for such a window.
+#include "platform/gui/QuitAfterFirstPaint.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,7 +12,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTextEdit>
-#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -45,7 +46,7 @@ int main(int argc, char **argv)
     }
     (new QCheckBox(QStringLiteral("on &Top"), client))->setGeometry(896, 5, 65, 15);
 
+    QuitAfterFirstPaint(window);
     window.show();
-    QTimer::singleShot(0, &app, &QApplication::quit);
     return QApplication::exec();
 }

@@ -29,7 +29,9 @@ QString errorText(unsigned number, const char *message) {
 
 } // namespace
 
-Connection::Connection() { initLibrary(); }
+// The library is set up by the first Open, not by the construction of a
+// connection: the desk's default connection exists before main.
+Connection::Connection() = default;
 
 Connection::~Connection() { Close(); }
 
@@ -41,6 +43,7 @@ Connection &Connection::Default() {
 void Connection::Open(const QString &host, const QString &user, const QString &password,
                       const QString &database, unsigned port) {
     Close();
+    initLibrary();
     MYSQL *m = mysql_init(nullptr);
     if (!m)
         throw Error(ConnectFailed, QStringLiteral("Out of memory"));

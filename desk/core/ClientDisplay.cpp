@@ -32,15 +32,23 @@ int leadingNumber(QStringView text)
     return value;
 }
 
-std::vector<ClientRecipient> readRecipients(db::Connection &connection, const QString &msn, int type)
+// One query for the four message types: rows come in the table's order
+// within the MSN, as each type's own query would return them.
+void readRecipients(db::Connection &connection, const QString &msn, ClientDisplay &out)
 {
-    std::vector<ClientRecipient> out;
+    bool printSeen = false;
     db::Recordset rs;
-    rs.Open(
-        QStringLiteral("select * from `msn_address` where msn=? and MessageType=?"), connection, {msn, type});
-    for (; !rs.Eof(); rs.MoveNext())
-        out.push_back({field(rs, "Address"), field(rs, "Name"), field(rs, "Selected") == u"1"});
-    return out;
+    rs.Open(QStringLiteral("select * from `msn_address` where msn=?"), connection, {msn});
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const int type = intField(rs, "MessageType", -1);
+        const bool selected = field(rs, "Selected") == u"1";
+        if (type >= 0 && type < 3) {
+            out.recipients[type].push_back({field(rs, "Address"), field(rs, "Name"), selected});
+        } else if (type == 3 && !printSeen) {
+            printSeen = true;   // print follows the first row of its type
+            out.printSelected = selected;
+        }
+    }
 }
 
 // Every button reads the first row of its number; numbers without a row
@@ -108,10 +116,7 @@ ClientDisplay LoadClientDisplay(db::Connection &connection, const QString &msn)
     out.stdYouveBeen = intField(rs, "StdYouveBeen", -1);
     out.stdTheCaller = intField(rs, "StdTheCaller", -1);
     out.stdCallerInfos = field(rs, "StdCallerInfos");
-    for (int type = 0; type < 3; ++type)
-        out.recipients[type] = readRecipients(connection, msn, type);
-    rs.Open(QStringLiteral("select * from `msn_address` where msn=? and MessageType=3"), connection, {msn});
-    out.printSelected = !rs.Eof() && field(rs, "Selected") == u"1";
+    readRecipients(connection, msn, out);
     out.buttons = readButtons(connection, msn);
     return out;
 }
