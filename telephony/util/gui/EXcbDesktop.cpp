@@ -28,8 +28,9 @@ QByteArray property(xcb_window_t window, const char *name, xcb_atom_t type, std:
     auto reply = own(xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom(name), type, 0, maxItems), nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE)
         return {};
+    // value_len counts items of the property's format.
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                      xcb_get_property_value_length(reply.get()) * (reply->format / 8));
+                      qsizetype(reply->value_len) * (reply->format / 8));
 }
 
 std::vector<std::uint32_t> cardinals(xcb_window_t window, const char *name, xcb_atom_t type)

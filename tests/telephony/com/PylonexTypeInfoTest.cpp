@@ -331,6 +331,19 @@ TEST_F(TypeInfo, InvokeThroughTheTypeInfoReachesTheObject)
     EXPECT_EQ(argErr, 1u);
     VariantClear(&args[1]);
     info->Release();
+
+    // The event interface's members are the sink's: Invoke through it reaches the sink.
+    ITypeLib *lib = pylonex::typeLibrary();
+    ITypeInfo *events = nullptr;
+    ASSERT_EQ(lib->GetTypeInfoOfGuid(DIID__IApplicationEvents, &events), S_OK);
+    EventSink sink;
+    EXPECT_EQ(events->Invoke(static_cast<IDispatch *>(&sink), DISPID_OnReconnect, DISPATCH_METHOD, &none, &result,
+                             nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(sink.seen, QStringList{"12"});
+    EXPECT_EQ(events->Invoke(&sink, 77, DISPATCH_METHOD, &none, &result, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+    events->Release();
+    lib->Release();
 }
 
 QString docOf(ITypeLib *lib, std::int32_t index)
