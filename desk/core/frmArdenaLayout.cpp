@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QValidator>
 
 namespace {
 
@@ -83,6 +84,25 @@ void paintBlueOnWhite(QWidget *widget)
     palette.setColor(QPalette::Base, Qt::white);
     widget->setPalette(palette);
 }
+
+// Typing into an answer box stops at its column width; an entry chosen from
+// the list may be longer and stays whole (setText is not validated), and can
+// still be shortened.
+class TypedLengthCap : public QValidator {
+public:
+    TypedLengthCap(QComboBox *box, int maxChars)
+        : QValidator(box), m_maxChars(maxChars), m_allowed(maxChars)
+    {
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box](int index) {
+            m_allowed = std::max<int>(m_maxChars, index < 0 ? 0 : box->itemText(index).size());
+        });
+    }
+    State validate(QString &input, int &) const override { return input.size() <= m_allowed ? Acceptable : Invalid; }
+
+private:
+    const int m_maxChars;
+    int m_allowed;
+};
 
 } // namespace
 
@@ -205,8 +225,10 @@ void frmArdena::buildMessageFrame(QWidget *client)
     txtMoreinfos = place(new QPlainTextEdit, "txtMoreinfos", fraMessage, TwipsRect(4680, 480, 3855, 1575));
     txtEmailortel->setMaxLength(30);
     capPlainText(txtMoreinfos, 500);
-    for (QComboBox *box : {cmbYouvebeen, cmbThecaller})
+    for (QComboBox *box : {cmbYouvebeen, cmbThecaller}) {
         box->setEditable(true);
+        box->setValidator(new TypedLengthCap(box, 50));
+    }
     for (QWidget *box : {static_cast<QWidget *>(lstLanguages), static_cast<QWidget *>(cmbYouvebeen),
                          static_cast<QWidget *>(cmbThecaller), static_cast<QWidget *>(txtEmailortel),
                          static_cast<QWidget *>(txtMoreinfos)})

@@ -36,8 +36,11 @@ void frmArdena::buildMenus()
     mnuSave = item(mnuMessage, "mnuSave", QStringLiteral("&Save for later use"));
     mnuPreview = item(mnuMessage, "mnuPreview", QStringLiteral("Preview"));
     mnuSendMessage = item(mnuMessage, "mnuSendMessage", QStringLiteral("Send message"));
-    connect(mnuPreview, &QAction::triggered, cmdPreview, &QPushButton::click);
-    connect(mnuSendMessage, &QAction::triggered, cmdSend, &QPushButton::click);
+    // The ringing layout has no send buttons; its Message menu stays off.
+    if (cmdPreview)
+        connect(mnuPreview, &QAction::triggered, cmdPreview, &QPushButton::click);
+    if (cmdSend)
+        connect(mnuSendMessage, &QAction::triggered, cmdSend, &QPushButton::click);
 
     mnuExtras = menu(bar, "mnuExtras", QStringLiteral("E&xtras"));
     mnuJournal = item(mnuExtras, "mnuJournal", QStringLiteral("&Journal"));

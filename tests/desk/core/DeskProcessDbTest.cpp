@@ -33,14 +33,19 @@ QString count(const QString &table, const QString &where = QStringLiteral("1"))
 
 class DeskProcess : public DeskDbTest {
 protected:
-    std::unique_ptr<QProcess> start(const QStringList &arguments)
+    std::unique_ptr<QProcess> start(const QStringList &arguments, bool keepErrors = false)
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("APPDATA"), appData.path());
         env.insert(QStringLiteral("ARDENA_MESSAGEBOX_LOG"), boxLog());
+        // A session has one; without it Qt warns before the desk does anything.
+        const QString runtime = appData.path() + QStringLiteral("/run");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setProcessChannelMode(keepErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         process->start(qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/ardena"), arguments);
         EXPECT_TRUE(process->waitForStarted());
         return process;
@@ -182,5 +187,42 @@ TEST_F(DeskProcess, TwoDesksAnsweringAtOnceOnlyOneTakesTheCall)
         EXPECT_EQ(count(QStringLiteral("globallogs")), QStringLiteral("1"));
         winner.kill();
         winner.waitForFinished();
+    }
+}
+
+TEST_F(DeskProcess, NoWarningOnAnySwitch)
+{
+    const QString logged = QStringLiteral("LogEvent like 'connected call%'");
+    struct Run {
+        QStringList arguments;
+        std::function<void()> before;
+        std::function<bool()> up; // the desk has done its work; empty: it ends by itself
+    } runs[] = {
+        {{QStringLiteral("/inc"), msn, caller}, [] {},
+         [] { return count(QStringLiteral("activecalls"), QStringLiteral("inc=1")) == QLatin1String("1"); }},
+        {{QStringLiteral("/con"), msn, caller},
+         [] { sql(QStringLiteral("insert into ardena_user.activecalls (MSN, CallerNr, inc) values (?, ?, 1)"), {msn, caller}); },
+         [&] { return count(QStringLiteral("globallogs"), logged) == QLatin1String("1"); }},
+        {{QStringLiteral("/forcecon"), msn}, [] {},
+         [&] { return count(QStringLiteral("globallogs"), logged) == QLatin1String("1"); }},
+        {{QStringLiteral("/end"), msn, caller},
+         [] { sql(QStringLiteral("insert into ardena_user.activecalls (MSN, CallerNr, inc) values (?, ?, 1)"), {msn, caller}); },
+         {}},
+    };
+    for (Run &run : runs) {
+        SCOPED_TRACE(run.arguments.join(u' ').toStdString());
+        sql(QStringLiteral("delete from ardena_user.activecalls"));
+        sql(QStringLiteral("delete from ardena_user.globallogs"));
+        run.before();
+        auto desk = start(run.arguments, true);
+        if (run.up) {
+            ASSERT_TRUE(eventually(run.up, 30000));
+            desk->kill();
+        }
+        EXPECT_TRUE(desk->waitForFinished(30000));
+        // The offscreen test platform's own notice; a real display does not give it.
+        const QByteArray errors
+            = desk->readAllStandardError().replace("This plugin does not support propagateSizeHints()\n", "");
+        EXPECT_EQ(errors.toStdString(), "");
     }
 }

@@ -1,4 +1,5 @@
 // Start-up of the call desk against the demo database: switches, their rows and log entries, and the error paths.
+#include "desk/core/DeskError.h"
 #include "desk/core/frmArdena.h"
 #include "tests/desk/core/DeskFixture.h"
 #include "tests/desk/core/WhenShown.h"
@@ -180,6 +181,20 @@ TEST_F(DeskStartup, PositionThatIsNoNumberStopsTheStart)
 }
 
 TEST_F(DeskStartup, ProgramErrorWithConnectionIsLogged)
+{
+    // A window that fails while it shows the caller: the connection is open by then.
+    struct FailingWindow : frmArdena {
+        void ShowCaller(const CallerDetails &) override { throw DeskError(TypeMismatch, QStringLiteral("Type mismatch")); }
+    } window;
+    EXPECT_FALSE(window.Form_Load(QStringLiteral("/forcecon 0301234501 0307654321")));
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(lastBoxText(), QStringLiteral("Error #13 occured!\r\nType mismatch"));
+    EXPECT_EQ(scalar(QStringLiteral("select concat(LogEvent,'|',LogLevel) from ardena_user.globallogs "
+                                    "where LogEvent like 'program error%'")),
+              QStringLiteral("program error #13 / Type mismatch|2"));
+}
+
+TEST_F(DeskStartup, AccessLayerErrorIsNotLoggedAgain)
 {
     // A languages table the desk cannot read breaks the start after the logon.
     sql(QStringLiteral("alter table ardena_master.languages rename to ardena_master.languages_gone"));

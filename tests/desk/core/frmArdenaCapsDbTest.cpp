@@ -2,6 +2,7 @@
 #include "desk/core/frmArdena.h"
 #include "tests/desk/core/CallWindowFixture.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -20,6 +21,28 @@ TEST_F(CallerBoxCaps, TypingStopsAtTheColumnWidth)
     for (const auto &b : boxes) {
         b.box->insert(QString(b.width + 7, 'x')); // as if typed
         EXPECT_EQ(b.box->text().size(), b.width) << b.box->objectName().toStdString();
+    }
+}
+
+TEST_F(CallerBoxCaps, TypedAnswersStopAtFiftyButChosenEntriesStayWhole)
+{
+    const QString longEntry(60, 'e');
+    for (QComboBox *box : {window->cmbYouvebeen, window->cmbThecaller}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->clearEditText();
+        for (int i = 0; i < 57; ++i)
+            box->lineEdit()->insert(QStringLiteral("x")); // one key at a time
+        EXPECT_EQ(box->currentText(), QString(50, 'x'));
+
+        box->addItem(longEntry);
+        box->setCurrentIndex(box->count() - 1);
+        EXPECT_EQ(box->currentText(), longEntry);
+        box->lineEdit()->end(false);
+        box->lineEdit()->backspace(); // a chosen entry can still be shortened
+        EXPECT_EQ(box->currentText(), QString(59, 'e'));
+        box->lineEdit()->insert(QStringLiteral("y"));
+        box->lineEdit()->insert(QStringLiteral("z"));
+        EXPECT_EQ(box->currentText(), QString(59, 'e') + QLatin1Char('y'));
     }
 }
 
