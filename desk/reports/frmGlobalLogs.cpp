@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
+#include <algorithm>
+
 static const RegisteredDialog registered(QStringLiteral("frmGlobalLogs"),
                                          [](QWidget *owner) { return new frmGlobalLogs(owner); });
 
@@ -70,7 +72,6 @@ frmGlobalLogs::frmGlobalLogs(QWidget *parent)
 
     Frame1 = new QGroupBox(QStringLiteral(" show the following log types... "), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(TwipsRect(120, 6300, 16575, 700));
     auto *strip = new QHBoxLayout(Frame1);
     const char *levelCaptions[] = {"Info (Level 0)", "Notice (Level 1)", "Error (Level 2)"};
     for (int i = 0; i < 3; ++i) {
@@ -96,11 +97,26 @@ frmGlobalLogs::frmGlobalLogs(QWidget *parent)
     for (QWidget *w : std::initializer_list<QWidget *>{chkMSNFilter, txtMSNFilter, cmbMonth, cmbYear, cmdRefreshLog})
         strip->addWidget(w);
     strip->addStretch();
+    placeFilterStrip();
 
     Form_Load();
     connect(cmbMonth, &QComboBox::activated, this, [this] { RefreshLog(); });
     connect(cmbYear, &QComboBox::activated, this, [this] { RefreshLog(); });
     connect(cmdRefreshLog, &QPushButton::clicked, this, [this] { RefreshLog(); });
+}
+
+// The strip takes the height its title and controls need (more than its
+// 700 twips with most fonts), at the bottom; the grid keeps the rest.
+void frmGlobalLogs::placeFilterStrip()
+{
+    const QRect strip = TwipsRect(120, 6300, 16575, 700);
+    const int height = std::max(strip.height(), Frame1->sizeHint().height());
+    const int bottom = Px(7095) - Px(95);
+    Frame1->setGeometry(strip.left(), bottom - height, strip.width(), height);
+    const QRect grid = TwipsRect(120, 120, 16575, 6135);
+    fgrGlobalLogs->setGeometry(grid.left(), grid.top(), grid.width(),
+                               std::min(grid.height(), Frame1->y() - Px(45) - grid.top()));
+    txtPleaseWait->setGeometry(fgrGlobalLogs->geometry());
 }
 
 void frmGlobalLogs::Form_Load()

@@ -34,6 +34,7 @@ public:
 
 private:
     void Form_Load();
+    void placeFilterStrip();
     void addEntryRow(const struct GlobalLogEntry &entry);
 
     bool m_loading = false;

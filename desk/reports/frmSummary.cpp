@@ -1,19 +1,20 @@
 // frmSummary: the summary window: MSNs or customers, time range, kind of summary, and its creation.
 #include "desk/reports/frmSummary.h"
 
+#include "common/gui/WindowPlacement.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/StartupErrors.h"
 #include "desk/core/frmSubtitle.h"
 #include "desk/core/modDeklaration.h"
 #include "desk/reports/Spreadsheet.h"
 #include "desk/reports/SummaryExport.h"
+#include "desk/reports/SummaryFile.h"
 #include "platform/Clock.h"
 #include "platform/gui/MessageBox.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -84,9 +85,15 @@ frmSummary::frmSummary(QWidget *parent)
 
     Form_Load();
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { SSTab1_Click(m_currentTab); });
-    if (parent)
-        move(parent->frameGeometry().center() - rect().center());
-    setFixedSize(sizeHint());
+    // Sized for the calendars, which "from... / to..." shows, then placed:
+    // centring needs the final size.
+    for (QCalendarWidget *calendar : cldSummary)
+        calendar->setVisible(true);
+    const QSize size = sizeHint();
+    for (QCalendarWidget *calendar : cldSummary)
+        calendar->setVisible(false);
+    setFixedSize(size);
+    CentreOnOwner(this);
 }
 
 void frmSummary::buildSelection(QWidget *page0, QWidget *page1)
@@ -334,15 +341,21 @@ void frmSummary::cmdSummaryCreate_Click()
     if (file.isEmpty())
         return;
     const SummaryRequest r = request();
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const SummaryFileResult written =
+        WriteSummaryFile(file, SummaryFileBytes(SummaryText(dbConnection, dbRecordset, r)));
+    if (written.kind == SummaryFileResult::OpenFailed) {
         MessageBox::show(this, QStringLiteral("Error"),
                          QStringLiteral("Error while opening the output file! Please check the path and filename, "
                                         "and make sure the same file is not opened at the moment."));
         return;
     }
-    out.write(SummaryFileBytes(SummaryText(dbConnection, dbRecordset, r)));
-    out.close();
+    if (written.kind == SummaryFileResult::WriteFailed) {
+        MessageBox::show(this, QStringLiteral("Error"),
+                         QStringLiteral("Error while writing the output file (") + written.reason
+                             + (written.removed ? QStringLiteral(")! The summary has not been saved.")
+                                                : QStringLiteral(")! The file is incomplete.")));
+        return;
+    }
     if (chkSummaryOpenInExcel->isChecked())
         OpenInSpreadsheet(file);
     ShowSubtitle(QStringLiteral("Summary has been created!"), 3, 28);

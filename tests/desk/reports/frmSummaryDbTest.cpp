@@ -15,7 +15,11 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QThread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -202,6 +206,66 @@ TEST_F(SummaryWindow, CancelledOrUnwritableFile)
     EXPECT_EQ(MessageBox::shown()[0].text, "Error while opening the output file! Please check the path and filename, "
                                            "and make sure the same file is not opened at the moment.");
     EXPECT_FALSE(frmSubtitle::busy());
+}
+
+// A failed write says so instead of the subtitle; a device is written in
+// place, never replaced by a file.
+TEST_F(SummaryWindow, FullDeviceReportsTheFailure)
+{
+    usePath(true);
+    frmSummary s(window.get());
+    s.CommonDialog1 = [](const QString &) { return QStringLiteral("/dev/full"); };
+    s.cmdSummaryCreate->click();
+    EXPECT_EQ(lastBoxText(), "Error while writing the output file (No space left on device)! The file is incomplete.");
+    EXPECT_EQ(MessageBox::shown().back().title, "Error");
+    EXPECT_FALSE(frmSubtitle::busy());
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/bin/args.txt")); // nothing opened
+}
+
+// Runs itself again in a mount namespace of its own, over a tmpfs of one
+// page that a filler has taken: the summary's file is made, its write
+// fails, and it is removed again.
+TEST_F(SummaryWindow, FullFileSystemLeavesNoFileBehind)
+{
+    const QString full = qEnvironmentVariable("ARDENA_TEST_FULL_TMPFS");
+    if (!full.isEmpty()) {
+        QFile filler(full + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(4096, 'x'));
+        filler.close();
+        frmSummary s(window.get());
+        s.CommonDialog1 = [&](const QString &name) { return full + "/" + name; };
+        s.cmdSummaryCreate->click();
+        EXPECT_EQ(lastBoxText(),
+                  "Error while writing the output file (No space left on device)! The summary has not been saved.");
+        EXPECT_FALSE(frmSubtitle::busy());
+        EXPECT_EQ(QDir(full).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"filler"});
+        return;
+    }
+    const QString mount = dir.path() + "/small";
+    QDir().mkpath(mount);
+    QStringList args{"--mount", "--", "/bin/sh", "-c",
+                     "mount -t tmpfs -o size=4k tmpfs \"$0\" && ARDENA_TEST_FULL_TMPFS=\"$0\" exec \"$1\" "
+                     "--gtest_filter=SummaryWindow.FullFileSystemLeavesNoFileBehind",
+                     mount, QCoreApplication::applicationFilePath()};
+    if (::geteuid() != 0)
+        args.prepend("--map-root-user");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", QString::fromLocal8Bit(m_path)); // the set-up's stand-in PATH has no unshare
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("/usr/bin/unshare", args);
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    if (child.exitCode() != 0 && !output.contains("[ RUN      ]"))
+        GTEST_SKIP() << "no mount namespace with a tmpfs here: " << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_TRUE(QDir(mount).isEmpty()); // the tmpfs stayed in the child's namespace
 }
 
 } // namespace
