@@ -3,6 +3,7 @@
 
 #include "common/IniFile.h"
 #include "common/db/Error.h"
+#include "common/db/TapiServerHost.h"
 #include "companions/caller/CallerSettings.h"
 #include "companions/tray/frmSysTray.h"
 #include "platform/gui/MessageBox.h"
@@ -109,7 +110,7 @@ bool frmMain::Form_Load()
     }
 
     try {
-        const QString host = ReadTapiServerHost(settings.sqlServer, settings.sqlUserPass);
+        const QString host = db::ReadTapiServerHost(settings.sqlServer, m_iniFilePath);
         AppendLog(CallBridge::BannerLine());
         if (!m_bridge.Connect(host, settings.tapiUser, settings.tapiPass)) {
             MessageBox::show(nullptr, kTitle, CallBridge::ConnectFailureText(host));

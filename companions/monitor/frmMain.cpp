@@ -4,10 +4,10 @@
 #include "common/ComputerName.h"
 #include "common/IniFile.h"
 #include "common/db/Error.h"
+#include "common/db/TapiServerHost.h"
 #include "common/gui/WindowTransparency.h"
 #include "companions/monitor/LineGrid.h"
 #include "companions/monitor/LineNumber.h"
-#include "companions/monitor/TapiServerHost.h"
 #include "companions/monitor/frmAbout.h"
 #include "companions/monitor/frmSettings.h"
 #include "companions/tray/frmSysTray.h"
@@ -101,7 +101,7 @@ bool frmMain::Form_Load()
     if (sqlHost.isEmpty())
         return fail(QStringLiteral("Configuration cannot be found!\r\nMake sure Ardena II is set up correctly."));
     try {
-        state.tapiServerHost = ReadTapiServerHost(sqlHost, state.iniFilePath);
+        state.tapiServerHost = db::ReadTapiServerHost(sqlHost, state.iniFilePath);
     } catch (const db::Error &e) {
         return fail(QStringLiteral("Error #") + QString::number(e.number()) + QStringLiteral("\r\n") + e.description());
     }

@@ -3,18 +3,12 @@
 
 #include "common/IniFile.h"
 #include "common/db/Recordset.h"
+#include "common/db/SharedUserPassword.h"
 #include "desk/core/DeskError.h"
 #include "desk/core/modDeklaration.h"
 
 namespace {
 const QString section = QStringLiteral("ardena");
-
-// The account's standard password, kept out of the binary as one literal.
-QString standardUserPassword()
-{
-    const char parts[] = {'k', 'e', 'l', 'b'};
-    return QString::fromLatin1(parts, sizeof parts);
-}
 } // namespace
 
 bool SettingIsOn(const QString &column)
@@ -27,7 +21,7 @@ bool SettingIsOn(const QString &column)
 
 QString UserPassword(const QString &iniFile)
 {
-    return ReadIniValue(iniFile, section, QStringLiteral("SQLUserPass"), standardUserPassword());
+    return db::SharedUserPassword(iniFile);
 }
 
 double ReadEdgeTwips(const QString &iniFile, const QString &key, long long defaultValue)

@@ -3,6 +3,7 @@
 
 #include "common/IniFile.h"
 #include "common/db/Error.h"
+#include "common/db/SharedUserPassword.h"
 #include "desk/core/GlobalLog.h"
 #include "desk/core/SchemaLock.h"
 #include "desk/core/SchemaUpgrade.h"
@@ -13,8 +14,7 @@ const QString masterUser = QStringLiteral("ardena_master");
 } // namespace
 
 QString MasterUnlock::UserAccountPassword() {
-    return ReadIniValue(iniFilePath.isEmpty() ? IniFilePath() : iniFilePath, QStringLiteral("ardena"),
-                        QStringLiteral("SQLUserPass"), QStringLiteral("kelb"));
+    return db::SharedUserPassword(iniFilePath.isEmpty() ? IniFilePath() : iniFilePath);
 }
 
 void MasterUnlock::backToUser() {

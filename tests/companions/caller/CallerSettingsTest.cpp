@@ -13,7 +13,6 @@ TEST(CallerSettings, MissingKeysTakeTheirDefaults)
     EXPECT_EQ(s.sqlServer, "");
     EXPECT_EQ(s.tapiUser, GetComputerNameString());
     EXPECT_EQ(s.tapiPass, "quompa");
-    EXPECT_EQ(s.sqlUserPass, "kelb");
 }
 
 TEST(CallerSettings, PresentKeysWinAlsoWhenEmpty)
@@ -24,10 +23,8 @@ TEST(CallerSettings, PresentKeysWinAlsoWhenEmpty)
     WriteIniValue(ini, "ardena", "SQLServer", QStringLiteral("db.example"));
     WriteIniValue(ini, "ardena", "TAPIUser", QStringLiteral("desk7"));
     WriteIniValue(ini, "ardena", "TAPIPass", QString(""));
-    WriteIniValue(ini, "ArDeNa", "SQLUserPass", QStringLiteral("other"));
     const CallerSettings s = ReadCallerSettings(ini);
     EXPECT_EQ(s.sqlServer, "db.example");
     EXPECT_EQ(s.tapiUser, "desk7");
     EXPECT_EQ(s.tapiPass, "") << "a present, empty password is not the default";
-    EXPECT_EQ(s.sqlUserPass, "other");
 }
