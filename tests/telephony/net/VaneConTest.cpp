@@ -140,7 +140,7 @@ TEST(VaneCon, LongMessageGoesOutInChunksOfAtMost25000)
     const std::string data = Pattern(60000, 1);
     VaneMessageOut* m = c.Send(data);
     EXPECT_EQ(c.peer.Read(data.size()), data);
-    ASSERT_TRUE(m->m_evCompleted.Wait(5000));
+    ASSERT_TRUE(m->m_evCompleted.Wait(nettest::kWaitMs));
     EXPECT_EQ(m->m_lResult, 0);
     Release(m);
 
@@ -168,8 +168,8 @@ TEST(VaneCon, WouldBlockParksTheMessageAndKeepsTheOrder)
 
     EXPECT_TRUE(c.peer.Read(big.size(), 60000) == big);
     EXPECT_EQ(c.peer.Read(tail.size()), tail);
-    EXPECT_TRUE(first->m_evCompleted.Wait(5000));
-    EXPECT_TRUE(second->m_evCompleted.Wait(5000));
+    EXPECT_TRUE(first->m_evCompleted.Wait(nettest::kWaitMs));
+    EXPECT_TRUE(second->m_evCompleted.Wait(nettest::kWaitMs));
     Release(first);
     Release(second);
 }
@@ -238,7 +238,10 @@ TEST(VaneCon, FailedStartReturnsAnErrorAndFreesTheConnection)
             LoopbackPeer peer;
             ProbeVane vane(notify, fault);
             EXPECT_EQ(vane.Connect(peer.Host().c_str(), peer.Port(), nullptr, nullptr, 0, 0), -1);
-            EXPECT_TRUE(WaitUntil([&] { return g_destroyed == 1; }));
+            // The connection leaves the manager's list in the base destructor,
+            // after the derived one has counted itself: wait for both.
+            EXPECT_TRUE(WaitUntil([&] { return g_destroyed == 1 && vane.ConnectionCount() == 0; }));
+            EXPECT_EQ(g_destroyed, 1);
             EXPECT_EQ(vane.ConnectionCount(), 0u);
             EXPECT_EQ(notify->GetSafeVaneCon(), nullptr);
             EXPECT_EQ(notify->connected, 0);
