@@ -100,7 +100,9 @@ start)
     "--socket=$dir/mysqld.sock" "--pid-file=$dir/mysqld.pid" "--log-error=$dir/error.log" \
     --skip-log-bin "${opts[@]}" </dev/null >/dev/null 2>&1 &
   echo $! >"$dir/server.pid"
-  for _ in $(seq 300); do
+  # A loaded machine can take a minute and more to start InnoDB.
+  end=$((SECONDS + 120))
+  while [ "$SECONDS" -lt "$end" ]; do
     answers && exit 0
     alive "$(server_pid)" || break
     sleep 0.1
