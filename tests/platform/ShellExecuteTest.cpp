@@ -134,13 +134,17 @@ TEST_F(Shell, AProgramRunsWithoutAShell)
     makeExecutable(dir.filePath("echo.sh"), "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > argv.txt\n");
     EXPECT_GT(ShellExecute(ShellVerb::Open, dir.filePath("echo.sh"), "one \"t w o\" $(touch pwned);x", dir.path(), 1),
               32);
-    QDeadlineTimer deadline(5000);
-    while (!QFileInfo(out).size() && !deadline.hasExpired())
+    // The script writes line by line: wait for its whole output, not its first line.
+    const QByteArray expected = "one\nt w o\n$(touch\npwned);x\n";
+    QByteArray written;
+    QDeadlineTimer deadline(20000);
+    while (written != expected && !deadline.hasExpired()) {
         QThread::msleep(20);
-    QThread::msleep(50);
-    QFile file(out);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "one\nt w o\n$(touch\npwned);x\n");
+        QFile file(out);
+        if (file.open(QIODevice::ReadOnly))
+            written = file.readAll();
+    }
+    EXPECT_EQ(written, expected);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("pwned")));
 }
 

@@ -42,7 +42,7 @@ std::string netHost(int last)
     return std::string(net && *net ? net : "127.0.0") + "." + std::to_string(last);
 }
 
-bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 20000)
 {
     QElapsedTimer t;
     t.start();

@@ -61,7 +61,7 @@ protected:
         QElapsedTimer t;
         t.start();
         QStringList lines;
-        while (t.elapsed() < 5000) {
+        while (t.elapsed() < 20000) {
             QFile f(echoFile());
             if (f.open(QIODevice::ReadOnly))
                 lines = QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts);

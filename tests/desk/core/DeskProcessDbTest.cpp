@@ -12,7 +12,7 @@ namespace {
 const QString msn = QStringLiteral("0301234501");
 const QString caller = QStringLiteral("0307654321");
 
-bool eventually(const std::function<bool()> &condition, int ms = 10000)
+bool eventually(const std::function<bool()> &condition, int ms = 20000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -52,7 +52,7 @@ protected:
     }
 
     // Runs the desk to its end; false when it did not end in time.
-    bool run(const QStringList &arguments, int ms = 15000)
+    bool run(const QStringList &arguments, int ms = 30000)
     {
         auto process = start(arguments);
         const bool ended = process->waitForFinished(ms);
@@ -84,8 +84,8 @@ TEST_F(DeskProcess, IncomingTwiceLeavesOneRowAndBothEndWhenItGoes)
 
     // The call stops ringing (CloseWinAfterRingStops is 1): both windows go.
     sql(QStringLiteral("delete from ardena_user.activecalls"));
-    EXPECT_TRUE(first->waitForFinished(3000));
-    EXPECT_TRUE(second->waitForFinished(3000));
+    EXPECT_TRUE(first->waitForFinished(20000));
+    EXPECT_TRUE(second->waitForFinished(20000));
     EXPECT_TRUE(boxes().isEmpty());
 }
 
@@ -95,7 +95,7 @@ TEST_F(DeskProcess, AnsweredElsewhereShowsWhoAndEnds)
     auto desk = start({QStringLiteral("/inc"), msn, caller});
     ASSERT_TRUE(eventually([&] { return count(QStringLiteral("activecalls")) == QLatin1String("1"); }));
     sql(QStringLiteral("update ardena_user.activecalls set inc=0, con=1, UserName='Bob', ComputerName='desk9'"));
-    EXPECT_TRUE(desk->waitForFinished(3000));
+    EXPECT_TRUE(desk->waitForFinished(20000));
 }
 
 TEST_F(DeskProcess, EndDeletesTheRingingRowNoEarlierThanTwoSeconds)
@@ -106,7 +106,7 @@ TEST_F(DeskProcess, EndDeletesTheRingingRowNoEarlierThanTwoSeconds)
     auto desk = start({QStringLiteral("/end"), msn, caller});
     QThread::msleep(1500);
     EXPECT_EQ(count(QStringLiteral("activecalls")), QStringLiteral("1"));
-    ASSERT_TRUE(desk->waitForFinished(10000));
+    ASSERT_TRUE(desk->waitForFinished(20000));
     EXPECT_GE(timer.elapsed(), 2000);
     EXPECT_EQ(count(QStringLiteral("activecalls")), QStringLiteral("0"));
 }

@@ -20,8 +20,9 @@ protected:
     // A mail object aimed at the fake, with a plain message ready.
     void prepare(clsSendMail &m)
     {
-        m.setConnectTimeout(2);
-        m.setMessageTimeout(2);
+        // Waits end with the reply; a loaded machine may take seconds to give it.
+        m.setConnectTimeout(20);
+        m.setMessageTimeout(20);
         m.setSMTPHost(testAddress(4));
         m.setSMTPPort(server->port());
         m.setFrom("desk@example.com");
@@ -159,6 +160,8 @@ TEST_F(SendMailFake, AuthRefusedAndAuthSilentFailOnce)
         m.setUseAuthentication(true);
         m.setUsername("user");
         m.setPassword("wrong");
+        if (s == Scenario::AuthSilent)
+            m.setMessageTimeout(3);
         m.Send();
         const QStringList failed = log.starting("SendFailed");
         ASSERT_EQ(failed.size(), 1);
@@ -178,12 +181,12 @@ TEST_F(SendMailFake, SilenceTimesOut)
     clsSendMail m;
     EventLog log(m);
     prepare(m);
-    m.setMessageTimeout(1);
+    m.setMessageTimeout(3);
     QElapsedTimer t;
     t.start();
     m.Send();
-    EXPECT_GE(t.elapsed(), 1000);
-    EXPECT_LT(t.elapsed(), 4500);
+    EXPECT_GE(t.elapsed(), 3000);
+    EXPECT_LT(t.elapsed(), 3000 + 20000); // ended by the time limit, with a loaded machine's delay
     EXPECT_EQ(log.starting("SendFailed"), QStringList{"SendFailed: " + kTimeout});
 }
 

@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -183,12 +184,17 @@ TEST_F(SummaryWindow, CreateWritesTheFileAndOpensIt)
     EXPECT_TRUE(frmSubtitle::busy());
     EXPECT_EQ(Subtitle().lblText[0]->text(), "Summary has been created!");
 
-    QFile args(dir.path() + "/bin/args.txt");
-    for (int i = 0; i < 100 && !args.exists(); ++i)
-        QThread::msleep(50);
-    QThread::msleep(50);
-    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
-    EXPECT_EQ(args.readAll(), file.toLocal8Bit() + '\n'); // one argument, blank and all
+    // The stand-in runs on its own: wait for what it writes, up to a loaded machine's delay.
+    const QByteArray expected = file.toLocal8Bit() + '\n'; // one argument, blank and all
+    QByteArray args;
+    QDeadlineTimer deadline(20000);
+    while (args != expected && !deadline.hasExpired()) {
+        QThread::msleep(20);
+        QFile out(dir.path() + "/bin/args.txt");
+        if (out.open(QIODevice::ReadOnly))
+            args = out.readAll();
+    }
+    EXPECT_EQ(args, expected);
 }
 
 TEST_F(SummaryWindow, CancelledOrUnwritableFile)

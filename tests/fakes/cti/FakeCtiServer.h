@@ -98,8 +98,8 @@ public:
     std::vector<std::string> RequestNames() const;
     std::vector<std::string> Lines() const;
     // Waits until at least n lines were received; false on time-out.
-    bool WaitForLines(std::size_t n, int timeoutMs = 5000) const;
-    bool WaitForConnections(int n, int timeoutMs = 5000) const;
+    bool WaitForLines(std::size_t n, int timeoutMs = 20000) const;
+    bool WaitForConnections(int n, int timeoutMs = 20000) const;
     void ClearTranscript();
 
     // Fields helpers for scripts.

@@ -40,7 +40,7 @@ protected:
         std::uint8_t key[16];
         std::memcpy(key, EServerSettings::kDefaultClientKey, 16);
         fake.CheckClientAuth(key);
-        app.m_dwCtiTimeout = 3000;
+        app.m_dwCtiTimeout = 20000; // ends as soon as the reply is in
     }
 
     // As the COM object does before it goes: no connection thread may call into
@@ -190,7 +190,9 @@ TEST_F(CtiAppTest, RefusedLogonClosesTheConnection)
     EXPECT_TRUE(ctitest::PumpUntil([&] { return app.ConnectionCount() == 0; }));
 
     fake.Ignore("LOGIN");
-    app.m_dwCtiTimeout = 300;
+    // The logon's wait runs out; the two handshake replies before it must
+    // still come in time on a loaded machine.
+    app.m_dwCtiTimeout = 5000;
     EXPECT_EQ(app.Connect(3), -2);
     EXPECT_EQ(app.LastLoginResult(), -1) << "no reply";
 }

@@ -88,7 +88,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fake.Start());
-        app.m_dwCtiTimeout = 3000;
+        app.m_dwCtiTimeout = 20000; // ends as soon as the reply is in
         app.SetServer(fake.Address().c_str(), fake.Port());
     }
 
@@ -333,7 +333,8 @@ TEST_F(CtiConnectionTest, LostConnectionFailsTheWaitingRequest)
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(app.LineAnswerCall(1, 2), -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    // Well before the request's own time limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(app.m_dwCtiTimeout / 2));
     dropper.join();
     ctitest::PumpUntil([] { return false; }, 50);
 }

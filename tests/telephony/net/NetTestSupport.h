@@ -103,7 +103,7 @@ public:
     int Port() const { return m_port; }
     std::string Host() const { return TestHost(); }
 
-    bool Accept(int timeoutMs = 5000)
+    bool Accept(int timeoutMs = kWaitMs)
     {
         pollfd p{m_listen, POLLIN, 0};
         if (poll(&p, 1, timeoutMs) != 1)
@@ -123,7 +123,7 @@ public:
         return true;
     }
     // Reads until n bytes came, the peer closed or the time ran out.
-    std::string Read(size_t n, int timeoutMs = 5000)
+    std::string Read(size_t n, int timeoutMs = kWaitMs)
     {
         std::string out;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -142,7 +142,7 @@ public:
         return out;
     }
     // True when the other end closed within the time.
-    bool SeesClose(int timeoutMs = 5000)
+    bool SeesClose(int timeoutMs = kWaitMs)
     {
         pollfd p{m_client, POLLIN, 0};
         char c;

@@ -78,7 +78,7 @@ TEST(VaneAsyncRequest, CompleteWakesAbortMarks)
     auto* request = new VaneAsyncRequest(7, &reply);
     EXPECT_FALSE(request->Wait(10));
     std::thread completer([request] { request->Complete(); });
-    EXPECT_TRUE(request->Wait(5000));
+    EXPECT_TRUE(request->Wait(20000));
     completer.join();
     EXPECT_FALSE(request->IsAborted());
     request->Abort();

@@ -124,7 +124,7 @@ TEST_F(FramingOnConnection, NoEventWhileTheCreatingThreadWaitsInARequest)
     });
     ASSERT_EQ(framing->SendLine("REQ 5\r\n", 0), 0);
     framing->waiting = true;
-    EXPECT_TRUE(request->Wait(5000));
+    EXPECT_TRUE(request->Wait(nettest::kWaitMs));
     framing->waiting = false;
     EXPECT_FALSE(request->IsAborted());
     framing->RemoveRequest(request);

@@ -38,7 +38,7 @@ public:
     int LocalPort() const { return m_localPort; }
     bool Send(const std::string& bytes) { return send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) > 0; }
     // True when the server closed or reset the connection within the time.
-    bool SeesEnd(int timeoutMs = 5000)
+    bool SeesEnd(int timeoutMs = nettest::kWaitMs)
     {
         pollfd p{m_socket, POLLIN, 0};
         char c;
