@@ -103,3 +103,26 @@ function(ardena_glob_library target)
   ardena_warnings(${target})
   target_link_libraries(${target} PUBLIC ${L_LIBS})
 endfunction()
+
+# ardena_add_fuzz(<name> SOURCES ... [LIBS ...] CORPUS <dir>)
+# A libFuzzer target: one LLVMFuzzerTestOneInput that traps when a property
+# of the parser breaks. With ARDENA_BUILD_FUZZ (clang) it is the fuzzer
+# build/fuzz/<name>, built by the target 'fuzz'; in every other build the
+# test <name>_corpus runs it once on each file of its committed corpus.
+function(ardena_add_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  ardena_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(ARDENA_BUILD_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzz ${name})
+    add_test(NAME ${name}_corpus COMMAND ${name} -runs=0 ${F_CORPUS})
+  else()
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
+    add_test(NAME ${name}_corpus COMMAND ${name} ${F_CORPUS})
+  endif()
+  set_tests_properties(${name}_corpus PROPERTIES LABELS unit TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
