@@ -5,6 +5,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Guid.h"
+#include "platform/com/TrustedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,9 +56,14 @@ HRESULT CoGetClassObject(REFCLSID clsid, std::uint32_t context, void *, REFIID i
     *out = nullptr;
     if (!(context & CLSCTX_INPROC_SERVER))
         return REGDB_E_CLASSNOTREG;
+    // A hive or library that another user could have written names no class.
+    if (!com::trustedForLoading(Registry::hivePath(Hive::Machine)))
+        return REGDB_E_CLASSNOTREG;
     const QString key = com::classesRoot() + "\\CLSID\\" + com::guidToString(clsid) + "\\InprocServer32";
     const auto path = Registry::readString(Hive::Machine, key, QString());
     if (!path || path->isEmpty())
+        return REGDB_E_CLASSNOTREG;
+    if (!com::trustedForLoading(*path))
         return REGDB_E_CLASSNOTREG;
     void *handle = com::loadModule(*path);
     if (!handle)

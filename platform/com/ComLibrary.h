@@ -7,7 +7,9 @@
 
 // Registered classes are read from the machine hive only
 // (Software\Classes\CLSID\{id}\InprocServer32); only an absolute library
-// path is loaded. A loaded library stays loaded.
+// path is loaded, and only while the hive and the library are owned by root
+// or by the running user and writable by nobody else (otherwise
+// REGDB_E_CLASSNOTREG and one line on stderr). A loaded library stays loaded.
 HRESULT CoGetClassObject(REFCLSID clsid, std::uint32_t context, void *reserved, REFIID iid, void **out);
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown *outer, std::uint32_t context, REFIID iid, void **out);
 // A ProgID's CLSID subkey, else that of its CurVer.

@@ -4,6 +4,7 @@
 #include "platform/com/ComLibrary.h"
 #include "platform/com/Guid.h"
 #include "platform/com/TypeLibrary.h"
+#include "platform/com/TrustedFile.h"
 
 #include <QDir>
 
@@ -87,6 +88,9 @@ HRESULT LoadRegTypeLib(REFGUID libid, std::uint16_t major, std::uint16_t minor, 
     const HRESULT hr = QueryPathOfRegTypeLib(libid, major, minor, lcid, path.out());
     if (FAILED(hr))
         return hr;
+    // Loading it runs its code: the same trust as for class activation.
+    if (!com::trustedForLoading(Registry::hivePath(Hive::Machine)) || !com::trustedForLoading(path.text()))
+        return TYPE_E_LIBNOTREGISTERED;
     return LoadTypeLib(path.get(), lib);
 }
 

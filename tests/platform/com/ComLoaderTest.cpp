@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::Hive;
 using platform::Registry;
@@ -98,6 +102,95 @@ TEST_F(ComLoader, LibraryAndProgramShareTheThreadsErrorObject)
     EXPECT_EQ(text.text(), "from the library");
     info->Release();
     dlclose(lib);
+}
+
+// What the calls in between write to stderr.
+class StderrCapture {
+public:
+    StderrCapture() : m_file(std::tmpfile())
+    {
+        std::fflush(stderr);
+        m_saved = dup(2);
+        dup2(fileno(m_file), 2);
+    }
+    ~StderrCapture() { std::fclose(m_file); }
+    std::string Take()
+    {
+        std::fflush(stderr);
+        dup2(m_saved, 2);
+        close(m_saved);
+        std::string text;
+        std::rewind(m_file);
+        for (int c; (c = std::fgetc(m_file)) != EOF;)
+            text += char(c);
+        return text;
+    }
+
+private:
+    std::FILE *m_file;
+    int m_saved = -1;
+};
+
+// Whoever can write the hive or the library decides what runs in every
+// user's programs: such a class counts as not registered.
+TEST_F(ComLoader, RefusesAHiveOrLibraryAnotherUserCouldWrite)
+{
+    const bool root = geteuid() == 0;
+    struct Row {
+        const char *name;
+        bool hive;       // the change is made to the hive, else to the library
+        mode_t mode;     // 0: leave the mode
+        uid_t owner;     // chown to this user (root only); 0: leave the owner
+        const char *reason;
+    } rows[] = {
+        {"library-writable-by-others", false, 0757, 0, "is writable by others (mode 0757)"},
+        {"library-writable-by-group", false, 0775, 0, "is writable by its group (mode 0775)"},
+        {"library-of-another-user", false, 0, 65534, "is owned by "},
+        {"hive-writable-by-others", true, 0666, 0, "is writable by others (mode 0666)"},
+        {"hive-of-another-user", true, 0, 65534, "is owned by "},
+        {"both-as-shipped", false, 0755, 0, nullptr},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.owner && !root)
+            continue; // only root can give a file away
+        // A copy per row: a library once loaded stays loaded under its path.
+        const QString library = dir.filePath(QString("server%1.so").arg(++n));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(COMTEST_SERVER), library));
+        ASSERT_EQ(chmod(QFile::encodeName(library).constData(), 0755), 0);
+        registerAt(Hive::Machine, library);
+        const QString hive = Registry::hivePath(Hive::Machine);
+        const QString target = row.hive ? hive : library;
+        if (row.mode) {
+            ASSERT_EQ(chmod(QFile::encodeName(target).constData(), row.mode), 0);
+        }
+        if (row.owner) {
+            ASSERT_EQ(chown(QFile::encodeName(target).constData(), row.owner, row.owner), 0);
+        }
+
+        IUnknown *u = nullptr;
+        StderrCapture err;
+        const HRESULT hr =
+            CoCreateInstance(CLSID_Greeter, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void **>(&u));
+        const std::string text = err.Take();
+        if (!row.reason) {
+            EXPECT_EQ(hr, S_OK);
+            EXPECT_EQ(text, "");
+            if (u)
+                u->Release();
+        } else {
+            EXPECT_EQ(hr, REGDB_E_CLASSNOTREG);
+            EXPECT_EQ(u, nullptr);
+            const std::string line = "Class activation refused: " + target.toStdString() + " " + row.reason;
+            EXPECT_EQ(text.rfind(line, 0), 0u) << text;
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+            EXPECT_TRUE(!row.owner || text.find(", neither root nor ") != std::string::npos) << text;
+        }
+        EXPECT_EQ(dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_NOLOAD) != nullptr, !row.reason)
+            << "loaded only when trusted";
+        QFile::remove(hive); // the next row writes a fresh one
+    }
 }
 
 } // namespace
