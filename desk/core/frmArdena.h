@@ -36,6 +36,7 @@ class QTextEdit;
 class CallLifeCycle;
 struct ClientDisplay;
 struct SendParts;
+struct SendInputs;
 
 class frmArdena : public QMainWindow, public DeskWindow, public CallState {
     Q_OBJECT
@@ -119,7 +120,8 @@ public:
     bool ConfirmEnd();
     // Rebuilds the language list from the table.
     void InitLanguages();
-    // Records the caller data on closing (sending fills it in).
+    // Records the caller data when the window closes without sending
+    // (frmArdenaSendAction.cpp; a send records it itself).
     void UpdateCallerData();
     // The dialog rule: untick on-top, show the dialog modally with this
     // window as owner, return when it has closed.
@@ -174,6 +176,10 @@ public:
     void cmdPreview_Click();
     // Sends the call's message (frmArdenaSendAction.cpp); a full send ends the call and the program.
     void cmdSend_Click();
+    // "Save for later use": stores the message without sending it.
+    void mnuSave_Click();
+    // The window's inputs for the send logic.
+    SendInputs CurrentSendInputs() const;
     // After the master unlock: the configuration menus on, the unlock off,
     // the master login in the status bar (frmArdenaUnlock.cpp).
     void UnlockConfiguration();
@@ -187,6 +193,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    SendParts &sendParts();
     void buildFrames(QWidget *client);
     void buildCallerFrame(QWidget *client);
     void buildMessageFrame(QWidget *client);

@@ -24,9 +24,6 @@ bool frmArdena::ConfirmEnd()
            == DeskWindow::Answer::Yes;
 }
 
-// Records the caller's details when the window closes (filled by sending).
-void frmArdena::UpdateCallerData() {}
-
 void frmArdena::closeEvent(QCloseEvent *event)
 {
     if (m_ended || programEnding) {

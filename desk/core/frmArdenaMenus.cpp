@@ -41,6 +41,7 @@ void frmArdena::buildMenus()
         connect(mnuPreview, &QAction::triggered, cmdPreview, &QPushButton::click);
     if (cmdSend)
         connect(mnuSendMessage, &QAction::triggered, cmdSend, &QPushButton::click);
+    connect(mnuSave, &QAction::triggered, this, [this] { mnuSave_Click(); });
 
     mnuExtras = menu(bar, "mnuExtras", QStringLiteral("E&xtras"));
     mnuJournal = item(mnuExtras, "mnuJournal", QStringLiteral("&Journal"));

@@ -1,6 +1,7 @@
 // frmArdena's send button: gathers the window's inputs and runs the send logic on them.
 #include "desk/core/frmArdena.h"
 
+#include "common/db/Error.h"
 #include "desk/core/CallLifeCycle.h"
 #include "desk/core/SendMessage.h"
 #include "desk/core/frmArdenaPrinter.h"
@@ -44,7 +45,7 @@ int boxState(const QCheckBox *box)
 
 } // namespace
 
-void frmArdena::cmdSend_Click()
+SendParts &frmArdena::sendParts()
 {
     if (!m_send) {
         auto parts = std::make_shared<SendParts>();
@@ -65,9 +66,11 @@ void frmArdena::cmdSend_Click()
             SendThroughMailClass, OpenDefaultPrinter);
         m_send = std::move(parts);
     }
-    if (m_send->running)
-        return;
+    return *m_send;
+}
 
+SendInputs frmArdena::CurrentSendInputs() const
+{
     SendInputs in;
     in.clientIndex = cmbCompname->currentIndex();
     in.compName = txtCompname->text();
@@ -87,13 +90,48 @@ void frmArdena::cmdSend_Click()
     in.param2 = Param2;
     in.callerNrExists = Callernrexists;
     in.callStartTime = callStartTime;
+    return in;
+}
 
-    m_send->call = &in.call;
-    const bool done = m_send->send->Send(in);
-    m_send->call = nullptr;
+void frmArdena::cmdSend_Click()
+{
+    SendParts &parts = sendParts();
+    if (parts.running)
+        return;
+
+    SendInputs in = CurrentSendInputs();
+    parts.call = &in.call;
+    const bool done = parts.send->Send(in);
+    parts.call = nullptr;
     if (!done)
         return;
     if (ConCall)
         m_calls->EndActiveCall();
     EndProgram();
+}
+
+void frmArdena::mnuSave_Click()
+{
+    // Only the full call window has the message to store.
+    if (!txtCallperson || sendParts().running)
+        return;
+    try {
+        if (sendParts().send->SaveContent(CurrentSendInputs()))
+            ShowSubtitle(QStringLiteral("Saved message for later use"), 5, 28);
+    } catch (const db::Error &e) {
+        ShowMessage(QStringLiteral("Ardena II"), QStringLiteral("Database error: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void frmArdena::UpdateCallerData()
+{
+    // The ringing window has no caller boxes: nothing was typed to record.
+    if (!txtCallperson)
+        return;
+    try {
+        sendParts().send->UpdateCallerData(CurrentSendInputs());
+    } catch (const db::Error &e) {
+        // The window closes all the same; the operator learns the caller was not recorded.
+        ShowMessage(QStringLiteral("Ardena II"), QStringLiteral("Database error: ") + QString::fromUtf8(e.what()));
+    }
 }

@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QAction>
+#include <QLabel>
 
 namespace {
 const QString msn = QStringLiteral("0301234501");
@@ -99,6 +102,59 @@ TEST_F(DeskStartup, ConnectTakesOverTheRingingRowAndShowsTheCaller)
     window.close();
     EXPECT_TRUE(window.Ended());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ardena_user.activecalls")), QStringLiteral("0"));
+}
+
+// The close box records the caller as typed; "Exit" leaves the callers table alone.
+TEST_F(DeskStartup, CloseBoxRecordsTheCallerAndExitDoesNot)
+{
+    const QString newCaller = QStringLiteral("0309999");
+    const QString callerRow = QStringLiteral("select concat(CallerPerson,'|',CallerCity,'|',TimesOfCalls) "
+                                             "from ardena_user.callers where CallerNr=?");
+    for (const bool viaExit : {true, false}) {
+        sql(QStringLiteral("delete from ardena_user.activecalls"));
+        sql(QStringLiteral("insert into ardena_user.activecalls (MSN, CallerNr, inc) values (?, ?, 1)"), {msn, newCaller});
+        frmArdena window;
+        ASSERT_TRUE(window.Form_Load(QStringLiteral("/con ") + msn + QLatin1Char(' ') + newCaller));
+        window.txtCallperson->setText(QStringLiteral("Eve Roe"));
+        window.txtCallcity->setText(QStringLiteral("Hamburg"));
+        MessageBox::script({MessageBox::Answer::Yes});
+        if (viaExit)
+            window.mnuExit->trigger();
+        else
+            window.close();
+        ASSERT_TRUE(window.Ended()) << (viaExit ? "exit" : "close box");
+        if (viaExit)
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from ardena_user.callers where CallerNr=?"), {newCaller}),
+                      QStringLiteral("0"));
+        else
+            EXPECT_EQ(scalar(callerRow, {newCaller}), QStringLiteral("Eve Roe|Hamburg|1"));
+    }
+
+    // A known caller closed again: the changed city is asked about, the count goes up.
+    sql(QStringLiteral("insert into ardena_user.activecalls (MSN, CallerNr, inc) values (?, ?, 1)"), {msn, newCaller});
+    frmArdena window;
+    ASSERT_TRUE(window.Form_Load(QStringLiteral("/con ") + msn + QLatin1Char(' ') + newCaller));
+    window.txtCallcity->setText(QStringLiteral("Bremen"));
+    MessageBox::script({MessageBox::Answer::Yes, MessageBox::Answer::Yes});
+    window.close();
+    ASSERT_TRUE(window.Ended());
+    EXPECT_EQ(MessageBox::shown().back().title, QStringLiteral("Warnung"));
+    EXPECT_EQ(scalar(callerRow, {newCaller}), QStringLiteral("Eve Roe|Bremen|2"));
+}
+
+TEST_F(DeskStartup, SaveForLaterStoresTheMessageAndSaysSo)
+{
+    frmArdena window;
+    ASSERT_TRUE(window.Form_Load(QStringLiteral("/forcecon ") + msn + QLatin1Char(' ') + knownCaller));
+    window.txtCallperson->setText(QStringLiteral("Ann Lee"));
+    window.txtMoreinfos->setPlainText(QStringLiteral("Kept for later"));
+    window.mnuSave->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("select concat(MSN,'|',CallerNr,'|',CallerPerson,'|',CallerInfos) "
+                                    "from ardena_user.msg_content order by ID desc limit 1")),
+              msn + QLatin1Char('|') + knownCaller + QStringLiteral("|Ann Lee|Kept for later"));
+    EXPECT_TRUE(frmSubtitle::busy());
+    EXPECT_EQ(Subtitle().lblText[1]->text(), QStringLiteral("Saved message for later use"));
+    EXPECT_FALSE(window.Ended());
 }
 
 TEST_F(DeskStartup, ConnectWithoutRingingRowEndsSilently)
