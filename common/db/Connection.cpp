@@ -40,9 +40,11 @@ Connection &Connection::Default() {
     return connection;
 }
 
-void Connection::Open(const QString &host, const QString &user, const QString &password,
-                      const QString &database, unsigned port) {
-    Close();
+namespace {
+
+// A connection made with this desk's options; throws Error(ConnectFailed).
+MYSQL *logOn(const QString &host, const QString &user, const QString &password, const QString &database,
+             unsigned port) {
     initLibrary();
     MYSQL *m = mysql_init(nullptr);
     if (!m)
@@ -64,9 +66,27 @@ void Connection::Open(const QString &host, const QString &user, const QString &p
         mysql_close(m);
         throw Error(ConnectFailed, text, number);
     }
-    mysql_ = m;
+    return m;
+}
+
+// The server went away or the connection broke: logging on again may help.
+bool connectionLost(unsigned number) { return number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST; }
+
+Error statementError(MYSQL *m) {
+    return Error(StatementFailed, errorText(mysql_errno(m), mysql_error(m)), mysql_errno(m));
+}
+
+} // namespace
+
+void Connection::Open(const QString &host, const QString &user, const QString &password,
+                      const QString &database, unsigned port) {
+    Close();
+    mysql_ = logOn(host, user, password, database, port);
     user_ = user;
     host_ = host;
+    password_ = password;
+    database_ = database;
+    port_ = port;
     insertId_ = rowsChanged_ = 0;
 }
 
@@ -75,6 +95,8 @@ void Connection::Close() {
         mysql_close(mysql_);
         mysql_ = nullptr;
     }
+    lost_ = false;
+    password_.clear();
 }
 
 MYSQL *Connection::handle() const {
@@ -83,10 +105,60 @@ MYSQL *Connection::handle() const {
     return mysql_;
 }
 
-void Connection::run(const QByteArray &sql) {
+bool Connection::inTransaction() const { return mysql_ && (mysql_->server_status & SERVER_STATUS_IN_TRANS); }
+
+void Connection::reconnect() {
+    lost_ = true; // until the new logon stands
+    MYSQL *fresh = logOn(host_, user_, password_, database_, port_);
+    mysql_close(mysql_);
+    mysql_ = fresh;
+    lost_ = false;
+}
+
+void Connection::makeReady(bool forWrite) {
     MYSQL *m = handle();
-    if (mysql_real_query(m, sql.constData(), sql.size()) != 0)
-        throw Error(StatementFailed, errorText(mysql_errno(m), mysql_error(m)), mysql_errno(m));
+    if (lost_) {
+        reconnect();
+        return;
+    }
+    // A transaction does not survive a new logon: its statements fail instead.
+    if (!forWrite || inTransaction())
+        return;
+    if (mysql_ping(m) != 0) {
+        if (!connectionLost(mysql_errno(m)))
+            throw statementError(m);
+        reconnect();
+    }
+}
+
+MYSQL_RES *Connection::runRead(const QByteArray &sql) {
+    makeReady(false);
+    const bool mayRepeat = !inTransaction();
+    for (int attempt = 0;; ++attempt) {
+        MYSQL *m = mysql_;
+        if (mysql_real_query(m, sql.constData(), sql.size()) == 0) {
+            MYSQL_RES *res = mysql_store_result(m);
+            if (res || mysql_field_count(m) == 0)
+                return res;
+        }
+        if (!connectionLost(mysql_errno(m)))
+            throw statementError(m);
+        if (attempt > 0 || !mayRepeat) {
+            lost_ = true;
+            throw statementError(m);
+        }
+        reconnect();
+    }
+}
+
+void Connection::runWrite(const QByteArray &sql) {
+    makeReady(true);
+    MYSQL *m = mysql_;
+    if (mysql_real_query(m, sql.constData(), sql.size()) != 0) {
+        // It may have been carried out: the caller hears of it, the next statement logs on again.
+        lost_ = connectionLost(mysql_errno(m));
+        throw statementError(m);
+    }
 }
 
 void Connection::noteChange(std::uint64_t rows, std::uint64_t insertId) {
@@ -100,13 +172,22 @@ QByteArray Connection::Bind(const QString &sql, const Params &params) const {
 }
 
 void Connection::SelectDB(const QString &name) {
-    MYSQL *m = handle();
-    if (mysql_select_db(m, name.toUtf8().constData()) != 0)
-        throw Error(StatementFailed, errorText(mysql_errno(m), mysql_error(m)), mysql_errno(m));
+    makeReady(false);
+    if (mysql_select_db(mysql_, name.toUtf8().constData()) == 0) {
+        database_ = name;
+        return;
+    }
+    const bool lost = connectionLost(mysql_errno(mysql_));
+    if (!lost || inTransaction()) {
+        lost_ = lost;
+        throw statementError(mysql_);
+    }
+    database_ = name; // the new logon selects it
+    reconnect();
 }
 
 std::uint64_t Connection::Execute(const QString &sql, const Params &params) {
-    run(Bind(sql, params));
+    runWrite(Bind(sql, params));
     MYSQL *m = mysql_;
     // A statement that returns rows anyway: drop them.
     if (MYSQL_RES *res = mysql_store_result(m)) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 typedef struct st_mysql MYSQL;
+typedef struct st_mysql_res MYSQL_RES;
 
 namespace db {
 
@@ -22,6 +23,17 @@ namespace db {
 // Every connection speaks utf8mb4, runs without STRICT_TRANS_TABLES (a too
 // long value is cut, zero dates are accepted) and always uses TCP, also for
 // "localhost". Failures throw db::Error. Not for use by two threads at once.
+//
+// A lost connection (server restarted, network gone: 2006, 2013) is made
+// again with the same logon and the same database selected, at most once
+// per statement, outside a transaction only:
+// - a read (query, SelectDB) that finds the connection lost runs again on
+//   the new one;
+// - a write is sent only on a connection that has just answered: when it
+//   does not, the desk logs on again first. A write lost on its way may
+//   have reached the server, so it is never sent twice: it throws (2006 or
+//   2013) and the next statement logs on again.
+// When logging on again fails, the statement throws Error(ConnectFailed).
 class Connection {
 public:
     Connection();
@@ -46,7 +58,7 @@ public:
     // Makes the database current for every later statement and recordset.
     void SelectDB(const QString &name);
 
-    // Runs one statement that returns no rows; returns the rows changed.
+    // Runs one statement that returns no rows (a write); returns the rows changed.
     std::uint64_t Execute(const QString &sql, const Params &params = {});
 
     // Key given to the last row added on this connection (mysql_insert_id).
@@ -63,15 +75,29 @@ public:
 
 private:
     friend class Recordset;
-    // The open handle, or Error(NotOpen).
+    // The open handle, or Error(NotOpen). A reconnect replaces it: fetch it
+    // again after a statement.
     MYSQL *handle() const;
-    // Runs bound SQL; throws Error(StatementFailed) on failure.
-    void run(const QByteArray &sql);
+    // Runs a bound read and returns its stored result (nullptr for a
+    // statement without rows); the caller frees it.
+    MYSQL_RES *runRead(const QByteArray &sql);
+    // Runs a bound write. Both throw Error(StatementFailed) on failure.
+    void runWrite(const QByteArray &sql);
     void noteChange(std::uint64_t rows, std::uint64_t insertId);
+
+    // Logs on again when the last statement lost the connection, and, before
+    // a write, when the connection does not answer.
+    void makeReady(bool forWrite);
+    void reconnect();
+    bool inTransaction() const;
 
     MYSQL *mysql_ = nullptr;
     QString user_;
     QString host_;
+    QString password_; // kept for logging on again; never logged or shown
+    QString database_; // the current database, selected again after a reconnect
+    unsigned port_ = 3306;
+    bool lost_ = false;
     std::uint64_t insertId_ = 0;
     std::uint64_t rowsChanged_ = 0;
 };

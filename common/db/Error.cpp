@@ -9,4 +9,17 @@ Error::Error(int number, const QString &description, unsigned serverErrno)
       description_(description),
       serverErrno_(serverErrno) {}
 
+bool Error::LostConnection() const {
+    switch (serverErrno_) {
+    case 2002: // no socket to the server
+    case 2003: // the server does not answer
+    case 2006: // the server has gone away
+    case 2013: // lost during a statement
+    case 2055: // lost while logging on
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace db

@@ -27,6 +27,11 @@ public:
     int number() const { return number_; }
     const QString &description() const { return description_; }
     unsigned serverErrno() const { return serverErrno_; }
+    // The server could not be reached or the connection broke (a restart,
+    // the network): the same statement may work a moment later.
+    bool LostConnection() const;
+    // Nothing of the statement reached the server: logging on failed first.
+    bool NotSent() const { return number_ == ConnectFailed; }
 
 private:
     int number_;

@@ -111,10 +111,8 @@ void Recordset::reread(Connection &conn, RecordsetState &s, RecordsetRow &row) {
         keyed = keyed || (s.columns[i].primary && !s.columns[i].table.isEmpty() && row.values[i]);
     if (!keyed)
         return;
-    MYSQL *m = conn.handle();
-    conn.run("SELECT " + columnList(s) + " FROM " + qualifiedTable(tableOf(s)) + " WHERE " +
-             matchClause(m, s, row) + " LIMIT 1");
-    Result r{mysql_store_result(m)};
+    Result r{conn.runRead("SELECT " + columnList(s) + " FROM " + qualifiedTable(tableOf(s)) + " WHERE " +
+                          matchClause(conn.handle(), s, row) + " LIMIT 1")};
     if (!r.res)
         return;
     auto rows = fetchRows(r.res, static_cast<unsigned>(s.columns.size()));
@@ -140,12 +138,7 @@ void Recordset::Open(const QString &sql, const Params &params) {
 void Recordset::Open(const QString &sql, Connection &connection, const Params &params) {
     Close();
     lastConnection_ = &connection;
-    connection.run(connection.Bind(sql, params));
-    MYSQL *m = connection.handle();
-    Result r{mysql_store_result(m)};
-    if (!r.res && mysql_field_count(m) != 0)
-        throw Error(StatementFailed, QStringLiteral("MySQL error %1: %2").arg(mysql_errno(m)).arg(mysql_error(m)),
-                    mysql_errno(m));
+    Result r{connection.runRead(connection.Bind(sql, params))};
     // A new state: fields handed out before keep pointing at the old one.
     state_ = std::make_shared<RecordsetState>();
     state_->connection = &connection;
@@ -270,7 +263,8 @@ void Recordset::Update() {
             names += quoteId(s.columns[i].orgName);
             values += quoteValue(m, v);
         }
-        conn.run("INSERT INTO " + qualifiedTable(t) + " (" + names + ") VALUES (" + values + ")");
+        conn.runWrite("INSERT INTO " + qualifiedTable(t) + " (" + names + ") VALUES (" + values + ")");
+        m = conn.handle(); // a new one when the connection was made again
         s.insertId = mysql_insert_id(m);
         s.rowsChanged = mysql_affected_rows(m);
         conn.noteChange(s.rowsChanged, s.insertId);
@@ -304,8 +298,8 @@ void Recordset::Update() {
         sets += quoteId(s.columns[i].orgName) + '=' + quoteValue(m, v);
     }
     if (!sets.isEmpty()) {
-        conn.run("UPDATE " + qualifiedTable(t) + " SET " + sets + " WHERE " + matchClause(m, s, row) + " LIMIT 1");
-        s.rowsChanged = mysql_affected_rows(m);
+        conn.runWrite("UPDATE " + qualifiedTable(t) + " SET " + sets + " WHERE " + matchClause(m, s, row) + " LIMIT 1");
+        s.rowsChanged = mysql_affected_rows(conn.handle());
         conn.noteChange(s.rowsChanged, 0);
     }
     for (const auto &[i, v] : s.staged)
@@ -323,8 +317,8 @@ void Recordset::Delete() {
     Connection &conn = *s.connection;
     MYSQL *m = conn.handle();
     const RecordsetColumn &t = tableOf(s);
-    conn.run("DELETE FROM " + qualifiedTable(t) + " WHERE " + matchClause(m, s, s.rows[s.position]) + " LIMIT 1");
-    s.rowsChanged = mysql_affected_rows(m);
+    conn.runWrite("DELETE FROM " + qualifiedTable(t) + " WHERE " + matchClause(m, s, s.rows[s.position]) + " LIMIT 1");
+    s.rowsChanged = mysql_affected_rows(conn.handle());
     conn.noteChange(s.rowsChanged, 0);
     s.rows[s.position].deleted = true;
     s.staged.clear();

@@ -1,0 +1,139 @@
+// db::Connection against a private server that the test stops, starts and cuts: logging on again, and never twice.
+#include "common/db/Connection.h"
+#include "common/db/Error.h"
+#include "common/db/Recordset.h"
+#include "tests/support/PrivateMariaDb.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using test::TestDatabase;
+
+namespace {
+
+class ConnectionRestartTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new test::PrivateMariaDb(20);
+        server->StartFresh();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        server->Start(); // a test that failed halfway may have left it stopped
+        root().Execute("delete from ardena_user.activecalls");
+        conn.Open(server->host(), "ardena_user", TestDatabase::userPassword(), "ardena_master");
+        conn.SelectDB("ardena_user");
+    }
+
+    static db::Connection &root() {
+        static db::Connection c;
+        if (!c.IsOpen())
+            c.Open(server->host(), "root", TestDatabase::rootPassword());
+        return c;
+    }
+    static QString rows(const QString &msn) {
+        db::Recordset rs;
+        rs.Open("select count(*) as n from ardena_user.activecalls where MSN=?", root(), {msn});
+        return rs.Fields("n").Value();
+    }
+    QString read(const QString &sql) {
+        db::Recordset rs;
+        rs.Open(sql, conn);
+        return rs.Fields("v").Value();
+    }
+
+    static test::PrivateMariaDb *server;
+    db::Connection conn;
+};
+
+test::PrivateMariaDb *ConnectionRestartTest::server = nullptr;
+
+TEST_F(ConnectionRestartTest, AfterARestartReadsAndWritesGoOnWithTheSameLogonAndDatabase) {
+    server->Restart();
+    EXPECT_EQ(read("select concat(current_user(), ' ', database()) as v"), "ardena_user@% ardena_user");
+
+    server->Restart();
+    conn.Execute("insert into `activecalls` (MSN, inc) values (?, 1)", {"restart-exec"});
+    EXPECT_EQ(rows("restart-exec"), "1");
+
+    server->Restart();
+    db::Recordset add;
+    add.OpenForAddNew("msg_content", conn); // a read: it logs on again
+    server->Restart();
+    add.AddNew();
+    add.Fields("MSN").SetValue("restart-add");
+    add.Update();
+    EXPECT_GT(add.InsertId(), 0u);
+    EXPECT_EQ(add.Fields("MSN").Value(), "restart-add");
+    EXPECT_EQ(read("select count(*) as v from `msg_content` where MSN='restart-add'"), "1");
+}
+
+// A write the server may have carried out before the connection broke is
+// reported, not sent again; the next statement logs on again.
+TEST_F(ConnectionRestartTest, AWriteCutOffOnItsWayIsNotSentTwice) {
+    db::Recordset id;
+    id.Open("select connection_id() as v", conn);
+    const QString victim = id.Fields("v").Value();
+    std::thread killer([&] {
+        db::Connection c;
+        c.Open(server->host(), "root", TestDatabase::rootPassword());
+        QDeadlineTimer deadline(60000);
+        for (;;) {
+            db::Recordset rs;
+            rs.Open("select count(*) as n from information_schema.PROCESSLIST where ID=? and INFO like 'insert%'", c,
+                    {victim});
+            if (rs.Fields("n").Value() == "1" || deadline.hasExpired())
+                break;
+            QThread::msleep(20);
+        }
+        c.Execute("kill connection " + victim);
+    });
+    try {
+        conn.Execute("insert into `activecalls` (MSN, inc) select ?, sleep(5)", {"cut-off"});
+        ADD_FAILURE() << "the write went through";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.serverErrno() == 2013 || e.serverErrno() == 2006) << e.description().toStdString();
+    }
+    killer.join();
+    EXPECT_EQ(read("select count(*) as v from `activecalls` where MSN='cut-off'"), "0");
+    conn.Execute("insert into `activecalls` (MSN, inc) values (?, 1)", {"after-cut"});
+    EXPECT_EQ(rows("after-cut"), "1");
+}
+
+// While the server is down each statement tries once and fails at once;
+// once it is back the next statement works.
+TEST_F(ConnectionRestartTest, AServerThatIsDownFailsEachStatementUntilItIsBack) {
+    server->Stop();
+    for (int i = 0; i < 2; ++i) {
+        try {
+            conn.Execute("insert into `activecalls` (MSN, inc) values (?, 1)", {"while-down"});
+            ADD_FAILURE() << "written while the server was down";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.number(), db::ConnectFailed);
+            EXPECT_EQ(e.serverErrno(), 2003u) << e.description().toStdString();
+        }
+    }
+    EXPECT_THROW(read("select 1 as v"), db::Error);
+    server->Start();
+    EXPECT_EQ(read("select database() as v"), "ardena_user");
+    EXPECT_EQ(rows("while-down"), "0");
+}
+
+// A transaction does not survive a new logon: its next statement fails
+// instead of going on in a new one with the first half lost.
+TEST_F(ConnectionRestartTest, ATransactionCutByARestartIsNotContinued) {
+    conn.Execute("start transaction");
+    conn.Execute("insert into `activecalls` (MSN, inc) values (?, 1)", {"in-transaction"});
+    server->Restart();
+    EXPECT_THROW(conn.Execute("insert into `activecalls` (MSN, inc) values (?, 1)", {"in-transaction"}), db::Error);
+    EXPECT_EQ(read("select count(*) as v from `activecalls` where MSN='in-transaction'"), "0");
+}
+
+} // namespace
