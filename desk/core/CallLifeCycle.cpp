@@ -77,6 +77,7 @@ void CallLifeCycle::CheckTemp()
 
     try {
         const std::optional<ActiveCallRow> row = PollActiveCall(m_call.Param1, m_call.Param2);
+        m_unreachableSince = -1;
         switch (DecidePoll(row, localComputerName)) {
         case PollOutcome::KeepRinging:
             return;
@@ -101,12 +102,26 @@ void CallLifeCycle::CheckTemp()
             m_window.EndProgram();
             return;
         }
+    } catch (const db::Error &e) {
+        // A short server restart: the next tick logs on again and the call
+        // goes on ringing; its row is still there.
+        const qint64 now = Clock::current().elapsedMs();
+        if (e.LostConnection() && m_unreachableSince < 0)
+            m_unreachableSince = now;
+        if (e.LostConnection() && now - m_unreachableSince < kUnreachableGraceMs)
+            return;
+        endWithError(std::current_exception());
     } catch (...) {
-        // A window that can no longer poll would ring on for nothing.
-        m_window.StopRingingTimers();
-        ReportError(m_window, std::current_exception());
-        m_window.EndProgram();
+        endWithError(std::current_exception());
     }
+}
+
+void CallLifeCycle::endWithError(std::exception_ptr error)
+{
+    // A window that can no longer poll would ring on for nothing.
+    m_window.StopRingingTimers();
+    ReportError(m_window, error);
+    m_window.EndProgram();
 }
 
 void CallLifeCycle::TimeOut()

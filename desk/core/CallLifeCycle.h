@@ -3,6 +3,9 @@
 
 #include "desk/core/ActiveCalls.h"
 
+#include <QtGlobal>
+#include <exception>
+
 struct CallState;
 class DeskWindow;
 
@@ -20,8 +23,12 @@ public:
     // so; always ends the program.
     void CallEnded();
 
-    // Ticks of the ringing window's poll (500 ms) and time-out (30 s).
+    // Ticks of the ringing window's poll (500 ms) and time-out (30 s). A
+    // poll that finds the server unreachable keeps ringing; after
+    // kUnreachableGraceMs without reaching it the desk shows the error and
+    // ends, leaving the ringing row for "/end".
     void CheckTemp();
+    static constexpr qint64 kUnreachableGraceMs = 15000;
     void TimeOut();
 
     // Removes this call's answered row (after sending or when the window closes).
@@ -32,10 +39,12 @@ public:
 
 private:
     void waitForSubtitle();
+    void endWithError(std::exception_ptr error);
     DeskUser user() const;
 
     DeskWindow &m_window;
     CallState &m_call;
     bool m_inTick = false;
     bool m_stopped = false;
+    qint64 m_unreachableSince = -1; // clock time of the first poll that failed to reach the server
 };

@@ -67,23 +67,77 @@ bool SendMessage::Send(const SendInputs &in) {
 
     RunningGuard guard(m_running, m_view);
     m_current = &in;
+    m_served.clear();
+    m_notServed.clear();
+    m_unstored.clear();
+    m_databaseError.clear();
     try {
         SaveContent(in);
         UpdateCallerData(in);
         SetUpMail();
-        for (int type = 0; type < 4; ++type)
-            if (in.msgType[type] != 0)
-                DeliverMessage(in, type);
-        callEndTime = Clock::current().now();
-        writeMsnLog(in);
     } catch (const db::Error &e) {
+        // Nothing has gone out yet: the window stays, the typed message with it.
         m_current = nullptr;
         m_view.HideSendDialog();
-        m_view.ShowMessage(kArdena, QStringLiteral("Database error: ") + QString::fromUtf8(e.what()));
+        m_view.ShowMessage(kArdena, QStringLiteral("Database error: ") + e.description());
         return false;
     }
+    for (int type = 0; type < 4; ++type)
+        if (in.msgType[type] != 0)
+            DeliverMessage(in, type);
+    callEndTime = Clock::current().now();
+    store(QStringLiteral("the call's statistics"), [&] { writeMsnLog(in); });
     m_current = nullptr;
+    if (!m_unstored.isEmpty() || !m_notServed.isEmpty())
+        m_view.ShowMessage(kArdena, DeliveryRecordReport(m_served, m_notServed, m_unstored, m_databaseError),
+            SendView::Icon::Information);
     return true;
+}
+
+namespace {
+// Time for a restarting server to come back before a record is tried once more.
+constexpr qint64 kRetryPauseMs = 3000;
+} // namespace
+
+void SendMessage::noteDatabaseError(const db::Error &error) {
+    if (m_databaseError.isEmpty())
+        m_databaseError = error.description();
+}
+
+void SendMessage::store(const QString &what, const std::function<void()> &write) {
+    try {
+        write();
+        return;
+    } catch (const db::Error &e) {
+        if (!e.NotSent()) {
+            noteDatabaseError(e);
+            // Cut off on its way, it may have been written: never twice.
+            m_unstored << (e.LostConnection() ? what + QStringLiteral(" (perhaps stored: the connection broke)") : what);
+            return;
+        }
+    }
+    Clock::current().wait(kRetryPauseMs);
+    try {
+        write();
+    } catch (const db::Error &e) {
+        noteDatabaseError(e);
+        m_unstored << what;
+    }
+}
+
+bool SendMessage::read(const std::function<void()> &reads) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            reads();
+            return true;
+        } catch (const db::Error &e) {
+            if (attempt > 0 || !e.LostConnection()) {
+                noteDatabaseError(e);
+                return false;
+            }
+        }
+        Clock::current().wait(kRetryPauseMs);
+    }
 }
 
 bool SendMessage::SaveContent(const SendInputs &in) {
@@ -171,35 +225,56 @@ void SendMessage::deliverMail(const SendInputs &in, int type) {
         if (!entry.ticked)
             continue;
         MsgAdr = entry.address;
-        const ExpandedMessage msg = m_expand(type, in.langId, MsgAdr, entry.name);
+        ExpandedMessage msg;
+        QString copy;
+        const bool readable = read([&] {
+            msg = m_expand(type, in.langId, MsgAdr, entry.name);
+            dbConnection.SelectDB(QStringLiteral("ardena_master"));
+            db::Recordset rs;
+            rs.Open(QStringLiteral("select * from settings"), dbConnection);
+            copy = rs.Fields(QStringLiteral("MailCopy")).Value();
+        });
+        if (!readable) {
+            m_notServed << MsgAdr;
+            continue;
+        }
         m_view.ShowSendDialog(QStringLiteral("Sending message to ") + MsgAdr);
         m_mail.setAsHTML(msg.text.startsWith(u'<'));
         m_mail.setRecipient(msg.recipient);
         m_mail.setRecipientDisplayName(entry.name);
-
-        dbConnection.SelectDB(QStringLiteral("ardena_master"));
-        db::Recordset rs;
-        rs.Open(QStringLiteral("select * from settings"), dbConnection);
-        const QString copy = rs.Fields(QStringLiteral("MailCopy")).Value();
-        rs.Close();
         if (!copy.isEmpty())
             m_mail.setBccRecipient(copy);
 
         m_mail.setSubject(msg.subject);
         m_mail.setMessage(msg.text);
         m_outcome = Outcome::None;
+        m_outcomeLog.clear();
         m_send(m_mail);
         // A dialogue that ended without an outcome event leaves the window up otherwise.
         if (m_outcome == Outcome::None)
             m_view.HideSendDialog();
+        if (m_outcome == Outcome::Sent)
+            m_served << MsgAdr;
+        if (!m_outcomeLog.isEmpty()) {
+            const QString line = m_outcomeLog;
+            const std::int16_t level = m_outcome == Outcome::Sent ? LogNotice : LogError;
+            store(QStringLiteral("the log entry \"") + line + QStringLiteral("\""),
+                [&] { WriteGlobalLog(line, level, in.call.clientMSN, in.param2); });
+        }
         // Only a mail the server took counts as sent in the journal.
-        writeOutbox(in, {type, msg.recipient, entry.name, msg.subject, msg.text, m_outcome == Outcome::Sent});
+        store(QStringLiteral("the journal entry of the mail to ") + MsgAdr, [&] {
+            writeOutbox(in, {type, msg.recipient, entry.name, msg.subject, msg.text, m_outcome == Outcome::Sent});
+        });
     }
 }
 
 void SendMessage::deliverPrint(const SendInputs &in) {
+    QString text;
+    if (!read([&] { text = m_expand(3, in.langId, QStringLiteral("-Print-"), QString()).text; })) {
+        m_notServed << QStringLiteral("the printer");
+        return;
+    }
     m_view.ShowSendDialog(QStringLiteral("Sending message to printer..."));
-    const QString text = m_expand(3, in.langId, QStringLiteral("-Print-"), QString()).text;
     std::unique_ptr<QPagedPaintDevice> printer = m_openPrinter ? m_openPrinter() : nullptr;
     QString error;
     if (!printer) {
@@ -214,15 +289,18 @@ void SendMessage::deliverPrint(const SendInputs &in) {
         printer.reset(); // the job goes to the spooler
     }
     m_view.HideSendDialog();
+    const QString logLine = error.isEmpty() ? QStringLiteral("printed message") : QStringLiteral("Printer error: ") + error;
     if (error.isEmpty()) {
-        WriteGlobalLog(QStringLiteral("printed message"), LogNotice, in.call.clientMSN, in.param2);
+        m_served << QStringLiteral("the printer");
     } else {
         // The other types and the call's log row must not be lost over it.
-        const QString text = QStringLiteral("Printer error: ") + error;
-        m_view.ShowMessage(kArdena, text, SendView::Icon::Information);
-        WriteGlobalLog(text, LogError, in.call.clientMSN, in.param2);
+        m_view.ShowMessage(kArdena, logLine, SendView::Icon::Information);
     }
-    writeOutbox(in, {3, QString(), QString(), QString(), text, error.isEmpty()});
+    store(QStringLiteral("the log entry \"") + logLine + QStringLiteral("\""), [&] {
+        WriteGlobalLog(logLine, error.isEmpty() ? LogNotice : LogError, in.call.clientMSN, in.param2);
+    });
+    store(QStringLiteral("the journal entry of the printout"),
+        [&] { writeOutbox(in, {3, QString(), QString(), QString(), text, error.isEmpty()}); });
 }
 
 void SendMessage::writeOutbox(const SendInputs &in, const Outbox &row) {
@@ -285,16 +363,15 @@ void SendMessage::poSendMail_SendFailed(const QString &Explanation) {
         explanation.chop(1);
     const QString text = QStringLiteral("SMTP error: ") + explanation;
     m_view.ShowMessage(QStringLiteral("SMTP Error"), text, SendView::Icon::Information);
-    WriteGlobalLog(text, LogError, m_current ? m_current->call.clientMSN : QString(),
-        m_current ? m_current->param2 : QString());
+    // Logged once the dialogue is over: a database failure must not end up in the mail class.
+    m_outcomeLog = text;
     m_view.HideSendDialog();
 }
 
 void SendMessage::poSendMail_SendSuccesful() {
     m_outcome = Outcome::Sent;
     m_view.SetSendStatus(QStringLiteral("Mail sent OK!"));
-    WriteGlobalLog(QStringLiteral("sent message to ") + MsgAdr, LogNotice,
-        m_current ? m_current->call.clientMSN : QString(), m_current ? m_current->param2 : QString());
+    m_outcomeLog = QStringLiteral("sent message to ") + MsgAdr;
     m_view.HideSendDialog();
 }
 
@@ -329,6 +406,23 @@ QString CallerChangeQuestion(const QString &storedComp, const QString &newComp, 
         + storedComp + QStringLiteral(" --> ") + newComp + crlf + QStringLiteral("Person: ") + storedPerson
         + QStringLiteral(" --> ") + newPerson + crlf + QStringLiteral("City: ") + storedCity + QStringLiteral(" --> ")
         + newCity;
+}
+
+QString DeliveryRecordReport(const QStringList &served, const QStringList &notServed, const QStringList &unstored,
+    const QString &databaseError) {
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = served.isEmpty() ? QStringLiteral("The message was delivered to nobody.")
+                                    : QStringLiteral("The message was delivered to: ") + served.join(QStringLiteral(", "));
+    if (!notServed.isEmpty())
+        text += crlf + QStringLiteral("It was not delivered to: ") + notServed.join(QStringLiteral(", "));
+    if (!unstored.isEmpty()) {
+        text += crlf + crlf + QStringLiteral("These records could not be stored in the database:");
+        for (const QString &record : unstored)
+            text += crlf + QStringLiteral("- ") + record;
+    }
+    if (!databaseError.isEmpty())
+        text += crlf + crlf + QStringLiteral("Database error: ") + databaseError;
+    return text;
 }
 
 void SendThroughMailClass(clsSendMail &mail) {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPagedPaintDevice>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -15,6 +16,9 @@
 #include <vector>
 
 class clsSendMail;
+namespace db {
+class Error;
+}
 class SendView;
 
 // One entry of a recipient list: lstMessages(type) entry and MsgAddresses(type, i).
@@ -56,7 +60,14 @@ public:
 
     // The send action. True when it got past its two checks and ran to its
     // end: the caller then ends the active call and the program. False after
-    // a refusal, a database failure (shown), or while a delivery runs.
+    // a refusal, while a delivery runs, or when the database failed before
+    // anything went out (shown; the operator may send again).
+    //
+    // Once delivery has begun a database failure never stops it, nor passes
+    // for a mail failure: each record is written on its own, once more after
+    // a pause when the server could not be reached, and what still fails is
+    // listed at the end with the recipients that were served. The send
+    // still ends, so that nothing is delivered twice.
     bool Send(const SendInputs &in);
 
     // Stores the note; false (after "No client selected!") without a client.
@@ -84,6 +95,12 @@ private:
         QString recipient, displayName, subject, text;
         bool sent = false;
     };
+    // Writes one record of a delivery; a database failure is noted, not thrown.
+    void store(const QString &what, const std::function<void()> &write);
+    // Reads what a recipient's mail needs; false (noted) when the database
+    // cannot be read even after a pause.
+    bool read(const std::function<void()> &reads);
+    void noteDatabaseError(const db::Error &error);
     void deliverMail(const SendInputs &in, int type);
     void deliverPrint(const SendInputs &in);
     void writeOutbox(const SendInputs &in, const Outbox &row);
@@ -96,8 +113,17 @@ private:
     OpenPrinter m_openPrinter;
     const SendInputs *m_current = nullptr; // the send under way, for the handlers
     Outcome m_outcome = Outcome::None;
+    QString m_outcomeLog; // the outcome's global log line, written once the dialogue is over
     bool m_running = false;
+    QStringList m_served;    // recipients the mail server took; "the printer"
+    QStringList m_notServed; // recipients whose mail could not be made
+    QStringList m_unstored;  // records the database did not take
+    QString m_databaseError; // the first database failure of the delivery
 };
+
+// The box after a send whose records did not all reach the database.
+QString DeliveryRecordReport(const QStringList &served, const QStringList &notServed, const QStringList &unstored,
+    const QString &databaseError);
 
 // The stored templates of the type and language expanded for one recipient,
 // with the call's values read afresh; what the call window passes as Expand.

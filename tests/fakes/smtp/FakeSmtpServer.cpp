@@ -76,6 +76,12 @@ QList<QByteArray> FakeSmtpServer::messages() const
     return m_messages;
 }
 
+void FakeSmtpServer::setBeforeGreeting(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_beforeGreeting = std::move(hook);
+}
+
 void FakeSmtpServer::record(const QString &line)
 {
     std::lock_guard<std::mutex> g(m_lock);
@@ -114,6 +120,13 @@ void FakeSmtpServer::reply(int fd, const QByteArray &text)
 
 void FakeSmtpServer::session(int fd)
 {
+    std::function<void()> beforeGreeting;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        beforeGreeting = m_beforeGreeting;
+    }
+    if (beforeGreeting)
+        beforeGreeting();
     if (m_scenario == Scenario::Silent) {
         QByteArray buffer, line;
         while (readLine(fd, buffer, line, m_stop))

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -36,6 +37,9 @@ public:
     QStringList transcript() const;
     // Message texts received between DATA and ".".
     QList<QByteArray> messages() const;
+    // Runs on the server's thread for each client, before its greeting: what
+    // else happens while the client waits for it.
+    void setBeforeGreeting(std::function<void()> hook);
 
 private:
     void serve();
@@ -51,6 +55,7 @@ private:
     mutable std::mutex m_lock;
     QStringList m_transcript;
     QList<QByteArray> m_messages;
+    std::function<void()> m_beforeGreeting;
     std::thread m_thread;
 };
 
