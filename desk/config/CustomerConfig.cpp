@@ -3,6 +3,7 @@
 
 #include "common/db/Connection.h"
 #include "common/db/Recordset.h"
+#include "common/db/Transaction.h"
 
 #include <algorithm>
 
@@ -86,19 +87,10 @@ void DeleteCustomer(db::Connection &connection, int id)
 {
     connection.SelectDB(clientDatabase);
     // Both tables are InnoDB: the customer never goes without its MSNs being freed.
-    connection.Execute(QStringLiteral("START TRANSACTION"));
-    try {
-        connection.Execute(QStringLiteral("DELETE FROM `customers` WHERE ID=?"), {id});
-        connection.Execute(QStringLiteral("UPDATE `msn_data` SET CustomerID=? WHERE CustomerID=?"), {NoCustomerID, id});
-        connection.Execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            connection.Execute(QStringLiteral("ROLLBACK"));
-        } catch (...) {
-            // The first error is the one to report.
-        }
-        throw;
-    }
+    db::Transaction transaction(connection);
+    connection.Execute(QStringLiteral("DELETE FROM `customers` WHERE ID=?"), {id});
+    connection.Execute(QStringLiteral("UPDATE `msn_data` SET CustomerID=? WHERE CustomerID=?"), {NoCustomerID, id});
+    transaction.Commit();
 }
 
 bool CustomerEditable(const std::vector<int> &customerIDs, int selectedIndex)

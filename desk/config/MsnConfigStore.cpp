@@ -3,41 +3,9 @@
 
 #include "common/db/Connection.h"
 #include "common/db/Recordset.h"
+#include "common/db/Transaction.h"
 
 namespace {
-
-// Rows of one command go in together: the tables are InnoDB, and a command
-// cut off half-way (between deleting an MSN's recipients and inserting the
-// new ones, say) would lose what it had deleted.
-class Transaction {
-public:
-    explicit Transaction(db::Connection &connection) : connection_(connection)
-    {
-        connection_.Execute(QStringLiteral("start transaction"));
-    }
-    ~Transaction()
-    {
-        if (done_)
-            return;
-        try {
-            connection_.Execute(QStringLiteral("rollback"));
-        } catch (...) {
-            // The server ends an open transaction with the connection anyway.
-        }
-    }
-    Transaction(const Transaction &) = delete;
-    Transaction &operator=(const Transaction &) = delete;
-
-    void commit()
-    {
-        connection_.Execute(QStringLiteral("commit"));
-        done_ = true;
-    }
-
-private:
-    db::Connection &connection_;
-    bool done_ = false;
-};
 
 void updateData(db::Connection &connection, const QString &msn, const MsnSettings &s)
 {
@@ -92,7 +60,7 @@ bool MsnExists(db::Connection &connection, const QString &msn)
 
 QString CreateMsn(db::Connection &connection, const QString &msn)
 {
-    Transaction transaction(connection);
+    db::Transaction transaction(connection);
     connection.SelectDB(QStringLiteral("ardena_master"));
     connection.Execute(QStringLiteral("insert into `msn` (MSN) values (?)"), {msn});
     connection.SelectDB(QStringLiteral("ardena_client"));
@@ -105,19 +73,19 @@ QString CreateMsn(db::Connection &connection, const QString &msn)
     rs.Open(QStringLiteral("select CompanyName from `msn_data` where MSN=? order by ID limit 1"), connection, {msn});
     const QString companyName = rs.Fields(QStringLiteral("CompanyName")).Value();
     rs.Close();
-    transaction.commit();
+    transaction.Commit();
     return companyName;
 }
 
 void DeleteMsn(db::Connection &connection, const QString &msn)
 {
-    Transaction transaction(connection);
+    db::Transaction transaction(connection);
     connection.SelectDB(QStringLiteral("ardena_master"));
     connection.Execute(QStringLiteral("delete from `msn` where MSN=?"), {msn});
     connection.SelectDB(QStringLiteral("ardena_client"));
     for (const char *table : {"msn_button", "msn_data", "msn_address"})
         connection.Execute(QStringLiteral("delete from `%1` where MSN=?").arg(QLatin1String(table)), {msn});
-    transaction.commit();
+    transaction.Commit();
 }
 
 CustomerGroup LoadCustomerGroup(db::Connection &connection, const QString &msn)
@@ -138,7 +106,7 @@ CustomerGroup LoadCustomerGroup(db::Connection &connection, const QString &msn)
 
 int SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns, const MsnSettings &settings)
 {
-    Transaction transaction(connection);
+    db::Transaction transaction(connection);
     connection.SelectDB(QStringLiteral("ardena_client"));
     int saved = 0;
     for (const QString &msn : msns) {
@@ -154,6 +122,6 @@ int SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns
         replaceButtons(connection, msn, settings);
         ++saved;
     }
-    transaction.commit();
+    transaction.Commit();
     return saved;
 }

@@ -3,6 +3,7 @@
 
 #include "common/db/Connection.h"
 #include "common/db/Recordset.h"
+#include "common/db/Transaction.h"
 #include "desk/core/GlobalLog.h"
 
 #include <algorithm>
@@ -10,34 +11,6 @@
 
 namespace {
 QString table(std::size_t list) { return QStringLiteral("`") + QLatin1String(kSelectionTables.at(list)) + QLatin1Char('`'); }
-
-// Rolls back unless committed, so that an error leaves the lists as they were.
-class Transaction {
-public:
-    explicit Transaction(db::Connection &connection) : m_connection(connection)
-    {
-        m_connection.Execute(QStringLiteral("start transaction"));
-    }
-    ~Transaction()
-    {
-        if (m_open) {
-            try {
-                m_connection.Execute(QStringLiteral("rollback"));
-            } catch (...) {
-                // The server drops an unfinished transaction with the connection anyway.
-            }
-        }
-    }
-    void commit()
-    {
-        m_connection.Execute(QStringLiteral("commit"));
-        m_open = false;
-    }
-
-private:
-    db::Connection &m_connection;
-    bool m_open = true;
-};
 } // namespace
 
 SelectionLists LoadSelectionLists(db::Connection &connection, int langId)
@@ -59,7 +32,8 @@ void SaveSelectionLists(db::Connection &connection, int langId, const QString &l
 {
     connection.SelectDB(QStringLiteral("ardena_master"));
     {
-        Transaction transaction(connection);
+        // An error leaves the lists as they were.
+        db::Transaction transaction(connection);
         for (std::size_t i = 0; i < lists.size(); ++i) {
             connection.Execute(QStringLiteral("delete from ") + table(i) + QStringLiteral(" where LangID=?"), {langId});
             for (std::size_t n = 0; n < lists[i].size(); ++n) {
@@ -69,7 +43,7 @@ void SaveSelectionLists(db::Connection &connection, int langId, const QString &l
                     {langId, n, entry.display, entry.shortText, entry.longText});
             }
         }
-        transaction.commit();
+        transaction.Commit();
     }
     WriteGlobalLog(QStringLiteral("modified selections for language '") + languageName + QStringLiteral("' (")
             + QString::number(langId) + QStringLiteral(")"),

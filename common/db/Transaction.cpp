@@ -1,0 +1,30 @@
+// db::Transaction: statements on one connection that go in together or not at all.
+#include "common/db/Transaction.h"
+
+#include "common/db/Connection.h"
+
+namespace db {
+
+Transaction::Transaction(Connection &connection) : connection_(connection)
+{
+    connection_.Execute(QStringLiteral("start transaction"));
+}
+
+Transaction::~Transaction()
+{
+    if (!open_)
+        return;
+    try {
+        connection_.Execute(QStringLiteral("rollback"));
+    } catch (...) {
+        // Destructors run while an error unwinds: that error is the one to report.
+    }
+}
+
+void Transaction::Commit()
+{
+    connection_.Execute(QStringLiteral("commit"));
+    open_ = false;
+}
+
+} // namespace db
