@@ -4,6 +4,7 @@
 #include "common/db/Connection.h"
 #include "common/db/Recordset.h"
 #include "common/db/Transaction.h"
+#include "desk/core/GlobalLog.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ QString CreateMsn(db::Connection &connection, const QString &msn)
     const QString companyName = rs.Fields(QStringLiteral("CompanyName")).Value();
     rs.Close();
     transaction.Commit();
+    WriteGlobalLog(QStringLiteral("created MSN ") + msn, LogNotice, msn, QString());
     return companyName;
 }
 
@@ -86,6 +88,7 @@ void DeleteMsn(db::Connection &connection, const QString &msn)
     for (const char *table : {"msn_button", "msn_data", "msn_address"})
         connection.Execute(QStringLiteral("delete from `%1` where MSN=?").arg(QLatin1String(table)), {msn});
     transaction.Commit();
+    WriteGlobalLog(QStringLiteral("deleted MSN ") + msn, LogNotice, msn, QString());
 }
 
 CustomerGroup LoadCustomerGroup(db::Connection &connection, const QString &msn)
@@ -104,7 +107,8 @@ CustomerGroup LoadCustomerGroup(db::Connection &connection, const QString &msn)
     return group;
 }
 
-int SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns, const MsnSettings &settings)
+int SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns, const MsnSettings &settings,
+    const QString &shownMsn, const std::optional<QString> &customerName)
 {
     db::Transaction transaction(connection);
     connection.SelectDB(QStringLiteral("ardena_client"));
@@ -123,5 +127,10 @@ int SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns
         ++saved;
     }
     transaction.Commit();
+    if (saved > 0)
+        WriteGlobalLog(customerName ? QStringLiteral("altered MSN settings for customer '") + *customerName
+                                        + QLatin1Char('\'')
+                                    : QStringLiteral("altered MSN ") + shownMsn,
+            LogNotice, shownMsn, QString());
     return saved;
 }

@@ -5,24 +5,29 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace db {
 class Connection;
 }
 
+// The commands write the global log once their rows are committed, and
+// leave ardena_user current (the global log's); nothing written, nothing
+// logged.
+
 // Only the table msn decides whether an MSN exists. Selects ardena_master.
 bool MsnExists(db::Connection &connection, const QString &msn);
 
 // Adds the msn row and a msn_data row that holds only the MSN (the other
 // columns keep their defaults); a msn_data row the MSN still has is used
-// instead, with its settings. Both or neither. Gives the company name of the
-// data row (empty for a new one). Leaves ardena_client current.
+// instead, with its settings. Both or neither; once written, logs "created
+// MSN <msn>". Gives the company name of the data row (empty for a new one).
 QString CreateMsn(db::Connection &connection, const QString &msn);
 
 // Deletes the MSN's rows of msn, msn_button, msn_data and msn_address; all
-// or none. Stored messages, deliveries and logs stay. Leaves ardena_client
-// current.
+// or none, then logs "deleted MSN <msn>". Stored messages, deliveries and
+// logs stay.
 void DeleteMsn(db::Connection &connection, const QString &msn);
 
 // The MSNs that a save for the whole customer writes: every MSN whose
@@ -39,5 +44,8 @@ CustomerGroup LoadCustomerGroup(db::Connection &connection, const QString &msn);
 // of types 0 to 2 and one print row of type 3) and exactly twelve msn_button
 // rows. An MSN without a data row gets nothing. The whole list is one
 // transaction: a failure leaves every MSN as it was. Gives the number of MSNs
-// written. Leaves ardena_client current.
-int SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns, const MsnSettings &settings);
+// written. When that is not 0 it logs the save with shownMsn, the MSN the
+// window shows: "altered MSN <msn>", or for a save "for all MSNs by this
+// Customer" "altered MSN settings for customer '<customerName>'".
+int SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns, const MsnSettings &settings,
+    const QString &shownMsn, const std::optional<QString> &customerName);

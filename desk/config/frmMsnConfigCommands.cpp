@@ -6,7 +6,6 @@
 #include "desk/config/frmConfigShared.h"
 #include "desk/config/frmMsnConfigWidgets.h"
 #include "desk/core/DeskStartup.h"
-#include "desk/core/GlobalLog.h"
 #include "desk/core/frmArdena.h"
 #include "desk/core/frmSubtitle.h"
 #include "desk/core/modDeklaration.h"
@@ -70,7 +69,6 @@ void frmMsnConfig::cmdConfigNew_Click()
     appendClientEntry(m_callWindow, entry);
     StoreNewClientMsn(clientMSN, lstConfigmsn->count() - 1, msn);
     selectMsn(lstConfigmsn->count() - 1);
-    WriteGlobalLog(QStringLiteral("created MSN ") + msn, LogNotice, msn, QString());
 }
 
 void frmMsnConfig::cmdConfigDelete_Click()
@@ -92,7 +90,6 @@ void frmMsnConfig::cmdConfigDelete_Click()
         lstConfigmsn->clearSelection();
     }
     removeClientEntry(m_callWindow, i);
-    WriteGlobalLog(QStringLiteral("deleted MSN ") + msn, LogNotice, msn, QString());
     RemoveClientMsn(clientMSN, i);
     UpdateEditorState();
 }
@@ -126,17 +123,15 @@ void frmMsnConfig::cmdConfigSave_Click(int index)
             saveSet = std::move(group.msns);
         }
     }
-    if (SaveMsnSettings(dbConnection, saveSet, settings) == 0) {
+    const std::optional<QString> customerName =
+        index == 1 ? std::optional<QString>(cmbCustomer->currentText()) : std::nullopt;
+    if (SaveMsnSettings(dbConnection, saveSet, settings, msn, customerName) == 0) {
         MessageBox::show(this, QStringLiteral("Ardena II"),
             QStringLiteral("Nothing has been saved! The data of this MSN is no longer in the database."));
         return;
     }
     renameSavedEntries(saveSet);
     ShowSubtitle(QStringLiteral("Changes have been saved!"), 3, 28);
-    WriteGlobalLog(index == 0 ? QStringLiteral("altered MSN ") + msn
-                              : QStringLiteral("altered MSN settings for customer '") + cmbCustomer->currentText()
-                                  + QLatin1Char('\''),
-        LogNotice, msn, QString());
 }
 
 void frmMsnConfig::renameSavedEntries(const std::vector<QString> &msns)

@@ -3,6 +3,7 @@
 #include "common/db/Error.h"
 #include "desk/config/MsnConfig.h"
 #include "desk/config/MsnConfigStore.h"
+#include "desk/core/modDeklaration.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ protected:
         test::TestDatabase::reset();
         test::TestDatabase::connectMaster(conn, "ardena_master");
     }
+    void TearDown() override { conn.Close(); }
 
     static QString scalar(const QString &sql, const db::Params &params = {})
     {
@@ -32,7 +34,13 @@ protected:
         return scalar(QStringLiteral("select count(*) from %1 where MSN=?").arg(QLatin1String(table)), {msn}).toInt();
     }
 
-    db::Connection conn;
+    static int logged(const QString &event)
+    {
+        return scalar("select count(*) from ardena_user.globallogs where LogEvent like ?", {event}).toInt();
+    }
+
+    // The desk's own: the commands log through it.
+    db::Connection &conn = dbConnection;
 };
 
 TEST_F(MsnStore, LoadReadsEverythingTheWindowEdits)
@@ -112,7 +120,7 @@ TEST_F(MsnStore, SavingTwiceLeavesTheSameRows)
     s.printByDefault = true;
     s.buttons[11] = {"Last", 3, "/srv", "p", "d"};
     for (int i = 0; i < 2; ++i)
-        SaveMsnSettings(conn, {"0301234501"}, s);
+        SaveMsnSettings(conn, {"0301234501"}, s, "0301234501", std::nullopt);
     EXPECT_EQ(count("ardena_client.msn_data", "0301234501"), 1);
     EXPECT_EQ(scalar("select GreetingMsg from ardena_client.msn_data where MSN='0301234501'"), "$S09Hi");
     EXPECT_EQ(scalar("select CompanyName from ardena_client.msn_data where MSN='0301234501'"), "Baker's");
@@ -134,7 +142,7 @@ TEST_F(MsnStore, NothingChosenKeepsCustomerAndLanguage)
     MsnSettings s = LoadMsnSettings(conn, "0301234502");
     s.customerId.reset();
     s.stdLanguage.reset();
-    SaveMsnSettings(conn, {"0301234502"}, s);
+    SaveMsnSettings(conn, {"0301234502"}, s, "0301234502", std::nullopt);
     EXPECT_EQ(scalar("select concat(CustomerID, '/', StdLanguage) from ardena_client.msn_data where "
                      "MSN='0301234502'"),
         "2/2");
@@ -167,7 +175,7 @@ TEST_F(MsnStore, RefusedStatementUndoesTheWholeCommand)
     root("create trigger refuse_button before insert on msn_button for each row "
          "if new.MSN = '0301234503' then signal sqlstate '45000' set message_text = 'refused'; end if");
     MsnSettings s = LoadMsnSettings(conn, "0301234501");
-    EXPECT_THROW(SaveMsnSettings(conn, {"0301234502", "0301234503"}, s), db::Error);
+    EXPECT_THROW(SaveMsnSettings(conn, {"0301234502", "0301234503"}, s, "0301234502", QString("Dr. Anna Schmidt")), db::Error);
     root("drop trigger refuse_button");
     EXPECT_EQ(scalar(addresses, {"0301234502"}), before502);
     EXPECT_EQ(scalar(addresses, {"0301234503"}), before503);
@@ -185,9 +193,11 @@ TEST_F(MsnStore, RefusedStatementUndoesTheWholeCommand)
     root("drop trigger refuse_delete");
     EXPECT_EQ(count("ardena_master.msn", "0301234501"), 1);
     EXPECT_EQ(count("ardena_client.msn_button", "0301234501"), 3);
+    EXPECT_EQ(logged("created MSN%") + logged("deleted MSN%") + logged("altered MSN%"), 0);
     // The connection works on after the undone command.
     CreateMsn(conn, "0309999");
     EXPECT_EQ(count("ardena_master.msn", "0309999"), 1);
+    EXPECT_EQ(logged("created MSN 0309999"), 1);
 }
 
 } // namespace
