@@ -6,6 +6,7 @@
 #include "desk/core/CallLifeCycle.h"
 #include "desk/core/Twips.h"
 #include "desk/core/modDeklaration.h"
+#include "platform/gui/BandedPaintStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -61,7 +63,9 @@ template <class W> W *place(W *widget, const char *name, QWidget *parent, QRect 
 
 QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, QRect twips)
 {
-    return place(new QGroupBox(caption), name, parent, twips);
+    auto *box = new QGroupBox(caption);
+    PaintInBands(box);
+    return place(box, name, parent, twips);
 }
 
 QLabel *label(QWidget *parent, const QString &text, QRect twips)
@@ -121,6 +125,8 @@ frmArdena::frmArdena(QWidget *parent, Layout kind)
     setCentralWidget(client);
 
     buildFrames(client);
+    for (QScrollBar *bar : client->findChildren<QScrollBar *>())
+        PaintInBands(bar);
     buildMenus();
     if (m_fullLayout)
         buildStatusBar();
