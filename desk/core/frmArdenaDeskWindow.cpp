@@ -4,6 +4,7 @@
 #include "desk/core/CallDuration.h"
 #include "desk/core/CallLifeCycle.h"
 #include "desk/core/DeskStartup.h"
+#include "desk/core/frmArdenaPrinter.h"
 #include "desk/core/frmSubtitle.h"
 #include "desk/core/modDeklaration.h"
 #include "platform/gui/MessageBox.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPrinterInfo>
 #include <QTextEdit>
 
 bool frmArdena::Form_Load(const QString &commandLine)
@@ -69,7 +69,7 @@ void frmArdena::DisablePrintWithoutPrinter()
 {
     if (chkMsgType.empty())
         return;
-    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+    if (!AvailablePrinterNames().isEmpty())
         return;
     chkMsgType[3]->setChecked(false);
     chkMsgType[3]->setEnabled(false);

@@ -1,13 +1,36 @@
-// The printer a printed message goes to.
+// The printer a printed message goes to, through the print module.
 #include "desk/core/frmArdenaPrinter.h"
 
-#include <QPrinter>
+#include "platform/ProgramModule.h"
 
-std::unique_ptr<QPagedPaintDevice> OpenDefaultPrinter() {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (printer->printerName().isEmpty() || !printer->isValid())
-        return nullptr;
-    // The spooler names the job after it.
-    printer->setDocName(QStringLiteral("Ardena message"));
-    return printer;
+#include <cstdio>
+
+namespace {
+
+// The module's entries; nullptr (said once on the error output) when it cannot be loaded.
+const PrinterModule *printerModule()
+{
+    static const PrinterModule *module = [] {
+        QString why;
+        auto entry = reinterpret_cast<PrinterModuleEntry>(
+            ResolveProgramModule(QLatin1String(printerModuleName), printerModuleEntry, why));
+        if (!entry)
+            std::fprintf(stderr, "Printing not available: %s\n", qPrintable(why));
+        return entry ? entry() : nullptr;
+    }();
+    return module;
+}
+
+} // namespace
+
+std::unique_ptr<QPagedPaintDevice> OpenDefaultPrinter()
+{
+    const PrinterModule *module = printerModule();
+    return std::unique_ptr<QPagedPaintDevice>(module ? module->openDefaultPrinter() : nullptr);
+}
+
+QStringList AvailablePrinterNames()
+{
+    const PrinterModule *module = printerModule();
+    return module ? module->availablePrinterNames() : QStringList();
 }

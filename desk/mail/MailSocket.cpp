@@ -1,73 +1,47 @@
-// Records the QTcpSocket's signals as events and hands them on in order, from the loop or a wait.
+// Records the transport's signals as events and hands them on in order, from the loop or a wait.
 #include "desk/mail/MailSocket.h"
 
 #include <QEventLoop>
-#include <QHostAddress>
-#include <QSignalBlocker>
 #include <QTimer>
 
 namespace mail {
 
-namespace {
+MailSocket::MailSocket(QObject *parent) : QObject(parent) {}
 
-// Windows Sockets numbers and the socket control's texts for the usual failures.
-std::pair<int, QString> describe(QAbstractSocket::SocketError e, const QString &fallback)
-{
-    switch (e) {
-    case QAbstractSocket::ConnectionRefusedError:
-        return {10061, QStringLiteral("Connection is forcefully rejected")};
-    case QAbstractSocket::HostNotFoundError:
-        return {11001, QStringLiteral("Authoritative answer: Host not found")};
-    case QAbstractSocket::SocketTimeoutError:
-        return {10060, QStringLiteral("Connection timed out")};
-    case QAbstractSocket::NetworkError:
-        return {10053, QStringLiteral("Connection is aborted due to timeout or other failure")};
-    default:
-        return {10050, fallback};
-    }
-}
-
-} // namespace
-
-MailSocket::MailSocket(QObject *parent) : QObject(parent), m_socket(new QTcpSocket(this))
-{
-    connect(m_socket, &QTcpSocket::connected, this, [this] { record(Event::make(Event::Connected)); });
-    connect(m_socket, &QTcpSocket::readyRead, this, [this] { readAvailable(); });
-    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
-        readAvailable();
-        record(Event::make(Event::Closed));
-    });
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-        if (e == QAbstractSocket::RemoteHostClosedError)
-            return;   // a close, which disconnected reports
-        readAvailable();
-        const auto [number, text] = describe(e, m_socket->errorString());
-        record(Event::make(Event::Error, {}, number, 0, text));
-    });
-    connect(m_socket, &QTcpSocket::bytesWritten, this,
-            [this](qint64 n) { record(Event::make(Event::Progress, {}, n, m_socket->bytesToWrite())); });
-}
-
-MailSocket::~MailSocket()
-{
-    const QSignalBlocker block(m_socket);
-    m_socket->abort();
-}
+MailSocket::~MailSocket() = default;   // the transport drops its connection silently
 
 void MailSocket::Connect()
 {
     m_events.clear();
     ++m_generation;
     m_state = Connecting;
+    if (!m_socket) {
+        QString why;
+        m_socket = LoadMailTransport(
+            {[this] { record(Event::make(Event::Connected)); },
+             [this] { readAvailable(); },
+             [this] {
+                 readAvailable();
+                 record(Event::make(Event::Closed));
+             },
+             [this](int number, const QString &text) {
+                 readAvailable();
+                 record(Event::make(Event::Error, {}, number, 0, text));
+             },
+             [this](qint64 n) { record(Event::make(Event::Progress, {}, n, m_socket->bytesToWrite())); }},
+            why);
+        if (!m_socket) {
+            record(Event::make(Event::Error, {}, 10050, 0, why));
+            return;
+        }
+    }
     m_socket->connectToHost(RemoteHost, quint16(RemotePort));
 }
 
 void MailSocket::Close()
 {
-    {
-        const QSignalBlocker block(m_socket);
+    if (m_socket)
         m_socket->abort();
-    }
     m_events.clear();
     ++m_generation;
     m_state = Closed;
@@ -75,20 +49,17 @@ void MailSocket::Close()
 
 bool MailSocket::SendData(const QByteArray &bytes)
 {
-    if (m_state != Connected)
+    if (m_state != Connected || !m_socket)
         return false;
     // The connection may be gone before its close event has been delivered.
-    if (m_socket->write(bytes) != bytes.size())
-        return false;
-    m_socket->flush();
-    return true;
+    return m_socket->write(bytes) == bytes.size();
 }
 
-QString MailSocket::localAddress() const { return m_socket->localAddress().toString(); }
+QString MailSocket::localAddress() const { return m_socket ? m_socket->localAddress() : QString(); }
 
 void MailSocket::readAvailable()
 {
-    if (m_socket->bytesAvailable() > 0)
+    if (m_socket && m_socket->bytesAvailable() > 0)
         record(Event::make(Event::Data, m_socket->readAll()));
 }
 

@@ -1,15 +1,17 @@
-// The mail class's socket: a thin wrapper over QTcpSocket with the socket control's states and events.
+// The mail class's socket: the socket control's states and events over a TCP transport.
 #pragma once
+
+#include "desk/mail/MailTransport.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTcpSocket>
 
 class QEventLoop;
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace mail {
 
@@ -63,7 +65,8 @@ private:
     void deliverAll();
     void deliver(const Event &e);
 
-    QTcpSocket *m_socket;
+    // Made at the first connection: the network code loads only then.
+    std::unique_ptr<MailTransport> m_socket;
     Handlers m_handlers;
     int m_state = Closed;
     std::deque<Event> m_events;

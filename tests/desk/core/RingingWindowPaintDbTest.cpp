@@ -1,9 +1,12 @@
-// The ringing window's first paint, in a process of its own: it starts no threads.
+// The ringing window's first paint, in a process of its own: it starts no threads and loads
+// neither the network nor the print library.
 #include "desk/core/frmArdena.h"
 #include "tests/desk/core/DeskFixture.h"
 
 #include <QDeadlineTimer>
 #include <QThreadPool>
+
+#include <link.h>
 
 namespace {
 
@@ -27,6 +30,16 @@ protected:
     }
 };
 
+QStringList loadedLibraries()
+{
+    QStringList names;
+    dl_iterate_phdr([](dl_phdr_info *info, size_t, void *out) {
+        static_cast<QStringList *>(out)->append(QString::fromLocal8Bit(info->dlpi_name));
+        return 0;
+    }, &names);
+    return names;
+}
+
 } // namespace
 
 using RingingWindowPaint = DeskDbTest;
@@ -44,4 +57,7 @@ TEST_F(RingingWindowPaint, FirstPaintStartsNoThreads)
     ASSERT_TRUE(paint.flushed) << "the window was never painted";
     EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
     EXPECT_EQ(threadCount(), before);
+    const QStringList libraries = loadedLibraries();
+    EXPECT_TRUE(libraries.filter(QStringLiteral("libQt6Network")).isEmpty()) << libraries.join(u'\n').toStdString();
+    EXPECT_TRUE(libraries.filter(QStringLiteral("libQt6PrintSupport")).isEmpty()) << libraries.join(u'\n').toStdString();
 }

@@ -1,0 +1,29 @@
+// The print module: the default printer and the printer list through Qt's print support.
+#include "desk/core/frmArdenaPrinter.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <type_traits>
+
+namespace {
+
+QPagedPaintDevice *openDefaultPrinter()
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (printer->printerName().isEmpty() || !printer->isValid())
+        return nullptr;
+    // The spooler names the job after it.
+    printer->setDocName(QStringLiteral("Ardena message"));
+    return printer.release();
+}
+
+QStringList availablePrinterNames() { return QPrinterInfo::availablePrinterNames(); }
+
+const PrinterModule module{openDefaultPrinter, availablePrinterNames};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const PrinterModule *ardena_printer_module() { return &module; }
+
+static_assert(std::is_same_v<decltype(&ardena_printer_module), PrinterModuleEntry>);

@@ -1,0 +1,76 @@
+// The mail transport module: a QTcpSocket with the socket control's error numbers and texts.
+#include "desk/mail/MailTransport.h"
+
+#include <QHostAddress>
+#include <QSignalBlocker>
+#include <QTcpSocket>
+
+#include <type_traits>
+
+namespace {
+
+// Windows Sockets numbers and the socket control's texts for the usual failures.
+std::pair<int, QString> describe(QAbstractSocket::SocketError e, const QString &fallback)
+{
+    switch (e) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return {10061, QStringLiteral("Connection is forcefully rejected")};
+    case QAbstractSocket::HostNotFoundError:
+        return {11001, QStringLiteral("Authoritative answer: Host not found")};
+    case QAbstractSocket::SocketTimeoutError:
+        return {10060, QStringLiteral("Connection timed out")};
+    case QAbstractSocket::NetworkError:
+        return {10053, QStringLiteral("Connection is aborted due to timeout or other failure")};
+    default:
+        return {10050, fallback};
+    }
+}
+
+class TcpMailTransport final : public mail::MailTransport {
+public:
+    explicit TcpMailTransport(Events events) : m_events(std::move(events))
+    {
+        QObject::connect(&m_socket, &QTcpSocket::connected, &m_socket, [this] { m_events.connected(); });
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { m_events.readyRead(); });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_socket, [this] { m_events.disconnected(); });
+        QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &m_socket, [this](QAbstractSocket::SocketError e) {
+            if (e == QAbstractSocket::RemoteHostClosedError)
+                return;   // a close, which disconnected reports
+            const auto [number, text] = describe(e, m_socket.errorString());
+            m_events.error(number, text);
+        });
+        QObject::connect(&m_socket, &QTcpSocket::bytesWritten, &m_socket,
+                         [this](qint64 n) { m_events.bytesWritten(n); });
+    }
+    ~TcpMailTransport() override { abort(); }
+
+    void connectToHost(const QString &host, quint16 port) override { m_socket.connectToHost(host, port); }
+    void abort() override
+    {
+        const QSignalBlocker block(&m_socket);
+        m_socket.abort();
+    }
+    qint64 write(const QByteArray &bytes) override
+    {
+        const qint64 queued = m_socket.write(bytes);
+        if (queued == bytes.size())
+            m_socket.flush();
+        return queued;
+    }
+    qint64 bytesAvailable() const override { return m_socket.bytesAvailable(); }
+    QByteArray readAll() override { return m_socket.readAll(); }
+    qint64 bytesToWrite() const override { return m_socket.bytesToWrite(); }
+    QString localAddress() const override { return m_socket.localAddress().toString(); }
+
+private:
+    Events m_events;
+    QTcpSocket m_socket;
+};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT mail::MailTransport *ardena_new_mail_transport(mail::MailTransport::Events events)
+{
+    return new TcpMailTransport(std::move(events));
+}
+static_assert(std::is_same_v<decltype(&ardena_new_mail_transport), mail::MailTransportFactory>);
