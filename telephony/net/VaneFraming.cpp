@@ -83,6 +83,7 @@ void VaneFraming::SetModeLocked(int mode)
     case ModeBinary:
     case ModeRecords:
         m_binaryBuffer.clear();
+        m_recordSkip = 0;
         break;
     case ModeText:
     case ModeIgnored:

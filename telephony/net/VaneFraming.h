@@ -34,7 +34,9 @@ struct VaneWndLink;
 // already let go, or replaced by a newer one) changes nothing.
 //
 // Received text lines and binary frames longer than kMaxMessage are dropped
-// with their buffer. A framing must not be destroyed with `delete` from its
+// with their buffer; a record announcing more is skipped by exactly its
+// announced length, however many blocks that takes, and the records after it
+// are read as usual. A framing must not be destroyed with `delete` from its
 // own window callbacks while another thread can still reach it.
 class VaneFraming : public VaneNotify {
 public:
@@ -112,6 +114,7 @@ private:
     std::string m_binaryBuffer;
     std::string m_textBuffer;
     bool m_bDiscardLine = false;
+    uint64_t m_recordSkip = 0; // bytes of an oversized record still to come
     std::mutex m_receiveLock;
     std::atomic<uint32_t> m_dwSequence{0};
     std::mutex m_requestLock;

@@ -174,6 +174,12 @@ void VaneFraming::ReceiveRecords(const char* bytes, uint32_t length)
         return;
     }
     std::lock_guard lock(m_receiveLock);
+    if (m_recordSkip > 0) {
+        const uint32_t skipped = uint32_t(std::min<uint64_t>(m_recordSkip, length));
+        m_recordSkip -= skipped;
+        bytes += skipped;
+        length -= skipped;
+    }
     m_binaryBuffer.append(bytes, length);
     while (m_binaryBuffer.size() >= 2) {
         const auto* b = reinterpret_cast<const uint8_t*>(m_binaryBuffer.data());
@@ -189,7 +195,15 @@ void VaneFraming::ReceiveRecords(const char* bytes, uint32_t length)
                 value = value << 8 | b[2 + i];
         }
         if (header + value > kMaxMessage) {
-            m_binaryBuffer.clear(); // a record this long is not waited for
+            // Not kept, but its length is known: pass over exactly its bytes,
+            // those buffered now and the rest as it arrives.
+            const uint64_t total = uint64_t(header) + value;
+            if (total <= m_binaryBuffer.size()) {
+                m_binaryBuffer.erase(0, size_t(total));
+                continue;
+            }
+            m_recordSkip = total - m_binaryBuffer.size();
+            m_binaryBuffer.clear();
             return;
         }
         if (m_binaryBuffer.size() < header + value)

@@ -217,4 +217,56 @@ TEST(VaneFraming, RecordsByLengthForm)
     Release(f);
 }
 
+TEST(VaneFraming, OversizedRecordIsSkippedByItsLength)
+{
+    const std::string good1("\x30\x02" "ab", 4);
+    const std::string good2("\x32\x01" "z", 3);
+    // Its value reads as records itself: only a skip by the announced length
+    // passes over it whole. Header 5 + value kMaxMessage is one byte too many.
+    std::string big("\x31\x83\x10\x00\x00", 5);
+    while (big.size() < 5 + VaneFraming::kMaxMessage)
+        big += std::string("\x30\x01q", 3);
+    big.resize(5 + VaneFraming::kMaxMessage);
+    std::string limit("\x33\x83\x0F\xFF\xFB", 5); // header + value: exactly kMaxMessage
+    limit.resize(VaneFraming::kMaxMessage, 'L');
+
+    const std::string stream = good1 + big + good2;
+    auto cut = [&](std::vector<size_t> at) {
+        std::vector<std::string> blocks;
+        size_t from = 0;
+        at.push_back(stream.size());
+        for (size_t to : at) {
+            blocks.push_back(stream.substr(from, to - from));
+            from = to;
+        }
+        return blocks;
+    };
+    const size_t bigAt = good1.size();
+    const size_t bigEnd = bigAt + big.size();
+    struct Case {
+        const char* name;
+        std::vector<std::string> blocks;
+        std::vector<std::string> records;
+    };
+    const std::vector<Case> cases = {
+        {"alone", {big}, {}},
+        {"alone, the next record in a later read", {big, good2}, {good2}},
+        {"between good records in one block", {stream}, {good1, good2}},
+        {"over several reads", cut({3, bigAt + 2, bigAt + 4, bigAt + 5000, bigAt + 700000, bigEnd + 1}), {good1, good2}},
+        {"ending exactly at a block's end", cut({bigAt + 1, bigEnd}), {good1, good2}},
+        {"ending inside the block of the next record", cut({bigAt + 6, bigEnd - 1}), {good1, good2}},
+        {"a record of exactly the limit is kept", {good1 + limit, good2}, {good1, limit, good2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* f = new RecordFraming;
+        f->SetMode(VaneFraming::ModeRecords);
+        for (const auto& b : c.blocks)
+            f->OnReceive(b.data(), uint32_t(b.size()));
+        EXPECT_EQ(f->records.size(), c.records.size());
+        EXPECT_TRUE(f->records == c.records);
+        Release(f);
+    }
+}
+
 } // namespace
