@@ -21,7 +21,8 @@ std::optional<QString> Text(const QByteArray &bytes)
     const QString text = decode(bytes);
     if (decode.hasError() || QByteArray(encode(text)) != bytes || encode.hasError())
         return std::nullopt;
-    if (text.contains(u'\r') || text.contains(u'\n'))
+    // Lines end at CR and LF; the platform's names and values end at a NUL.
+    if (text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0)))
         return std::nullopt;
     return text;
 }
