@@ -1,10 +1,13 @@
 // GenerateText: optional parts first, then the placeholders key by key.
 #include "desk/core/GenerateText.h"
 
+#include "desk/core/HtmlText.h"
+
 #include <QStringMatcher>
 #include <QStringView>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -115,10 +118,11 @@ QString ResolveOptionalParts(const QString &text, const TemplateValues &values)
     return work;
 }
 
-QString GenerateText(const QString &text, const TemplateValues &values)
+namespace {
+
+QString replacePlaceholders(QString out, const TemplateValues &values)
 {
     const Variables &vars = variables();
-    QString out = ResolveOptionalParts(text, values);
     QString spare;
     for (std::size_t k = 0; k < kTemplateKeyCount; ++k) {
         if (replaceAll(out, vars.primaryMatcher[k], vars.primary[k].size(), values.value[k], spare))
@@ -127,4 +131,27 @@ QString GenerateText(const QString &text, const TemplateValues &values)
             out.swap(spare);
     }
     return out;
+}
+
+} // namespace
+
+QString GenerateText(const QString &text, const TemplateValues &values)
+{
+    return replacePlaceholders(ResolveOptionalParts(text, values), values);
+}
+
+// The markers of optional parts are not text: a plain text that opens with
+// one stays plain. Escaping keeps empty values empty, so the parts resolve
+// alike either way.
+QString GenerateMessageText(const QString &text, const TemplateValues &values)
+{
+    QString resolved = ResolveOptionalParts(text, values);
+    if (!IsHtmlText(resolved) || values.fromCaller.none())
+        return replacePlaceholders(std::move(resolved), values);
+    TemplateValues escaped = values;
+    for (std::size_t k = 0; k < kTemplateKeyCount; ++k) {
+        if (values.fromCaller.test(k))
+            escaped.value[k] = values.value[k].toHtmlEscaped();
+    }
+    return replacePlaceholders(std::move(resolved), escaped);
 }

@@ -12,5 +12,12 @@
 // values are gathered by the caller.
 QString GenerateText(const QString &text, const TemplateValues &values);
 
+// GenerateText for a message text (never a recipient or subject). When the
+// text, its optional parts resolved, is HTML, the values from the caller go
+// in with "&", "<", ">" and '"' escaped, so that they read as typed and
+// cannot add markup; header, footer and the other stored texts go in as
+// they are, markup included.
+QString GenerateMessageText(const QString &text, const TemplateValues &values);
+
 // Only the optional-part step, for callers and tests that need it alone.
 QString ResolveOptionalParts(const QString &text, const TemplateValues &values);

@@ -37,7 +37,7 @@ std::array<PreviewMessage, 4> BuildPreviewMessages(
             out[type].recipient = GenerateText(templ.recipient, values);
             out[type].subject = GenerateText(templ.subject, values);
         }
-        out[type].text = GenerateText(templ.text, values);
+        out[type].text = GenerateMessageText(templ.text, values);
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include "common/db/Recordset.h"
 #include "desk/core/GenerateText.h"
 #include "desk/core/GlobalLog.h"
+#include "desk/core/HtmlText.h"
 #include "desk/core/MessageTemplate.h"
 #include "desk/core/PrintedMessage.h"
 #include "desk/core/SendView.h"
@@ -239,7 +240,7 @@ void SendMessage::deliverMail(const SendInputs &in, int type) {
             continue;
         }
         m_view.ShowSendDialog(QStringLiteral("Sending message to ") + MsgAdr);
-        m_mail.setAsHTML(msg.text.startsWith(u'<'));
+        m_mail.setAsHTML(IsHtmlText(msg.text));
         m_mail.setRecipient(msg.recipient);
         m_mail.setRecipientDisplayName(entry.name);
         if (!copy.isEmpty())
@@ -385,7 +386,7 @@ ExpandedMessage ExpandStoredMessage(const CallInputs &call, int type, int langId
     const TemplateValues values
         = GatherTemplateValues(dbConnection, call, langId, address, name, Clock::current().now());
     return {GenerateText(stored.recipient, values), GenerateText(stored.subject, values),
-        GenerateText(stored.text, values)};
+        GenerateMessageText(stored.text, values)};
 }
 
 qint64 SendDuration(const QDateTime &start, const QDateTime &end) {

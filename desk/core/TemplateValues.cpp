@@ -49,6 +49,13 @@ TemplateValues MakeTemplateValues(const CallInputs &inputs, const StoredTemplate
     v[K::UserName] = inputs.userName;
     v[K::CurrentDate] = FormatTemplateDate(now);
     v[K::CurrentTime] = FormatTemplateTime(now);
+    for (const K key : {K::CallerCompany, K::CallerPerson, K::CallerCity, K::CallerPhoneNr, K::EmailOrTel,
+             K::MoreInfos})
+        v.fromCaller.set(static_cast<std::size_t>(key));
+    for (const K key : {K::YouveBeenLong, K::YouveBeenShort})
+        v.fromCaller.set(static_cast<std::size_t>(key), youveBeenTyped);
+    for (const K key : {K::TheCallerLong, K::TheCallerShort})
+        v.fromCaller.set(static_cast<std::size_t>(key), theCallerTyped);
     return v;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 
 // The order is the replacement order: a placeholder that arrives inside an
@@ -41,6 +42,9 @@ inline constexpr std::array<const char *, kTemplateKeyCount> kTemplateKeyNames
 
 struct TemplateValues {
     std::array<QString, kTemplateKeyCount> value;
+    // The values that come from the caller rather than from stored texts:
+    // what was typed about the caller, typed answers, the caller's number.
+    std::bitset<kTemplateKeyCount> fromCaller;
 
     QString &operator[](TemplateKey key) { return value[static_cast<std::size_t>(key)]; }
     const QString &operator[](TemplateKey key) const { return value[static_cast<std::size_t>(key)]; }
@@ -76,6 +80,7 @@ struct StoredTemplateTexts {
 
 // Puts the values together; a typed answer (index -1) stands for both its
 // long and short form, and the caller number "unknown" counts as none.
+// Marks the values that come from the caller.
 TemplateValues MakeTemplateValues(const CallInputs &inputs, const StoredTemplateTexts &stored,
     const QDateTime &now, const QString &recipientAddress, const QString &recipientName);
 

@@ -1,6 +1,8 @@
 // frmPreview: the message view, one tab per message type, HTML texts shown rendered.
 #include "desk/core/frmPreview.h"
 
+#include "desk/core/HtmlText.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -142,7 +144,7 @@ void frmPreview::ShowPreview(const std::array<PreviewMessage, 4> &messages)
 void frmPreview::txtPreview_Change(int index)
 {
     const QString text = txtPreview[index]->toPlainText();
-    const bool html = text.startsWith(u'<');
+    const bool html = IsHtmlText(text);
     if (html)
         WebBrowser1[index]->setHtml(text);
     else

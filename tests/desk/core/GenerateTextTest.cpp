@@ -1,5 +1,6 @@
 // Tests of the template expansion: placeholders, optional parts, order of keys.
 #include "desk/core/GenerateText.h"
+#include "desk/core/TemplateValues.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,90 @@ TEST(GenerateText, OptionalPartsAgreeWithPlainRuleOnRandomTexts)
             text += pieces[rng.bounded(int(pieces.size()))];
         ASSERT_EQ(ResolveOptionalParts(text, v), referenceResolve(text, v)) << text.toStdString();
     }
+}
+
+// A message text that is HTML takes what came from the caller as text; the
+// stored texts keep their markup. Every caller value carries all four signs.
+struct MessageCase {
+    const char *name;
+    const char *text;
+    const char *expected;
+    std::function<void(CallInputs &, StoredTemplateTexts &)> adjust = {};
+};
+
+void PrintTo(const MessageCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class GenerateMessageTextTable : public ::testing::TestWithParam<MessageCase> { };
+
+TEST_P(GenerateMessageTextTable, EscapesCallerValuesInHtmlOnly)
+{
+    const MessageCase &c = GetParam();
+    CallInputs in;
+    in.callerCompany = "Lee & <i>Co</i>";
+    in.callerPerson = "<b>x</b> & \"y\"";
+    in.callerCity = "<u>Ulm</u>";
+    in.callerPhoneNr = "030<1>";
+    in.youveBeenText = "<s>called</s>";
+    in.theCallerText = "asks \"why\"";
+    in.emailOrTel = "<a@b.test>";
+    in.moreInfos = "<img src=\"http://x.test/p.png\">";
+    in.userInitials = "<J>";
+    in.userName = "jdoe";
+    StoredTemplateTexts stored{"A&B <Ltd>", "<em>long</em>", "<em>short</em>", "<em>back</em>", "<em>b</em>",
+        "<h1>Head</h1>", "<hr>Foot"};
+    if (c.adjust)
+        c.adjust(in, stored);
+    const TemplateValues v = MakeTemplateValues(in, stored, QDateTime(QDate(2026, 12, 14), QTime(15, 30)),
+        "<rcpt@x.test>", "<Office>");
+    EXPECT_EQ(GenerateMessageText(QString::fromUtf8(c.text), v).toStdString(), std::string(c.expected));
+}
+
+const auto chooseAnswers = [](CallInputs &in, StoredTemplateTexts &) {
+    in.youveBeenIndex = 0;
+    in.theCallerIndex = 1;
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, GenerateMessageTextTable,
+    ::testing::Values(
+        MessageCase{"html_caller_person", "<p>%CallerPerson%</p>", "<p>&lt;b&gt;x&lt;/b&gt; &amp; &quot;y&quot;</p>"},
+        MessageCase{"html_caller_person_secondary", "<p>$CallerPerson$</p>",
+            "<p>&lt;b&gt;x&lt;/b&gt; &amp; &quot;y&quot;</p>"},
+        MessageCase{"html_caller_company", "<p>%CallerCompany%", "<p>Lee &amp; &lt;i&gt;Co&lt;/i&gt;"},
+        MessageCase{"html_caller_city", "<p>%CallerCity%", "<p>&lt;u&gt;Ulm&lt;/u&gt;"},
+        MessageCase{"html_caller_number", "<p>%CallerPhoneNr%", "<p>030&lt;1&gt;"},
+        MessageCase{"html_email_or_tel", "<p>%EmailOrTel%", "<p>&lt;a@b.test&gt;"},
+        MessageCase{"html_more_infos", "<p>%MoreInfos%", "<p>&lt;img src=&quot;http://x.test/p.png&quot;&gt;"},
+        MessageCase{"html_typed_answers", "<p>%YouveBeenLong%|$YouveBeenShort$|%TheCallerLong%|$TheCallerShort$",
+            "<p>&lt;s&gt;called&lt;/s&gt;|&lt;s&gt;called&lt;/s&gt;|asks &quot;why&quot;|asks &quot;why&quot;"},
+        MessageCase{"html_chosen_answers_are_stored_texts",
+            "<p>%YouveBeenLong%|$YouveBeenShort$|%TheCallerLong%|$TheCallerShort$",
+            "<p><em>long</em>|<em>short</em>|<em>back</em>|<em>b</em>", chooseAnswers},
+        MessageCase{"html_stored_and_own_values_raw",
+            "<p>%Header%%Footer% %CompanyName% %RecipientName% %RecipientAddress% %UserInitials%",
+            "<p><h1>Head</h1><hr>Foot A&B <Ltd> <Office> <rcpt@x.test> <J>"},
+        MessageCase{"html_placeholder_in_header_stays_literal", "<p>%Header%", "<p><b>%CallerPerson%</b> jdoe",
+            [](CallInputs &, StoredTemplateTexts &s) { s.header = "<b>%CallerPerson%</b> %UserName%"; }},
+        MessageCase{"html_after_dropped_optional_part", "<|%CallerCity%|><p>%CallerPerson%",
+            "<p>&lt;b&gt;x&lt;/b&gt; &amp; &quot;y&quot;",
+            [](CallInputs &in, StoredTemplateTexts &) { in.callerCity.clear(); }},
+        MessageCase{"plain_text_as_typed", "From %CallerPerson%, %CallerCompany%: %MoreInfos%",
+            "From <b>x</b> & \"y\", Lee & <i>Co</i>: <img src=\"http://x.test/p.png\">"},
+        MessageCase{"plain_after_kept_optional_part", "<|%CallerCity%: |>%CallerPerson%",
+            "<u>Ulm</u>: <b>x</b> & \"y\""},
+        MessageCase{"plain_when_blank_before_tag", " <p>%CallerPerson%", " <p><b>x</b> & \"y\""}),
+    [](const ::testing::TestParamInfo<MessageCase> &info) { return std::string(info.param.name); });
+
+// Recipient and subject texts expand with GenerateText: never escaped, even
+// when they begin with "<".
+TEST(GenerateText, NeverEscapesEvenWhenTextLooksLikeHtml)
+{
+    CallInputs in;
+    in.callerPerson = "<b>x</b> & \"y\"";
+    const TemplateValues v = MakeTemplateValues(in, {}, QDateTime::currentDateTime(), "a@b.test", "");
+    EXPECT_EQ(GenerateText("<%RecipientAddress%> %CallerPerson%", v), "<a@b.test> <b>x</b> & \"y\"");
 }
 
 } // namespace

@@ -11,6 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTextDocument>
+#include <QTemporaryFile>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -33,6 +38,39 @@ QStringList received(const QString &marker) {
     return found;
 }
 
+// A stored message as Python's email package reads it (subject, content type, decoded text).
+QJsonObject parsed(const QString &message) {
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    file.write(message.toLatin1());
+    file.close();
+    QProcess p;
+    p.start("/usr/bin/python3",
+        {qEnvironmentVariable("ARDENA_SOURCE_DIR") + "/tests/fixtures/smtp/parse_message.py", file.fileName()});
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// The send action through the call window's view and the mail class, with the stored templates.
+struct MailClassSend {
+    frmMailSendDialog dialog;
+    std::vector<bool> running;
+    FormSendView view{nullptr, dialog, [this](bool on) { running.push_back(on); }};
+    clsSendMail mail;
+
+    bool run(const SendInputs &in) {
+        SendMessage send(
+            mail, view,
+            [&](int type, int langId, const QString &a, const QString &n) {
+                return ExpandStoredMessage(in.call, type, langId, a, n);
+            },
+            SendThroughMailClass, OpenDefaultPrinter);
+        return send.Send(in);
+    }
+};
+
 TEST(SendSmtpDbTest, TwoMailsAndAnSmsReachTheServerWithTheirRows) {
     QtTestApp();
     sendtest::StartDesk();
@@ -49,26 +87,17 @@ TEST(SendSmtpDbTest, TwoMailsAndAnSmsReachTheServerWithTheirRows) {
 
     MessageBox::script();
     MessageBox::clear();
-    frmMailSendDialog dialog;
-    std::vector<bool> running;
-    FormSendView view(nullptr, dialog, [&](bool on) { running.push_back(on); });
-    clsSendMail mail;
-    SendMessage send(
-        mail, view,
-        [&](int type, int langId, const QString &a, const QString &n) {
-            return ExpandStoredMessage(in.call, type, langId, a, n);
-        },
-        SendThroughMailClass, OpenDefaultPrinter);
-    ASSERT_TRUE(send.Send(in));
+    MailClassSend send;
+    ASSERT_TRUE(send.run(in));
 
     // The caller's name changed: the question came through the message-box seam (answered Yes).
     ASSERT_EQ(MessageBox::shown().size(), 1u);
     EXPECT_EQ(MessageBox::shown()[0].title, "Warnung");
     EXPECT_TRUE(MessageBox::shown()[0].text.startsWith("You have changed information about the caller.\r\n"));
     MessageBox::unscript();
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.lblStatus->text(), "Mail sent OK!");
-    EXPECT_EQ(running, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(send.dialog.isVisible());
+    EXPECT_EQ(send.dialog.lblStatus->text(), "Mail sent OK!");
+    EXPECT_EQ(send.running, (std::vector<bool>{true, false}));
 
     const QStringList mails = received(marker);
     ASSERT_EQ(mails.size(), 3);
@@ -84,6 +113,50 @@ TEST(SendSmtpDbTest, TwoMailsAndAnSmsReachTheServerWithTheirRows) {
                                    "'sent message to %'"),
         "3");
     EXPECT_EQ(TestDatabase::scalar("select concat_ws('|', Email, SMS, Fax) from ardena_user.msnlogs"), "2|1|0");
+}
+
+// The caller's person with markup: escaped in the HTML mail, whose stored header
+// keeps its markup; as typed in the subject and in the plain-text SMS.
+TEST(SendSmtpDbTest, TypedMarkupArrivesAsTextInHtmlMail) {
+    QtTestApp();
+    sendtest::StartDesk();
+    db::Connection root;
+    TestDatabase::connectRoot(root);
+    root.Execute("update ardena_master.settings set SMTPServer=?, MailHeader=?",
+        {qEnvironmentVariable("ARDENA_TEST_NET") + ".4", "<h1>Telephone message</h1>"});
+    root.Execute("update ardena_master.message set Subject=?, Text=? where LangID=1 and MessageType=0",
+        {"Call from %CallerPerson%", "<html><body>%Header%<p>Call from %CallerPerson% of %CallerCompany%</p></body></html>"});
+
+    SendInputs in = sendtest::BakerCall();
+    const QString marker = "Quinn" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString typed = "<b>x</b> & \"y\"";
+    in.call.callerPerson = typed;
+    in.call.callerCompany = marker;
+    in.msgType = {1, 1, 0, 0};
+    in.recipients[1][0].ticked = true;
+
+    MessageBox::script();
+    ASSERT_TRUE(MailClassSend().run(in));
+    MessageBox::unscript();
+
+    QJsonObject html, plain;
+    for (const QString &message : received(marker)) {
+        const QJsonObject m = parsed(message);
+        (m["content_type"].toString() == "text/html" ? html : plain) = m;
+    }
+    ASSERT_FALSE(html.isEmpty());
+    ASSERT_FALSE(plain.isEmpty());
+    const QString text = html["text"].toString();
+    EXPECT_TRUE(text.contains("<h1>Telephone message</h1><p>Call from &lt;b&gt;x&lt;/b&gt; &amp; &quot;y&quot; of "
+                              + marker + "</p>"))
+        << text.toStdString();
+    QTextDocument rendered;
+    rendered.setHtml(text);
+    EXPECT_EQ(rendered.toPlainText().trimmed(), "Telephone message\nCall from " + typed + " of " + marker);
+    EXPECT_EQ(html["subject"].toString(), "Call from " + typed);
+    EXPECT_EQ(plain["content_type"].toString(), "text/plain");
+    EXPECT_TRUE(plain["text"].toString().contains("called: " + typed + " (" + marker + ")"))
+        << plain["text"].toString().toStdString();
 }
 
 } // namespace

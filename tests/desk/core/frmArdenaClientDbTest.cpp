@@ -242,4 +242,23 @@ TEST_F(ClientWindow, PreviewShowsEveryTypeAndRendersHtml)
     EXPECT_EQ(preview->LockTab, 2);
 }
 
+// What was typed about the caller reads as typed in an HTML text; the stored
+// header keeps its markup; subject and the plain Print text stay as typed.
+TEST_F(ClientWindow, PreviewShowsTypedMarkupAsText)
+{
+    sql("update ardena_master.settings set MailHeader=?", {"<h1>Telephone message</h1>"});
+    sql("update ardena_master.message set Text=? where LangID=1 and MessageType=0",
+        {"<html><body>%Header%<p>Call from %CallerPerson%</p></body></html>"});
+    selectClient("0301234501");
+    const QString typed = "<b>x</b> & \"y\"";
+    window->txtCallperson->setText(typed);
+    window->cmdPreview_Click();
+    frmPreview *preview = frmPreview::Loaded();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->txtPreview[0]->isHidden());
+    EXPECT_EQ(preview->WebBrowser1[0]->toPlainText().trimmed(), "Telephone message\nCall from " + typed);
+    EXPECT_TRUE(preview->txtSubject[0]->text().endsWith("from " + typed));
+    EXPECT_TRUE(preview->txtPreview[3]->toPlainText().contains("Caller: " + typed));
+}
+
 } // namespace
