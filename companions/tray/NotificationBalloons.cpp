@@ -11,6 +11,8 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 
+#include <sys/stat.h>
+
 namespace tray {
 
 namespace {
@@ -44,8 +46,25 @@ NotificationBalloons::NotificationBalloons(std::function<void(quint32)> raise, Q
                 SLOT(ActionInvoked(uint, QString)));
 }
 
+bool NotificationBalloons::SessionBusReachable()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    // The per-user bus of a systemd session; no X11 autolaunch besides.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        return false;
+    struct stat st;
+    return ::stat((runtime + "/bus").constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
 bool NotificationBalloons::Available()
 {
+    // libdbus, asked for a session bus that does not exist, tries to launch
+    // one and keeps what the failed attempt allocated; so ask only for one
+    // that can be reached.
+    if (!SessionBusReachable())
+        return false;
     const QDBusConnection bus = QDBusConnection::sessionBus();
     return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kService).value();
 }

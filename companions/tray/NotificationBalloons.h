@@ -21,6 +21,9 @@ public:
 
     // Whether a notification service runs on the session bus.
     static bool Available();
+    // Whether the environment names a session bus (its address, or the
+    // socket of the user's runtime folder) without connecting to it.
+    static bool SessionBusReachable();
     // eIcon: 0 none, 1 information, 2 warning, 3 error.
     void Show(const QString &title, const QString &message, quint32 icon, int timeoutMs);
 

@@ -15,6 +15,7 @@ template <class... A> HRESULT slot(void *iface, int index, A... args)
     return reinterpret_cast<Fn>((*reinterpret_cast<void ***>(iface))[index])(iface, args...);
 }
 
+// A row owns its args: check() clears them once the row is done.
 struct Row {
     QString name;
     std::vector<VARIANT> args;
@@ -64,6 +65,8 @@ inline void check(IDispatch *obj, std::vector<Row> rows)
         EXPECT_EQ(describe(a), describe(b)) << row.name.toStdString();
         VariantClear(&a);
         VariantClear(&b);
+        for (VARIANT &arg : row.args)
+            VariantClear(&arg);
     }
 }
 
@@ -76,7 +79,7 @@ inline Row methodText(const QString &name, int index, BSTR arg)
 {
     VARIANT v;
     VariantInit(&v);
-    v.vt = VT_BSTR, v.bstrVal = arg;
+    v.vt = VT_BSTR, v.bstrVal = SysAllocStringLen(arg, SysStringLen(arg));
     return {name, {v}, [index, arg](void *o, VARIANT *) { return slot(o, index, arg); }};
 }
 inline Row getText(const QString &name, int index)
