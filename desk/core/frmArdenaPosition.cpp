@@ -1,18 +1,27 @@
 // frmArdena's place on the screen: read from the settings file at start-up, written back when the program ends.
+// Both are the top-left corner of the window's frame, as a window manager draws it.
 #include "desk/core/frmArdena.h"
 
 #include "desk/core/DeskSettings.h"
 #include "desk/core/Twips.h"
 #include "desk/core/modDeklaration.h"
 
-void frmArdena::SetPositionTwips(double top, double left) { move(int(left / TwipsPerPixel), int(top / TwipsPerPixel)); }
+void frmArdena::SetPositionTwips(double top, double left)
+{
+    // A window first sized while it is being shown loses the frame reference
+    // of an earlier move (its frame is not known yet, so Qt takes the point for
+    // the client area's): give it its size first, then its frame's place.
+    adjustSize();
+    move(int(left / TwipsPerPixel), int(top / TwipsPerPixel));
+}
 
 void frmArdena::savePosition()
 {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
-    const int top = y() * TwipsPerPixel;
-    const int left = x() * TwipsPerPixel;
+    const QPoint frame = frameGeometry().topLeft();
+    const int top = frame.y() * TwipsPerPixel;
+    const int left = frame.x() * TwipsPerPixel;
     if (top == -245760 || top == -480000 || left == -245760 || left == -480000)
         return;
     SaveWindowPosition(iniFilePath, top, left);

@@ -125,11 +125,16 @@ void frmArdena::mnuSave_Click()
 
 void frmArdena::UpdateCallerData()
 {
-    // The ringing window has no caller boxes: nothing was typed to record.
-    if (!txtCallperson)
-        return;
+    // Only the caller boxes count here, and the ringing window has no more:
+    // its message and recipient boxes were never built.
+    SendInputs in;
+    in.call.callerCompany = txtCallcomp->text();
+    in.call.callerPerson = txtCallperson->text();
+    in.call.callerCity = txtCallcity->text();
+    in.param2 = Param2;
+    in.callerNrExists = Callernrexists;
     try {
-        sendParts().send->UpdateCallerData(CurrentSendInputs());
+        sendParts().send->UpdateCallerData(in);
     } catch (const db::Error &e) {
         // The window closes all the same; the operator learns the caller was not recorded.
         ShowMessage(QStringLiteral("Ardena II"), QStringLiteral("Database error: ") + QString::fromUtf8(e.what()));

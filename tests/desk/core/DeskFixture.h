@@ -14,7 +14,24 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+
+#include <functional>
+
+// Waits for condition (checked every 50 ms) up to ms milliseconds; false when it never held.
+inline bool eventually(const std::function<bool()> &condition, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
 
 class DeskDbTest : public ::testing::Test {
 protected:

@@ -12,18 +12,6 @@ namespace {
 const QString msn = QStringLiteral("0301234501");
 const QString caller = QStringLiteral("0307654321");
 
-bool eventually(const std::function<bool()> &condition, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 QString count(const QString &table, const QString &where = QStringLiteral("1"))
 {
     return test::TestDatabase::scalar(QStringLiteral("select count(*) from ardena_user.") + table

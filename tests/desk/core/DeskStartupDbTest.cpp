@@ -142,6 +142,22 @@ TEST_F(DeskStartup, CloseBoxRecordsTheCallerAndExitDoesNot)
     EXPECT_EQ(scalar(callerRow, {newCaller}), QStringLiteral("Eve Roe|Bremen|2"));
 }
 
+// The ringing window has the caller boxes but none of the message's: its close box records the caller all the same.
+TEST_F(DeskStartup, RingingWindowCloseBoxRecordsTheCaller)
+{
+    const QString ringingCaller = QStringLiteral("0308888");
+    frmArdena window(nullptr, frmArdena::Layout::Ringing);
+    ASSERT_TRUE(window.Form_Load(QStringLiteral("/inc ") + msn + QLatin1Char(' ') + ringingCaller));
+    window.txtCallperson->setText(QStringLiteral("Rita Ring"));
+    MessageBox::script({MessageBox::Answer::Yes});
+    window.close();
+    ASSERT_TRUE(window.Ended());
+    EXPECT_EQ(scalar(QStringLiteral("select concat(CallerPerson,'|',TimesOfCalls) from ardena_user.callers "
+                                    "where CallerNr=?"),
+                     {ringingCaller}),
+              QStringLiteral("Rita Ring|1"));
+}
+
 TEST_F(DeskStartup, SaveForLaterStoresTheMessageAndSaysSo)
 {
     frmArdena window;

@@ -1,0 +1,96 @@
+// The call window on a desktop with a window manager: it opens where the settings file says, frame
+// included, and closing it through the close box writes back the very same place.
+#include "common/IniFile.h"
+#include "tests/desk/core/DeskFixture.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace {
+
+QString output(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The frame's top-left corner of a managed client window: the client's place
+// on the root window less the frame the manager put around it. Empty until
+// the manager has framed and mapped the window.
+std::optional<QPoint> frameTopLeft(const QString &window)
+{
+    const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    const QString extents = output(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const auto x = QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(info);
+    const auto y = QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(info);
+    // left, right, top, bottom
+    const auto frame = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
+    if (!info.contains(QStringLiteral("IsViewable")) || !x.hasMatch() || !y.hasMatch() || !frame.hasMatch())
+        return std::nullopt;
+    return QPoint(x.captured(1).toInt() - frame.captured(1).toInt(), y.captured(1).toInt() - frame.captured(3).toInt());
+}
+
+} // namespace
+
+class WindowPosition : public DeskDbTest, public ::testing::WithParamInterface<const char *> {
+protected:
+    std::string iniValue(const char *key) const
+    {
+        return ReadIniValue(appData.iniPath(), "ardena", key, QString()).toStdString();
+    }
+};
+
+// Ten calls in a row, each closed through the close box: the window stays put, frame and all.
+TEST_P(WindowPosition, StaysPutOverTenOpenCloseCycles)
+{
+    // Top 100 px, left 80 px: both edges away from the screen's, so a drift of either shows.
+    writeIni({{"SQLServer", test::TestDatabase::host()}, {"PosX", QStringLiteral("1500")}, {"PosY", QStringLiteral("1200")}});
+    const QStringList arguments = QString::fromLatin1(GetParam()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("APPDATA"), appData.path());
+    // The close box asks before it closes; the answer is Yes.
+    env.insert(QStringLiteral("ARDENA_MESSAGEBOX_LOG"), appData.path() + QStringLiteral("/boxes.txt"));
+    env.insert(QStringLiteral("ARDENA_MESSAGEBOX_ANSWER"), QStringLiteral("yes"));
+
+    for (int cycle = 1; cycle <= 10; ++cycle) {
+        SCOPED_TRACE(cycle);
+        QProcess desk;
+        desk.setProcessEnvironment(env);
+        desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        desk.start(qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/ardena"), arguments);
+        ASSERT_TRUE(desk.waitForStarted(30000));
+
+        QString window;
+        ASSERT_TRUE(eventually([&] {
+            window = output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"),
+                                                        QString::number(desk.processId()), QStringLiteral("--name"),
+                                                        QStringLiteral("^Ardena II - Message Center$")})
+                         .section(QLatin1Char('\n'), 0, 0);
+            return !window.isEmpty();
+        }, 60000)) << "no call window";
+        std::optional<QPoint> frame;
+        ASSERT_TRUE(eventually([&] { return (frame = frameTopLeft(window)).has_value(); }, 60000)) << "never framed";
+        EXPECT_EQ(frame->x(), 80);
+        EXPECT_EQ(frame->y(), 100);
+
+        ASSERT_EQ(QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), window}), 0);
+        ASSERT_TRUE(desk.waitForFinished(60000)) << "the close box did not end the desk";
+        EXPECT_EQ(desk.exitCode(), 0);
+        EXPECT_EQ(iniValue("PosX"), "1500");
+        EXPECT_EQ(iniValue("PosY"), "1200");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desk, WindowPosition,
+                         ::testing::Values("", "/inc 0301234501 0308888", "/forcecon 0301234501"),
+                         [](const auto &info) {
+                             const QString words = QString::fromLatin1(info.param);
+                             return words.isEmpty() ? std::string("Manual")
+                                                    : words.section(QLatin1Char(' '), 0, 0).mid(1).toStdString();
+                         });
