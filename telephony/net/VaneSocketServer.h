@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "telephony/net/CSocketServer.h"
+#include "telephony/net/serverkit/CSocketServer.h"
 
 class VaneThreadPool;
 

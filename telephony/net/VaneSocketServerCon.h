@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "telephony/net/CSocketServer.h"
 #include "telephony/net/ESyncObject.h"
 #include "telephony/net/VaneCon.h"
+#include "telephony/net/serverkit/CSocketServer.h"
 
 // It has no threads and no queues: the pool's workers deliver each complete
 // message to the notify object, and sends are written to the socket at once.

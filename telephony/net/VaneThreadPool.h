@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "telephony/net/CSocketServer.h"
-#include "telephony/net/CThreadPool.h"
+#include "telephony/net/serverkit/CSocketServer.h"
+#include "telephony/net/serverkit/CThreadPool.h"
 
 class Vane;
 

@@ -1,5 +1,5 @@
 // CSocketServer: accepting, one-shot reads, writes and closing on an epoll set.
-#include "telephony/net/CSocketServer.h"
+#include "telephony/net/serverkit/CSocketServer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // CIOBuffer: appending and consuming the bytes of a kit buffer.
-#include "telephony/net/CIOBuffer.h"
+#include "telephony/net/serverkit/CIOBuffer.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "telephony/net/CIOBuffer.h"
+#include "telephony/net/serverkit/CIOBuffer.h"
 #include "telephony/net/ESocketEvent.h"
 #include "telephony/net/EUnknown.h"
 

@@ -1,7 +1,7 @@
 // CThreadPool: the event queue, growing on demand and idle workers leaving.
-#include "telephony/net/CThreadPool.h"
+#include "telephony/net/serverkit/CThreadPool.h"
 
-#include "telephony/net/CIOBuffer.h"
+#include "telephony/net/serverkit/CIOBuffer.h"
 
 CThreadPool::CThreadPool(size_t initialThreads, size_t minThreads, size_t maxThreads, size_t maxDormantThreads,
                          uint32_t maintenancePeriodMs, uint32_t, uint32_t)
