@@ -35,6 +35,12 @@ function(ardena_add_test name)
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ARDENA_SOURCE_DIR=${CMAKE_SOURCE_DIR};ARDENA_TEST_NET=${ARDENA_TEST_NET};ARDENA_TEST_DB_HOST=${ARDENA_TEST_DB_HOST};ARDENA_TEST_ROOT_PASSWORD=${ARDENA_TEST_ROOT_PASSWORD};ARDENA_TEST_STATE_DIR=${ARDENA_TEST_STATE_DIR};ARDENA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${T_ENVIRONMENT}")
+  if(ARDENA_SANITIZE STREQUAL "thread")
+    # QProcess starts its child with a clone that shares the test's memory, so
+    # ThreadSanitizer takes it for a fork of the threaded test and would end
+    # the test at its next new thread. This changes no race report.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "TSAN_OPTIONS=die_after_fork=0")
+  endif()
   if(T_DESKTOP)
     list(APPEND T_FIXTURES desktop)
     list(APPEND T_RESOURCE_LOCK desktop)

@@ -41,21 +41,33 @@ public:
 
     bool event(QEvent* e) override
     {
-        if (e->type() != QEvent::Type(VaneWnd::WM_VANEHELPWND))
-            return QObject::event(e);
         const std::shared_ptr<VaneWndLink> link = m_link; // outlives a Destroy from inside
         VaneFraming* framing = nullptr;
+        bool ours = false;
+        int wParam = 0;
+        uint64_t value = 0;
         {
+            // Post builds the event under this mutex, and it is read under it
+            // here: the hand-over between the threads is ours to show, not
+            // only the event queue's lock inside Qt, which ThreadSanitizer
+            // cannot see.
             std::lock_guard lock(link->mutex);
-            if (link->framing && AddRefIfAlive(link->framing))
-                framing = link->framing;
-            if (framing)
-                ++link->depth;
+            ours = e->type() == QEvent::Type(VaneWnd::WM_VANEHELPWND);
+            if (ours) {
+                const auto* posted = static_cast<VaneWndEvent*>(e);
+                wParam = posted->m_wParam;
+                value = posted->m_value;
+                if (link->framing && AddRefIfAlive(link->framing))
+                    framing = link->framing;
+                if (framing)
+                    ++link->depth;
+            }
         }
+        if (!ours)
+            return QObject::event(e);
         if (!framing)
             return true;
-        const auto* posted = static_cast<VaneWndEvent*>(e);
-        framing->HandleWindowMessage(posted->m_wParam, posted->m_value, link.get());
+        framing->HandleWindowMessage(wParam, value, link.get());
         bool alive;
         {
             std::lock_guard lock(link->mutex);
