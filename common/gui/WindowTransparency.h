@@ -14,6 +14,6 @@ bool IsWindowTranslucent(const QWidget *window);
 
 // Turns a window into a frameless, top-most overlay whose background is not
 // drawn, so only its text shows. The background colour RGB(10,10,10) stays
-// as the window's colour: without a compositor the text then stands on a
-// near-black band and stays readable.
+// as the window's colour: without a compositor the whole window shows as a
+// near-black band unless it is cut to its text with a mask.
 void SetWindowColorKey(QWidget *window);

@@ -5,8 +5,11 @@
 #include "desk/core/Twips.h"
 #include "desk/core/modDeklaration.h"
 
+#include <QBitmap>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QRegion>
 #include <QScreen>
 
 namespace {
@@ -67,6 +70,9 @@ void frmSubtitle::ShowSubtitle(const QString &text, int seconds, int fontSize)
     if (lblText[0]->text() != text) {
         lblText[0]->setText(text);
         lblText_Change(0);
+    } else {
+        // Same text, perhaps another size.
+        shapeToText();
     }
 }
 
@@ -80,9 +86,38 @@ void frmSubtitle::lblText_Change(int index)
             tmrTimeOut->start();
         subtitleBusy = true;
     }
-    // Shown only while it has a text: without a compositor the empty
-    // overlay would stand as a dark band at the bottom of the screen.
+    shapeToText();
+    // Shown only while it has a text: an empty mask would mean no mask at all.
     setVisible(!lblText[0]->text().isEmpty());
+}
+
+void frmSubtitle::shapeToText()
+{
+    if (lblText[0]->text().isEmpty())
+        return;
+    // Without a compositor a translucent window is painted black; with the
+    // window cut to the outline of the green text and of its shadow copy the
+    // rest of the screen shows through, compositor or not. The labels draw
+    // that outline themselves, so it follows their font, wrapping and offset.
+    QImage drawn(size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(1);
+    drawn.fill(Qt::transparent);
+    render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Every pixel the text touches, its smoothed edge included.
+    QImage touched(drawn.size(), QImage::Format_MonoLSB);
+    touched.setColorCount(2);
+    touched.setColor(0, qRgb(255, 255, 255)); // outside: color0
+    touched.setColor(1, qRgb(0, 0, 0));       // inside: color1
+    touched.fill(0);
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAlpha(line[x]) != 0)
+                touched.setPixel(x, y, 1);
+    }
+    const QRegion shape(QBitmap::fromImage(touched));
+    if (!shape.isEmpty())
+        setMask(shape);
 }
 
 void frmSubtitle::tmrTimeOut_Timer()

@@ -29,6 +29,8 @@ public:
 
 private:
     void Form_Load();
+    // Cuts the window down to the pixels its two labels draw.
+    void shapeToText();
 };
 
 // The subtitle window of the process (created on first use).
