@@ -1,6 +1,7 @@
 // Takes the screenshots of the call window and the ringing window shown in the README (run under Xvfb).
 //   APPDATA=<dir with "Ardena II/ardena.ini" naming a demo database>
-//   xvfb-run -s "-screen 0 1280x800x24" desk_screenshots docs
+//   desk_screenshots docs   (on a display with a window manager, so that the frame shows)
+#include "desk/core/CommandLine.h"
 #include "desk/core/frmArdena.h"
 #include "platform/gui/MessageBox.h"
 
@@ -14,7 +15,9 @@
 namespace {
 bool shoot(const QString &commandLine, const QString &file)
 {
-    frmArdena window;
+    // The ringing window is the compact layout the desk builds for "/inc".
+    const bool ringing = DecideStart(commandLine).path == StartPath::Incoming;
+    frmArdena window(nullptr, ringing ? frmArdena::Layout::Ringing : frmArdena::Layout::Full);
     if (!window.Form_Load(commandLine))
         return false;
     window.show();
