@@ -13,6 +13,13 @@ math(EXPR ARDENA_TEST_DISPLAY "100 + ${_net_last}")
 
 find_package(GTest REQUIRED)
 
+# Under AddressSanitizer, leaks inside system libraries are suppressed (the
+# file names only libraries of the system); child programs inherit it.
+set(ARDENA_TEST_SANITIZER_ENV "")
+if(ARDENA_SANITIZE STREQUAL "address")
+  set(ARDENA_TEST_SANITIZER_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-system.supp:print_suppressions=0")
+endif()
+
 # ardena_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [FIXTURES ...]
 #                 [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT s])
 # LABELS: 'unit' needs nothing; 'peer' needs a real server (FIXTURES names it).
@@ -35,6 +42,9 @@ function(ardena_add_test name)
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ARDENA_SOURCE_DIR=${CMAKE_SOURCE_DIR};ARDENA_TEST_NET=${ARDENA_TEST_NET};ARDENA_TEST_DB_HOST=${ARDENA_TEST_DB_HOST};ARDENA_TEST_ROOT_PASSWORD=${ARDENA_TEST_ROOT_PASSWORD};ARDENA_TEST_STATE_DIR=${ARDENA_TEST_STATE_DIR};ARDENA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${T_ENVIRONMENT}")
+  if(ARDENA_TEST_SANITIZER_ENV)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "${ARDENA_TEST_SANITIZER_ENV}")
+  endif()
   if(ARDENA_SANITIZE STREQUAL "thread")
     # QProcess starts its child with a clone that shares the test's memory, so
     # ThreadSanitizer takes it for a fork of the threaded test and would end
@@ -131,4 +141,7 @@ function(ardena_add_fuzz name)
   endif()
   set_tests_properties(${name}_corpus PROPERTIES LABELS unit TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARDENA_TEST_SANITIZER_ENV)
+    set_property(TEST ${name}_corpus APPEND PROPERTY ENVIRONMENT "${ARDENA_TEST_SANITIZER_ENV}")
+  endif()
 endfunction()
