@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineBreakCase{"lone_cr", "Support\rPosX=9000", "Support PosX=9000"},
         LineBreakCase{"lone_lf", "Support\nOnTop=1", "Support OnTop=1"},
         LineBreakCase{"new_section", "x]\r\n[ardena]\r\nSQLServer=evil.db", "x]  [ardena]  SQLServer=evil.db"},
-        LineBreakCase{"nul_ends_value", QString::fromUtf16(u"Support\0\r\nPosX=9000", 21), "Support"},
+        LineBreakCase{"nul_ends_value", QString::fromUtf16(u"Support\0\r\nPosX=9000", 19), "Support"},
         LineBreakCase{"trailing_break", "Support\r\n", "Support"}),
     [](const auto &info) { return std::string(info.param.name); });
 
