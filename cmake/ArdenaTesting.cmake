@@ -48,8 +48,11 @@ function(ardena_add_test name)
   if(ARDENA_SANITIZE STREQUAL "thread")
     # QProcess starts its child with a clone that shares the test's memory, so
     # ThreadSanitizer takes it for a fork of the threaded test and would end
-    # the test at its next new thread. This changes no race report.
-    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "TSAN_OPTIONS=die_after_fork=0")
+    # the test at its next new thread. Qt and the other system libraries are
+    # not instrumented: their locks are invisible, so the allocations they hand
+    # between their own threads would look like races; our code is still checked.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      "TSAN_OPTIONS=die_after_fork=0 ignore_noninstrumented_modules=1")
   endif()
   if(T_DESKTOP)
     list(APPEND T_FIXTURES desktop)

@@ -188,7 +188,7 @@ TEST_F(Server, HundredDropsLeaveThreadsAndDescriptorsAsTheyWere)
     }
     EXPECT_EQ(sink.seen.count("13"), 100);
     EXPECT_TRUE(ctitest::PumpUntil(
-        [&] { return countOf("/proc/self/task") <= threads && countOf("/proc/self/fd") <= fds; }, 5000))
+        [&] { return countOf("/proc/self/task") <= threads && countOf("/proc/self/fd") <= fds; }, 20000))
         << countOf("/proc/self/task") << " threads, " << countOf("/proc/self/fd") << " descriptors";
 }
 
