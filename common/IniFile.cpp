@@ -1,12 +1,12 @@
 // The settings file: our own private-profile reader and writer (Windows-1252, CR LF).
 #include "common/IniFile.h"
 
+#include "platform/AnsiCodePage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <sys/stat.h>
 
@@ -19,8 +19,7 @@ QStringList readLines(const QString &iniFile)
     QFile f(iniFile);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QStringDecoder decode("windows-1252");
-    QString text = decode(f.readAll());
+    QString text = FromAnsi(f.readAll());
     text.replace("\r\n", "\n");
     QStringList lines = text.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -148,6 +147,8 @@ void WriteIniValue(const QString &iniFile, const QString &sectionName, const QSt
         for (int i = r.header + 1; i < r.end && found < 0; ++i)
             if (isKeyLine(lines[i], key))
                 found = i;
+        if (found >= 0 && value && lines[found] == newLine)
+            return; // already so: the file stays untouched
         if (found >= 0 && value)
             lines[found] = newLine;
         else if (found >= 0)
@@ -166,8 +167,7 @@ void WriteIniValue(const QString &iniFile, const QString &sectionName, const QSt
     QSaveFile out(iniFile);
     if (!out.open(QIODevice::WriteOnly))
         return;
-    QStringEncoder encode("windows-1252");
-    out.write(encode(lines.join("\r\n") + "\r\n"));
+    out.write(ToAnsi(lines.join("\r\n") + "\r\n"));
     if (!existed)
         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     out.commit();

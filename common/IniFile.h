@@ -22,6 +22,8 @@ QString ReadIniValue(const QString &iniFile, const QString &section, const QStri
 // other lines stay as they are. No value (std::nullopt) removes the key.
 // Everything written stays on its one line: a NUL ends the text, and CR and
 // LF become blanks, so no value can add keys or sections of its own.
-// Failures are silent, as with the platform's private-profile functions.
+// Characters the code page lacks are written as "?". A value already there
+// leaves the file untouched. Failures are silent, as with the platform's
+// private-profile functions.
 void WriteIniValue(const QString &iniFile, const QString &section, const QString &key,
                    const std::optional<QString> &value);

@@ -1,6 +1,8 @@
 // BSTR allocation and the conversions to Qt and to the ANSI code page.
 #include "platform/com/Bstr.h"
 
+#include "platform/AnsiCodePage.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -46,34 +48,6 @@ std::uint32_t SysStringLen(BSTR text)
 }
 
 namespace com {
-namespace {
-
-// Windows-1252 0x80..0x9F; 0 where the code page has no character.
-constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char16_t fromAnsi(unsigned char c)
-{
-    if (c >= 0x80 && c < 0xA0)
-        return kHigh[c - 0x80] ? kHigh[c - 0x80] : char16_t(c);
-    return c;
-}
-
-char toAnsi(char16_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    if (c < 0xA0 && kHigh[c - 0x80] == 0)
-        return static_cast<char>(c);
-    for (int i = 0; i < 32; ++i)
-        if (kHigh[i] == c)
-            return static_cast<char>(0x80 + i);
-    return '?';
-}
-
-} // namespace
 
 BSTR bstrFromQString(const QString &text)
 {
@@ -90,7 +64,7 @@ QString qstringFromAnsi(const std::string &text)
     QString out;
     out.reserve(qsizetype(text.size()));
     for (unsigned char c : text)
-        out += QChar(fromAnsi(c));
+        out += QChar(AnsiToUnicode(c));
     return out;
 }
 
@@ -99,7 +73,7 @@ std::string qstringToAnsi(const QString &text)
     std::string out;
     out.reserve(std::size_t(text.size()));
     for (QChar c : text)
-        out += toAnsi(c.unicode());
+        out += UnicodeToAnsi(c.unicode());
     return out;
 }
 

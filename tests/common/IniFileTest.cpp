@@ -52,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"unix_line_ends", "[ardena]\nSQLServer=db3\n", "ardena", "SQLServer", "db3"},
         ReadCase{"windows_1252_text", "[ardena]\r\nTAPIUser=M\xfcller\r\n", "ardena", "TAPIUser",
                  QString::fromUtf8("M\xc3\xbcller")},
+        // The bytes where the code page leaves Latin-1, and one it leaves empty.
+        ReadCase{"windows_1252_high_bytes", "[ardena]\r\nTAPIUser=\x80\x8e\x9f\x81\r\n", "ardena", "TAPIUser",
+                 QString::fromUtf8("\xe2\x82\xac\xc5\xbd\xc5\xb8\xc2\x81")},
         ReadCase{"value_of_1023_whole", k1023.c_str(), "ardena", "DebugFile", longValue(1023)},
         ReadCase{"longer_value_cut_to_1023", k1500.c_str(), "ardena", "DebugFile", longValue(1023)}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -72,6 +75,41 @@ TEST(IniWriteTest, CreatesFileWithOwnerOnlyModeAndReadsBack)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("[ardena]\r\nSQLServer=db.local\r\nPosX=1980\r\n"));
+}
+
+// Hand-edited files keep their form: a write that changes nothing does not
+// rewrite them (here with Unix line ends, which a rewrite would turn into CR LF).
+TEST(IniWriteTest, ValueAlreadyThereLeavesTheFileUntouched)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ardena.ini");
+    const QByteArray handMade("[ardena]\nSQLServer=db\nPosX = 1500\nPosY=1200\n");
+    const auto contents = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(handMade);
+    }
+    WriteIniValue(file, "ardena", "PosY", QString("1200"));
+    EXPECT_EQ(contents(), handMade);
+    // The same value in another form is still written, in the writer's form.
+    WriteIniValue(file, "ardena", "PosX", QString("1500"));
+    EXPECT_EQ(contents(), QByteArray("[ardena]\r\nSQLServer=db\r\nPosX=1500\r\nPosY=1200\r\n"));
+}
+
+TEST(IniWriteTest, WritesTheCodePageAndQuestionMarksForWhatItLacks)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ardena.ini");
+    const QString value = QString::fromUtf8("\xe2\x82\xac \xc5\xbd \xc3\xbc \xc4\x80 \xce\xa9"); // euro, Z caron, u umlaut, A macron, omega
+    WriteIniValue(file, "ardena", "TAPIUser", value);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[ardena]\r\nTAPIUser=\x80 \x8e \xfc ? ?\r\n"));
+    EXPECT_EQ(ReadIniValue(file, "ardena", "TAPIUser", ""), QString::fromUtf8("\xe2\x82\xac \xc5\xbd \xc3\xbc ? ?"));
 }
 
 TEST(IniWriteTest, ReplacesAndRemovesKeysKeepingOtherLines)
