@@ -19,10 +19,12 @@ int main(int argc, char **argv)
     MessageBox::scriptFromEnvironment();
 
     // A ringing call shows only the top of the call window, and the end of a
-    // call shows none: build no more than the ringing window for either.
+    // call shows none: build no more of the window than each will show.
     const StartPath path = DecideStart(commandLine).path;
-    const bool compact = path == StartPath::Incoming || path == StartPath::CallEnded;
-    frmArdena window(nullptr, compact ? frmArdena::Layout::Ringing : frmArdena::Layout::Full);
+    const frmArdena::Layout layout = path == StartPath::Incoming    ? frmArdena::Layout::Ringing
+                                     : path == StartPath::CallEnded ? frmArdena::Layout::Hidden
+                                                                    : frmArdena::Layout::Full;
+    frmArdena window(nullptr, layout);
     if (!window.Form_Load(commandLine))
         return 0;
     // For start-up timing: leave once the window has been painted on the screen.

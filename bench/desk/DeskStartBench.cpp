@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -44,15 +43,8 @@ struct Figures {
     double best;
 };
 
-Figures measure(int runs, const std::function<double()> &once, const std::function<void()> &between = {})
+Figures figures(std::vector<double> ms)
 {
-    once(); // warm the caches first
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        if (between)
-            between();
-        ms.push_back(once());
-    }
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms.front()};
 }
@@ -97,11 +89,26 @@ int main(int argc, char **argv)
     env.insert(QStringLiteral("APPDATA"), appData.path());
     env.insert(QStringLiteral("ARDENA_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
 
-    const Figures base = measure(runs, [&] { return runOnce(minimal, {}, env); });
-    const Figures same = measure(runs, [&] { return runOnce(controls, {}, env); });
-    const Figures end = measure(runs, [&] { return runOnce(desk, {QStringLiteral("/end"), msn, caller}, env); });
-    const Figures inc =
-        measure(runs, [&] { return runOnce(desk, {QStringLiteral("/inc"), msn, caller}, env); }, clearRows);
+    // Round by round, each program once per round: a machine whose load drifts
+    // while the bench runs then weighs on all four alike.
+    const auto runMinimal = [&] { return runOnce(minimal, {}, env); };
+    const auto runControls = [&] { return runOnce(controls, {}, env); };
+    const auto runEnd = [&] { return runOnce(desk, {QStringLiteral("/end"), msn, caller}, env); };
+    const auto runInc = [&] {
+        clearRows();
+        return runOnce(desk, {QStringLiteral("/inc"), msn, caller}, env);
+    };
+    std::vector<double> baseMs, sameMs, endMs, incMs;
+    for (int round = -1; round < runs; ++round) { // round -1 warms the caches
+        const double b = runMinimal(), s = runControls(), e = runEnd(), i = runInc();
+        if (round < 0)
+            continue;
+        baseMs.push_back(b);
+        sameMs.push_back(s);
+        endMs.push_back(e);
+        incMs.push_back(i);
+    }
+    const Figures base = figures(baseMs), same = figures(sameMs), end = figures(endMs), inc = figures(incMs);
     clearRows();
     root.Execute(QStringLiteral("update `settings` set CloseWinAfterRingStops=?"), {closeWin});
 

@@ -43,7 +43,9 @@ class frmArdena : public QMainWindow, public DeskWindow, public CallState {
 public:
     // Ringing: only the frames the ringing window shows (company, greeting,
     // client information, caller); the other controls stay null.
-    enum class Layout { Full, Ringing };
+    // Hidden: the end of a call, which never shows the window: no controls,
+    // no menus, only the window's place and the load routine's logic.
+    enum class Layout { Full, Ringing, Hidden };
     explicit frmArdena(QWidget *parent = nullptr, Layout kind = Layout::Full);
     ~frmArdena() override;
 

@@ -21,9 +21,11 @@
 bool frmArdena::Form_Load(const QString &commandLine)
 {
     // Small until a client is loaded.
-    QFont greeting = txtGrmsg->font();
-    greeting.setPointSizeF(10);
-    txtGrmsg->setFont(greeting);
+    if (txtGrmsg) {
+        QFont greeting = txtGrmsg->font();
+        greeting.setPointSizeF(10);
+        txtGrmsg->setFont(greeting);
+    }
     return RunStartup(*this, *this, *m_calls, commandLine);
 }
 
@@ -48,6 +50,8 @@ void frmArdena::SetUserInitialsBox(const QString &initials)
 
 void frmArdena::FillClientList(const QStringList &entries)
 {
+    if (!cmbCompname)
+        return;
     cmbCompname->clear();
     cmbCompname->addItems(entries);
     cmbCompname->setCurrentIndex(-1);

@@ -43,7 +43,15 @@ void frmArdena::mnuOnTop_Click()
     chkOnTop_Click();
 }
 
-void frmArdena::ApplyOnTop() { chkOnTop_Click(); }
+void frmArdena::ApplyOnTop()
+{
+    // Without controls there is no box to read; it starts ticked.
+    if (!chkOnTop) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        return;
+    }
+    chkOnTop_Click();
+}
 
 void frmArdena::RegisterDialog(const QString &formName, DialogFactory factory)
 {

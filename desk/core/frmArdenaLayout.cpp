@@ -124,16 +124,23 @@ frmArdena::frmArdena(QWidget *parent, Layout kind)
     client->setFixedSize(Px(clientWidth), Px(m_fullLayout ? fullClientHeight : ringingClientHeight));
     setCentralWidget(client);
 
-    buildFrames(client);
-    for (QScrollBar *bar : client->findChildren<QScrollBar *>())
-        PaintInBands(bar);
-    buildMenus();
+    // Controls with text load the font database and the menu bar the icons;
+    // a window that is never shown needs neither.
+    const bool controls = kind != Layout::Hidden;
+    if (controls) {
+        buildFrames(client);
+        for (QScrollBar *bar : client->findChildren<QScrollBar *>())
+            PaintInBands(bar);
+        buildMenus();
+    }
     if (m_fullLayout)
         buildStatusBar();
     buildTimers();
     m_calls = std::make_unique<CallLifeCycle>(*this, *this);
-    wireClientDisplay();
-    wireButtons();
+    if (controls) {
+        wireClientDisplay();
+        wireButtons();
+    }
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 

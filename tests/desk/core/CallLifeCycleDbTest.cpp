@@ -154,7 +154,7 @@ TEST_F(Ringing, EndDeletesTheRingingRowAfterTwoSeconds)
 {
     sql(QStringLiteral("insert into ardena_user.activecalls (MSN, CallerNr, inc) values (?, ?, 1)"), {msn, caller});
     sql(QStringLiteral("insert into ardena_user.activecalls (MSN, CallerNr, inc, con) values (?, '0300', 0, 1)"), {msn});
-    frmArdena window;
+    frmArdena window(nullptr, frmArdena::Layout::Hidden); // as the program builds it for "/end"
     EXPECT_FALSE(window.Form_Load(QStringLiteral("/end ") + msn + QLatin1Char(' ') + caller));
     EXPECT_TRUE(window.Ended());
     EXPECT_EQ(clock.waits(), std::vector<qint64>{2000});
@@ -166,7 +166,7 @@ TEST_F(Ringing, EndLeavesTheRowWhenTheSettingIsOff)
 {
     setting(QStringLiteral("CloseWinAfterRingStops"), 0);
     sql(QStringLiteral("insert into ardena_user.activecalls (MSN, CallerNr, inc) values (?, ?, 1)"), {msn, caller});
-    frmArdena window;
+    frmArdena window(nullptr, frmArdena::Layout::Hidden); // as the program builds it for "/end"
     EXPECT_FALSE(window.Form_Load(QStringLiteral("/end ") + msn + QLatin1Char(' ') + caller));
     EXPECT_TRUE(clock.waits().empty());
     EXPECT_EQ(ringingRows(), QStringLiteral("1"));

@@ -99,6 +99,23 @@ TEST_F(DeskProcess, EndDeletesTheRingingRowNoEarlierThanTwoSeconds)
     EXPECT_EQ(count(QStringLiteral("activecalls")), QStringLiteral("0"));
 }
 
+// The end of a call shows no window: the place read at the start goes back
+// unchanged, and a hand-made settings file is not rewritten for it.
+TEST_F(DeskProcess, EndLeavesTheSettingsFileAsItWas)
+{
+    setting(QStringLiteral("CloseWinAfterRingStops"), 0);
+    const QByteArray handMade
+        = "[ardena]\nSQLServer=" + test::TestDatabase::host().toLatin1() + "\nPosX=1500\nPosY=1200\n";
+    QFile ini(appData.iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(handMade);
+    ini.close();
+    EXPECT_TRUE(run({QStringLiteral("/end"), msn, caller}));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), handMade);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
 TEST_F(DeskProcess, ConnectWithoutRingingRowEndsWithoutLogs)
 {
     EXPECT_TRUE(run({QStringLiteral("/con"), msn, caller}));
