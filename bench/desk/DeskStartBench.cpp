@@ -94,10 +94,14 @@ int main(int argc, char **argv)
     const auto runMinimal = [&] { return runOnce(minimal, {}, env); };
     const auto runControls = [&] { return runOnce(controls, {}, env); };
     const auto runEnd = [&] { return runOnce(desk, {QStringLiteral("/end"), msn, caller}, env); };
+    // The ringing row goes right after each "/inc", so that the server has
+    // long finished the delete when the next one starts.
     const auto runInc = [&] {
+        const double ms = runOnce(desk, {QStringLiteral("/inc"), msn, caller}, env);
         clearRows();
-        return runOnce(desk, {QStringLiteral("/inc"), msn, caller}, env);
+        return ms;
     };
+    clearRows();
     std::vector<double> baseMs, sameMs, endMs, incMs;
     for (int round = -1; round < runs; ++round) { // round -1 warms the caches
         const double b = runMinimal(), s = runControls(), e = runEnd(), i = runInc();

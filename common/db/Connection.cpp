@@ -82,6 +82,7 @@ void Connection::Open(const QString &host, const QString &user, const QString &p
                       const QString &database, unsigned port) {
     Close();
     mysql_ = logOn(host, user, password, database, port);
+    selected_ = !database.isEmpty();
     user_ = user;
     host_ = host;
     password_ = password;
@@ -112,6 +113,7 @@ void Connection::reconnect() {
     MYSQL *fresh = logOn(host_, user_, password_, database_, port_);
     mysql_close(mysql_);
     mysql_ = fresh;
+    selected_ = !database_.isEmpty();
     lost_ = false;
 }
 
@@ -138,9 +140,14 @@ MYSQL_RES *Connection::runRead(const QByteArray &sql) {
         MYSQL *m = mysql_;
         if (mysql_real_query(m, sql.constData(), sql.size()) == 0) {
             MYSQL_RES *res = mysql_store_result(m);
+            // Only a statement that returns rows is sure to leave the
+            // current database as it was.
+            if (!res)
+                selected_ = false;
             if (res || mysql_field_count(m) == 0)
                 return res;
         }
+        selected_ = false;
         if (!connectionLost(mysql_errno(m)))
             throw statementError(m);
         if (attempt > 0 || !mayRepeat) {
@@ -153,6 +160,7 @@ MYSQL_RES *Connection::runRead(const QByteArray &sql) {
 
 void Connection::runWrite(const QByteArray &sql) {
     makeReady(true);
+    selected_ = false; // "use", "drop database": a write may change it
     MYSQL *m = mysql_;
     if (mysql_real_query(m, sql.constData(), sql.size()) != 0) {
         // It may have been carried out: the caller hears of it, the next statement logs on again.
@@ -173,10 +181,16 @@ QByteArray Connection::Bind(const QString &sql, const Params &params) const {
 
 void Connection::SelectDB(const QString &name) {
     makeReady(false);
+    // The desk selects the same database for query after query: nothing to
+    // ask the server while nothing since can have changed it.
+    if (selected_ && name == database_)
+        return;
     if (mysql_select_db(mysql_, name.toUtf8().constData()) == 0) {
         database_ = name;
+        selected_ = true;
         return;
     }
+    selected_ = false;
     const bool lost = connectionLost(mysql_errno(mysql_));
     if (!lost || inTransaction()) {
         lost_ = lost;

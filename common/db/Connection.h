@@ -96,6 +96,9 @@ private:
     QString host_;
     QString password_; // kept for logging on again; never logged or shown
     QString database_; // the current database, selected again after a reconnect
+    // database_ is the server's current one for sure: set by the logon or
+    // SelectDB, cleared by any statement that could have changed it.
+    bool selected_ = false;
     unsigned port_ = 3306;
     bool lost_ = false;
     std::uint64_t insertId_ = 0;

@@ -84,6 +84,31 @@ TEST_F(ConnectionDbTest, KnowsUserAndHostAndSelectsDatabases) {
     EXPECT_THROW(conn.SelectDB("no_such_db"), db::Error);
 }
 
+// Selecting the current database again costs no round trip, unless a
+// statement since may have changed it ("use" as a write or as a read).
+TEST_F(ConnectionDbTest, SelectsAgainOnlyWhenAStatementMayHaveChangedTheDatabase) {
+    const auto value = [&](const QString &sql, const QString &column) {
+        db::Recordset rs;
+        rs.Open(sql, conn);
+        return rs.Fields(column).Value();
+    };
+    const auto selections = [&] { return value("show session status like 'Com_change_db'", "Value").toInt(); };
+    conn.SelectDB("ardena_client");
+    const int before = selections();
+    conn.SelectDB("ardena_client");
+    EXPECT_EQ(selections(), before);
+    EXPECT_EQ(value("select DATABASE() as d", "d"), "ardena_client");
+
+    conn.Execute("use ardena_master");
+    conn.SelectDB("ardena_client");
+    EXPECT_EQ(value("select DATABASE() as d", "d"), "ardena_client");
+
+    db::Recordset use;
+    use.Open("use ardena_master", conn);
+    conn.SelectDB("ardena_client");
+    EXPECT_EQ(value("select DATABASE() as d", "d"), "ardena_client");
+}
+
 TEST_F(ConnectionDbTest, OutsideValuesRoundTripUnchanged) {
     const QStringList values = {
         "O'Brien", "back\\slash\\", "\"double\"", "x' OR '1'='1", "'; DROP TABLE callers; --",
