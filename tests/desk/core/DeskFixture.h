@@ -10,6 +10,7 @@
 #include "tests/platform/QtTestApp.h"
 #include "tests/support/TempAppData.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,7 @@
 // Waits for condition (checked every 50 ms) up to ms milliseconds; false when it never held.
 inline bool eventually(const std::function<bool()> &condition, int ms = 20000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return test::waitUntil(condition, ms);
 }
 
 class DeskDbTest : public ::testing::Test {

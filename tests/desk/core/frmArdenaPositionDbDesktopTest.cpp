@@ -2,40 +2,9 @@
 // included, and closing it through the close box writes back the very same place.
 #include "common/IniFile.h"
 #include "tests/desk/core/DeskFixture.h"
+#include "tests/support/FramedWindow.h"
 
 #include <QProcess>
-#include <QRegularExpression>
-
-#include <optional>
-
-namespace {
-
-QString output(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-// The frame's top-left corner of a managed client window: the client's place
-// on the root window less the frame the manager put around it. Empty until
-// the manager has framed and mapped the window.
-std::optional<QPoint> frameTopLeft(const QString &window)
-{
-    const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
-    const QString extents = output(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
-    const auto x = QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(info);
-    const auto y = QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(info);
-    // left, right, top, bottom
-    const auto frame = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
-    if (!info.contains(QStringLiteral("IsViewable")) || !x.hasMatch() || !y.hasMatch() || !frame.hasMatch())
-        return std::nullopt;
-    return QPoint(x.captured(1).toInt() - frame.captured(1).toInt(), y.captured(1).toInt() - frame.captured(3).toInt());
-}
-
-} // namespace
 
 class WindowPosition : public DeskDbTest, public ::testing::WithParamInterface<const char *> {
 protected:
@@ -68,14 +37,11 @@ TEST_P(WindowPosition, StaysPutOverTenOpenCloseCycles)
 
         QString window;
         ASSERT_TRUE(eventually([&] {
-            window = output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"),
-                                                        QString::number(desk.processId()), QStringLiteral("--name"),
-                                                        QStringLiteral("^Ardena II - Message Center$")})
-                         .section(QLatin1Char('\n'), 0, 0);
+            window = test::windowOf(desk.processId(), QStringLiteral("^Ardena II - Message Center$"));
             return !window.isEmpty();
         }, 60000)) << "no call window";
         std::optional<QPoint> frame;
-        ASSERT_TRUE(eventually([&] { return (frame = frameTopLeft(window)).has_value(); }, 60000)) << "never framed";
+        ASSERT_TRUE(eventually([&] { return (frame = test::frameTopLeft(window)).has_value(); }, 60000)) << "never framed";
         EXPECT_EQ(frame->x(), 80);
         EXPECT_EQ(frame->y(), 100);
 
