@@ -95,9 +95,12 @@ TEST_F(MonitorPlace, ADraggedWindowOpensWhereItWasLeft)
 TEST_F(MonitorPlace, AlwaysOnTopTickedLeavesTheWindowWhereItIs)
 {
     ASSERT_FALSE(start().isEmpty()) << "no framed monitor window";
-    // "Settings...": the second item under the keyboard, past the separator.
-    ASSERT_TRUE(openTrayMenu(icon)) << "no tray menu";
-    ASSERT_TRUE(xdotool({"key", "--delay", "100", "Down", "Down", "Return"}));
+    // "Settings...", clicked (keys would count only once the menu has taken the keyboard): the third of the
+    // six rows, past "&Open..." and a separator, lies about three eighths down the menu.
+    const std::optional<Box> menu = openTrayMenu(icon);
+    ASSERT_TRUE(menu) << "no tray menu";
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(menu->x + menu->w / 2), QString::number(menu->y + menu->h * 3 / 8),
+                         "click", "1"}));
     QString dialog;
     std::optional<test::Framed> shown;
     ASSERT_TRUE(test::waitUntil([&] {
