@@ -113,6 +113,13 @@ int main(int argc, char **argv)
         incMs.push_back(i);
     }
     const Figures base = figures(baseMs), same = figures(sameMs), end = figures(endMs), inc = figures(incMs);
+    // Each round's own ratio: a slow moment of the machine weighs on both
+    // programs of a round, so these scatter less than the ratio of medians.
+    std::vector<double> endRatios, incRatios;
+    for (int i = 0; i < runs; ++i) {
+        endRatios.push_back(endMs[i] / baseMs[i]);
+        incRatios.push_back(incMs[i] / sameMs[i]);
+    }
     clearRows();
     root.Execute(QStringLiteral("update `settings` set CloseWinAfterRingStops=?"), {closeWin});
 
@@ -127,5 +134,8 @@ int main(int argc, char **argv)
     std::printf("%-34s %8.1f %8.1f   ratio %.2f, %.2f of the same controls without the desk (goal <= 1.2)\n",
                 "ardena /inc until window painted", inc.median, inc.best, inc.median / base.median,
                 inc.median / same.median);
+    std::printf("round by round, median of the rounds' ratios: /end %.2f of the minimal window, /inc %.2f of the "
+                "same controls\n",
+                figures(endRatios).median, figures(incRatios).median);
     return 0;
 }
