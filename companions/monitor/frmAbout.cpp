@@ -1,6 +1,8 @@
 // frmAbout: the monitor's about box with its version and the TAPI server and own line it found.
 #include "companions/monitor/frmAbout.h"
 
+#include "platform/gui/ToolWindow.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -23,9 +25,10 @@ QLabel *label(const QString &name, QWidget *parent, const QRect &at, const QFont
 } // namespace
 
 frmAbout::frmAbout(const MonitorState &state, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint), state_(state)
+    : QDialog(parent, ToolWindowFlags), state_(state)
 {
     setObjectName(QStringLiteral("frmAbout"));
+    KeepFromMinimising(*this);
     setWindowTitle(QStringLiteral("Ardena II Monitor - About"));
     setFixedSize(px(6255), px(3735));
     setAutoFillBackground(true);

@@ -12,6 +12,7 @@
 #include "companions/monitor/frmSettings.h"
 #include "companions/tray/frmSysTray.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/ToolWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -52,10 +53,11 @@ QIcon TrayIcon()
 } // namespace
 
 frmMain::frmMain(ApplicationFactory factory, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, ToolWindowFlags),
       settings(QString()), eApp(std::move(factory)), execDialog([](QDialog &d) { return d.exec(); })
 {
     setObjectName(QStringLiteral("frmMain"));
+    KeepFromMinimising(*this);
     setWindowTitle(caption);
     ensureElement(0);
     eApp.SetHandlers({[this](CallEvent e, const CallInfo &c) { eApp_OnCall(e, c); },

@@ -4,6 +4,7 @@
 #include "companions/monitor/LineNumber.h"
 #include "companions/monitor/frmMain.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/ToolWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace monitor {
 
@@ -41,9 +44,10 @@ QString askName(QWidget *parent, const QString &prompt, const QString &defaultTe
 } // namespace
 
 frmSettings::frmSettings(frmMain &main)
-    : QDialog(&main, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint), main_(main)
+    : QDialog(&main, ToolWindowFlags), main_(main)
 {
     setObjectName(QStringLiteral("frmSettings"));
+    KeepFromMinimising(*this);
     setWindowTitle(QStringLiteral("Ardena II Monitor - Settings"));
     setModal(true);
     setFixedSize(px(4680), px(4905));
@@ -77,6 +81,8 @@ frmSettings::frmSettings(frmMain &main)
     chkOnTop = new QCheckBox(QStringLiteral("Always on top"), this);
     chkOnTop->setObjectName(QStringLiteral("chkOnTop"));
     chkOnTop->setGeometry(twipsRect(120, 4080, 1455, 255));
+    // Wide enough for the whole caption in the desktop's font; there is room up to the Save button.
+    chkOnTop->resize(std::max(chkOnTop->width(), chkOnTop->sizeHint().width()), chkOnTop->height());
     cmdSave = new QPushButton(QStringLiteral("Save"), this);
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
     cmdSave->setGeometry(twipsRect(3360, 4080, 1215, 375));

@@ -2,6 +2,7 @@
 #include "companions/selector/frmMain.h"
 
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/ToolWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -36,9 +37,10 @@ private:
 } // namespace
 
 frmMain::frmMain(MsnSelector &logic, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint), logic_(logic)
+    : QWidget(parent, ToolWindowFlags), logic_(logic)
 {
     setObjectName(QStringLiteral("frmMain"));
+    KeepFromMinimising(*this);
     setWindowTitle(caption);
     setFixedSize(px(14535), px(1575));
     for (int i = 0; i < ButtonCount; ++i) {
