@@ -7,7 +7,6 @@
 #include "companions/caller/CallerSettings.h"
 #include "companions/tray/frmSysTray.h"
 #include "platform/gui/MessageBox.h"
-#include "platform/gui/ToolWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -36,7 +35,6 @@ frmMain::frmMain(const QString &programFolder, QWidget *parent)
       m_bridge(programFolder), m_processEnd([] { QCoreApplication::exit(0); })
 {
     setObjectName(QStringLiteral("frmMain"));
-    KeepFromMinimising(*this);
     setWindowTitle(kTitle);
     setFixedSize(Px(7935), Px(4920));
 

@@ -28,7 +28,6 @@ frmAbout::frmAbout(const MonitorState &state, QWidget *parent)
     : QDialog(parent, ToolWindowFlags), state_(state)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    KeepFromMinimising(*this);
     setWindowTitle(QStringLiteral("Ardena II Monitor - About"));
     setFixedSize(px(6255), px(3735));
     setAutoFillBackground(true);

@@ -57,7 +57,6 @@ frmMain::frmMain(ApplicationFactory factory, QWidget *parent)
       settings(QString()), eApp(std::move(factory)), execDialog([](QDialog &d) { return d.exec(); })
 {
     setObjectName(QStringLiteral("frmMain"));
-    KeepFromMinimising(*this);
     setWindowTitle(caption);
     ensureElement(0);
     eApp.SetHandlers({[this](CallEvent e, const CallInfo &c) { eApp_OnCall(e, c); },

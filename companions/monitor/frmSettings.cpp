@@ -47,7 +47,6 @@ frmSettings::frmSettings(frmMain &main)
     : QDialog(&main, ToolWindowFlags), main_(main)
 {
     setObjectName(QStringLiteral("frmSettings"));
-    KeepFromMinimising(*this);
     setWindowTitle(QStringLiteral("Ardena II Monitor - Settings"));
     setModal(true);
     setFixedSize(px(4680), px(4905));

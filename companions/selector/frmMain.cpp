@@ -40,7 +40,6 @@ frmMain::frmMain(MsnSelector &logic, QWidget *parent)
     : QWidget(parent, ToolWindowFlags), logic_(logic)
 {
     setObjectName(QStringLiteral("frmMain"));
-    KeepFromMinimising(*this);
     setWindowTitle(caption);
     setFixedSize(px(14535), px(1575));
     for (int i = 0; i < ButtonCount; ++i) {

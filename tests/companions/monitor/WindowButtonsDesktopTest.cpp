@@ -1,5 +1,6 @@
-// The companions' fixed windows under a real window manager: what openbox lets a user do with each (close it, but
-// neither minimise, maximise nor resize it), and the monitor's settings showing their captions whole.
+// The companions' fixed windows under a real window manager: each tells it to offer closing only (no minimise or
+// maximise box), openbox lets a user neither maximise nor resize them, and the monitor's settings show their
+// captions whole.
 #include "companions/caller/frmMain.h"
 #include "companions/monitor/frmAbout.h"
 #include "companions/monitor/frmMain.h"
@@ -58,8 +59,26 @@ protected:
     QTemporaryDir programFolder;
 };
 
-// Every one is fixed and has a close box only; all but the caller's window are tool windows.
-TEST_F(WindowButtons, OpenboxAllowsClosingButNotMinimisingMaximisingOrResizing)
+// The functions and decorations a window asks for in its Motif hints (flags, functions, decorations, ...).
+struct MotifHints {
+    bool present = false;
+    unsigned functions = 0;
+    unsigned decorations = 0;
+};
+
+MotifHints motifHints(const QString &window)
+{
+    const QString text = property(window, "_MOTIF_WM_HINTS");
+    const QStringList fields = text.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (fields.size() < 3)
+        return {};
+    const unsigned flags = fields[0].trimmed().toUInt(nullptr, 0);
+    return {(flags & 0x3) == 0x3, fields[1].trimmed().toUInt(nullptr, 0), fields[2].trimmed().toUInt(nullptr, 0)};
+}
+
+// Every one is fixed and has a close box only; all but the caller's window are tool windows. Whether a window
+// manager still offers minimising is its own policy (openbox does, for utility windows and dialogs alike).
+TEST_F(WindowButtons, AskForClosingOnlyAndCannotBeMaximisedOrResized)
 {
     auto monitorMain = std::make_unique<monitor::frmMain>();
     monitorMain->CreateLines();
@@ -89,9 +108,15 @@ TEST_F(WindowButtons, OpenboxAllowsClosingButNotMinimisingMaximisingOrResizing)
         ASSERT_FALSE(shown.isEmpty()) << "openbox never framed the window";
         const QString allowed = property(shown, "_NET_WM_ALLOWED_ACTIONS");
         EXPECT_TRUE(allowed.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << allowed.toStdString();
-        for (const char *action : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
-                                   "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+        for (const char *action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+                                   "_NET_WM_ACTION_RESIZE"})
             EXPECT_FALSE(allowed.contains(QLatin1String(action))) << allowed.toStdString();
+        // Motif: close 0x20, minimise 0x08, maximise 0x10; minimise and maximise boxes 0x20 and 0x40.
+        const MotifHints hints = motifHints(shown);
+        ASSERT_TRUE(hints.present) << property(shown, "_MOTIF_WM_HINTS").toStdString();
+        EXPECT_TRUE(hints.functions & 0x20u);
+        EXPECT_EQ(hints.functions & 0x18u, 0u);
+        EXPECT_EQ(hints.decorations & 0x60u, 0u);
         EXPECT_TRUE(property(shown, "_NET_WM_WINDOW_TYPE").contains(QLatin1String(w.type)));
         keepScreenshot(QStringLiteral("buttons-") + QLatin1String(w.name));
         window.hide();
