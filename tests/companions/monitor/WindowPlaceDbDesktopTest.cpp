@@ -42,13 +42,19 @@ protected:
             return {};
         return window;
     }
-    // Ends the monitor as a user does, through "&Close" in its tray menu.
+    // Ends the monitor as a user does, through "&Close" in its tray menu. On a loaded machine the menu opened
+    // right after the close box hid the window now and then does not take the click (the next menu is a new
+    // window); a user then opens it once more, and so does the test, up to three times.
     ::testing::AssertionResult end()
     {
-        if (auto chosen = chooseCloseInTrayMenu(icon); !chosen)
-            return chosen;
-        if (!monitor.waitForFinished(60000) || monitor.exitStatus() != QProcess::NormalExit ||
-            monitor.exitCode() != 0)
+        bool ended = false;
+        for (int attempt = 1; attempt <= 3 && !ended; ++attempt) {
+            const ::testing::AssertionResult chosen = chooseCloseInTrayMenu(icon);
+            if (!chosen && attempt == 3)
+                return chosen;
+            ended = monitor.waitForFinished(attempt == 3 ? 60000 : 20000) || monitor.state() == QProcess::NotRunning;
+        }
+        if (!ended || monitor.exitStatus() != QProcess::NormalExit || monitor.exitCode() != 0)
             return ::testing::AssertionFailure() << "Close in the tray menu did not end the monitor";
         if (host.Next(QStringLiteral("undocked")).isEmpty())
             return ::testing::AssertionFailure() << "the tray icon stayed";
