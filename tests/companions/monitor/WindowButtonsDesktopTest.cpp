@@ -135,10 +135,11 @@ TEST_F(WindowButtons, SettingsCheckBoxShowsItsWholeCaption)
     EXPECT_GE(onTop.width(), onTop.sizeHint().width());
     EXPECT_TRUE(settings.rect().contains(onTop.geometry()));
     EXPECT_FALSE(onTop.geometry().intersects(settings.cmdSave->geometry()));
-    // The caption painted on the screen, its text reaching into the right half of the box.
-    const QRect caption(onTop.mapToGlobal(QPoint(0, 0)), onTop.size());
+    // The caption painted on the screen, its text reaching into the right half of the box. The box's place on
+    // the screen is taken anew each time: the window manager may still be placing the dialog.
     EXPECT_TRUE(test::waitUntil([&] {
         QCoreApplication::processEvents();
+        const QRect caption(onTop.mapToGlobal(QPoint(0, 0)), onTop.size());
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, caption.x(), caption.y(), caption.width(),
                                                                           caption.height()).toImage();
         for (int x = shot.width() / 2; x < shot.width(); ++x)
