@@ -1,12 +1,14 @@
-// frmConfigShared: what the configuration dialogs share: the code-page check, list selection, error box.
+// frmConfigShared: what the configuration dialogs share: the code-page check, list selection, error box, saving a settings row.
 #include "desk/config/frmConfigShared.h"
 
 #include "desk/config/CodePageText.h"
 #include "desk/core/StartupErrors.h"
+#include "desk/core/frmSubtitle.h"
 #include "desk/core/modDeklaration.h"
 #include "platform/gui/InputBox.h"
 #include "platform/gui/MessageBox.h"
 
+#include <QDialog>
 #include <QListWidget>
 
 int SelectedRow(const QListWidget *list)
@@ -38,4 +40,19 @@ QString AskDatabaseText(QWidget *parent, const QString &prompt, const QString &t
         if (text.isEmpty() || TextsFitDatabase(parent, {text}))
             return text;
     }
+}
+
+void SaveSettingsAndClose(QDialog *dialog, const std::function<bool()> &save)
+{
+    try {
+        if (!save()) {
+            MessageBox::show(dialog, QString(), QStringLiteral("Settings not found in database!"));
+            return;
+        }
+    } catch (...) {
+        ReportDatabaseError(dialog);
+        return;
+    }
+    ShowSubtitle(QStringLiteral("Settings have been saved!"), 3, 28);
+    dialog->accept();
 }

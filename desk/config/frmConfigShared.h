@@ -1,10 +1,13 @@
-// frmConfigShared: what the configuration dialogs share: the code-page check, list selection, error box.
+// frmConfigShared: what the configuration dialogs share: the code-page check, list selection, error box, saving a settings row.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
+
+class QDialog;
 class QListWidget;
 class QWidget;
 
@@ -24,3 +27,8 @@ bool TextsFitDatabase(QWidget *parent, const QStringList &texts);
 // cancelled.
 QString AskDatabaseText(QWidget *parent, const QString &prompt, const QString &title, int maxLength,
                         const QString &defaultText = QString());
+
+// How both settings dialogs save: save() writes the row (false: there is
+// none); then the subtitle shows and the dialog closes. Without a row or on
+// a database error a box tells, and the dialog stays open.
+void SaveSettingsAndClose(QDialog *dialog, const std::function<bool()> &save);

@@ -3,7 +3,6 @@
 
 #include "desk/config/OtherSettings.h"
 #include "desk/config/frmConfigShared.h"
-#include "desk/config/frmSmtpSettings.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/Twips.h"
 #include "desk/core/modDeklaration.h"

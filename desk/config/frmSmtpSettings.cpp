@@ -6,7 +6,6 @@
 #include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/Twips.h"
-#include "desk/core/frmSubtitle.h"
 #include "desk/core/modDeklaration.h"
 #include "platform/gui/MessageBox.h"
 
@@ -149,19 +148,4 @@ void frmSmtpSettings::cmdSaveSettings_Click()
         return;
     }
     SaveSettingsAndClose(this, [&s] { return SaveSmtpSettings(dbConnection, s); });
-}
-
-void SaveSettingsAndClose(QDialog *dialog, const std::function<bool()> &save)
-{
-    try {
-        if (!save()) {
-            MessageBox::show(dialog, QString(), QStringLiteral("Settings not found in database!"));
-            return;
-        }
-    } catch (...) {
-        ReportDatabaseError(dialog);
-        return;
-    }
-    ShowSubtitle(QStringLiteral("Settings have been saved!"), 3, 28);
-    dialog->accept();
 }

@@ -3,18 +3,11 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-// How both settings dialogs save: save() writes the row (false: there is
-// none); then the subtitle shows and the dialog closes. Without a row or on
-// a database error a box tells, and the dialog stays open.
-void SaveSettingsAndClose(QDialog *dialog, const std::function<bool()> &save);
 
 class frmSmtpSettings : public QDialog {
     Q_OBJECT
