@@ -3,6 +3,7 @@
 
 #include "common/db/Connection.h"
 #include "common/db/Recordset.h"
+#include "common/db/Transaction.h"
 #include "desk/core/GlobalLog.h"
 
 namespace {
@@ -55,10 +56,23 @@ void DeleteLanguage(db::Connection &connection, int langID, const QString &listT
     WriteGlobalLog(QStringLiteral("deleted language ") + listText, LogNotice, QString(), QString());
 }
 
-void SaveLanguage(db::Connection &connection, int langID, const LanguageTexts &texts, const QString &listText)
+bool SaveLanguage(db::Connection &connection, int langID, const LanguageTexts &texts, const QString &listText)
 {
     connection.SelectDB(masterDatabase);
-    connection.Execute(QStringLiteral("update `languages` set LangShort=?, YouveBeen=?, TheCaller=? where LangID=?"),
-                       {texts.langShort, texts.youveBeen, texts.theCaller, langID});
+    {
+        // An update that matches its row but changes nothing counts no rows:
+        // whether the row is there is asked under a lock held to the commit.
+        db::Transaction transaction(connection);
+        db::Recordset rs;
+        rs.Open(QStringLiteral("select LangID from `languages` where LangID=? for update"), connection, {langID});
+        if (rs.Eof())
+            return false;
+        rs.Close();
+        connection.Execute(
+            QStringLiteral("update `languages` set LangShort=?, YouveBeen=?, TheCaller=? where LangID=?"),
+            {texts.langShort, texts.youveBeen, texts.theCaller, langID});
+        transaction.Commit();
+    }
     WriteGlobalLog(QStringLiteral("changed language settings for ") + listText, LogNotice, QString(), QString());
+    return true;
 }

@@ -36,5 +36,6 @@ LanguageTexts NewLanguageTexts(const QString &name);
 int AddLanguage(db::Connection &connection, const QString &name);
 // Deletes only the languages row (templates and lists of the LangID stay) and logs listText.
 void DeleteLanguage(db::Connection &connection, int langID, const QString &listText);
-// Writes the three texts and logs listText.
-void SaveLanguage(db::Connection &connection, int langID, const LanguageTexts &texts, const QString &listText);
+// Writes the three texts and logs listText; false when the row is gone, and
+// nothing is written or logged.
+bool SaveLanguage(db::Connection &connection, int langID, const LanguageTexts &texts, const QString &listText);

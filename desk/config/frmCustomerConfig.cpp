@@ -198,14 +198,16 @@ void frmCustomerConfig::cmdSave_Click()
                                  details.notes}))
         return;
     try {
-        if (SaveCustomer(dbConnection, selectedID(), details))
-            ShowSubtitle(QStringLiteral("saved settings"), 5, 28);
-        else
+        if (!SaveCustomer(dbConnection, selectedID(), details)) {
+            // The list follows the row: nothing saved, nothing renamed.
             MessageBox::show(this, boxTitle, QStringLiteral("Customer not found in database!"));
+            return;
+        }
     } catch (...) {
         ReportDatabaseError(this);
         return;
     }
+    ShowSubtitle(QStringLiteral("saved settings"), 5, 28);
     lstCustomers->item(row)->setText(txtCustomersName->text());
 }
 

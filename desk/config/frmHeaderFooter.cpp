@@ -9,6 +9,7 @@
 #include "desk/core/Twips.h"
 #include "desk/core/frmSubtitle.h"
 #include "desk/core/modDeklaration.h"
+#include "platform/gui/MessageBox.h"
 
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -84,6 +85,8 @@ void frmHeaderFooter::cmdMsgCommonSave_Click()
     try {
         if (SaveHeaderFooter(dbConnection, {header, footer}))
             ShowSubtitle(QStringLiteral("Settings have been saved!"), 3, 28);
+        else
+            MessageBox::show(this, QString(), QStringLiteral("Settings not found in database!"));
     } catch (...) {
         ReportDesignerError(this);
     }

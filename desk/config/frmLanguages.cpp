@@ -202,8 +202,12 @@ void frmLanguages::cmdSave_Click()
     if (!TextsFitDatabase(this, {txtLangShort->text(), txtYouveBeen->text(), txtTheCaller->text()}))
         return;
     try {
-        SaveLanguage(dbConnection, langIDs[row], {txtLangShort->text(), txtYouveBeen->text(), txtTheCaller->text()},
-                     lstLanguages->item(row)->text());
+        if (!SaveLanguage(dbConnection, langIDs[row],
+                {txtLangShort->text(), txtYouveBeen->text(), txtTheCaller->text()}, lstLanguages->item(row)->text())) {
+            MessageBox::show(this, QStringLiteral("Ardena II"),
+                QStringLiteral("Nothing has been saved! The data of this language is no longer in the database."));
+            return;
+        }
     } catch (...) {
         ReportDatabaseError(this);
         return;
