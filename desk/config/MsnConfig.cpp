@@ -4,6 +4,8 @@
 #include "common/db/Connection.h"
 #include "common/db/Recordset.h"
 
+#include <algorithm>
+
 namespace {
 
 QString field(const db::Recordset &rs, const char *name)
@@ -79,6 +81,13 @@ QString JoinGreetingMsg(bool sized, int size, const QString &text)
     if (!sized)
         return text;
     return QStringLiteral("$S") + QStringLiteral("%1").arg(size, 2, 10, QLatin1Char('0')) + text;
+}
+
+bool IsUsableNewMsn(QStringView msn)
+{
+    return std::none_of(msn.begin(), msn.end(), [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    });
 }
 
 QString MsnListEntry(const QString &companyName, const QString &msn)

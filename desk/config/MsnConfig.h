@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <optional>
@@ -63,6 +64,11 @@ struct GreetingEditor {
 GreetingEditor SplitGreetingMsg(const QString &greetingMsg);
 // "$S" and the size in two digits before the text when sized, else the text.
 QString JoinGreetingMsg(bool sized, int size, const QString &text);
+
+// Whether a new MSN may be created with this text: the desk's command line is
+// split at blanks, so an MSN holding a blank or a control character could
+// never be passed to it whole.
+bool IsUsableNewMsn(QStringView msn);
 
 // The list entry of an MSN: company name, a blank, the MSN in brackets.
 QString MsnListEntry(const QString &companyName, const QString &msn);

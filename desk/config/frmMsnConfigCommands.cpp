@@ -54,6 +54,10 @@ void frmMsnConfig::cmdConfigNew_Click()
     const QString msn = AskDatabaseText(this, QStringLiteral("Please enter new MSN..."), QString(), MsnWidth);
     if (msn.isEmpty())
         return;
+    if (!IsUsableNewMsn(msn)) {
+        MessageBox::show(this, QString(), QStringLiteral("The MSN must not contain blanks or control characters."));
+        return;
+    }
     if (MsnExists(dbConnection, msn)) {
         MessageBox::show(this, QString(), QStringLiteral("The MSN does already exist."));
         return;

@@ -62,7 +62,25 @@ TEST_F(MsnConfigCommands, CreateRefusesKnownMsnsAndEmptyAnswers)
     EXPECT_EQ(MessageBox::shown().size(), 1u);
     EXPECT_EQ(form->lstConfigmsn->count(), 5);
     EXPECT_EQ(scalar("select count(*) from ardena_master.msn"), "5");
+}
 
+// The desk's command line splits at blanks: such an MSN could never reach it whole.
+TEST_F(MsnConfigCommands, CreateRefusesBlanksAndControlCharacters)
+{
+    open();
+    for (const char *msn : {"07' or 1=1#x", "0309\t999", "0309\x01", "0309\x7f", " 0309"}) {
+        MessageBox::clear();
+        InputBox::script({QString::fromUtf8(msn)});
+        form->cmdConfigNew_Click();
+        EXPECT_EQ(lastBoxText(), "The MSN must not contain blanks or control characters.") << msn;
+        EXPECT_EQ(MessageBox::shown().back().buttons, MessageBox::Buttons::Ok) << msn;
+    }
+    EXPECT_EQ(form->lstConfigmsn->count(), 5);
+    EXPECT_EQ(scalar("select count(*) from ardena_master.msn"), "5");
+
+    InputBox::script({"0309999"});
+    form->cmdConfigNew_Click();
+    EXPECT_EQ(count("ardena_master.msn", "0309999"), 1);
 }
 
 // Only the msn table decides; a data row left behind is used again, never doubled.
