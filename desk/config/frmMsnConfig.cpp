@@ -6,6 +6,8 @@
 #include "desk/core/Twips.h"
 #include "desk/core/frmArdena.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -76,7 +78,6 @@ frmMsnConfig::frmMsnConfig(QWidget *owner)
     const int widths[] = {2400, 4200, 3600, 5400};
     for (int c = 0; c < 4; ++c) {
         auto *column = new QWidget;
-        column->setFixedWidth(Px(widths[c]));
         auto *layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);
         columns->addWidget(column);
@@ -85,6 +86,12 @@ frmMsnConfig::frmMsnConfig(QWidget *owner)
     buildColumnTexts(columns->itemAt(1)->widget());
     buildColumnDefaults(columns->itemAt(2)->widget());
     buildColumnButtons(columns->itemAt(3)->widget());
+    // A column is as wide as its design, or wider where this desktop's font
+    // needs it to show every caption whole.
+    for (int c = 0; c < 4; ++c) {
+        QWidget *column = columns->itemAt(c)->widget();
+        column->setFixedWidth(std::max(Px(widths[c]), column->minimumSizeHint().width()));
+    }
     setFixedSize(sizeHint().expandedTo(QSize(Px(16200), Px(7095))));
     if (owner)
         move(owner->geometry().center() - rect().center());

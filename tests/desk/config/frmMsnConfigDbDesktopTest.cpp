@@ -1,0 +1,75 @@
+// The MSN configuration on a real desktop (Xvfb with openbox): every caption shows whole at this desktop's font.
+#include "tests/desk/config/MsnConfigFixture.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
+
+namespace {
+
+class MsnConfigOnDesktop : public MsnConfigWindow {};
+
+// The part of the widget that its ancestors up to the window leave visible.
+QRect visibleInWindow(const QWidget *w)
+{
+    QRect visible(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    for (const QWidget *p = w->parentWidget(); p && !w->isWindow(); p = p->parentWidget()) {
+        visible &= QRect(p->mapTo(w->window(), QPoint(0, 0)), p->size());
+        if (p->isWindow())
+            break;
+    }
+    return visible;
+}
+
+TEST_F(MsnConfigOnDesktop, EveryCaptionShowsWhole)
+{
+    window->show();
+    frmMsnConfig &w = open();
+    w.show();
+    QDeadlineTimer deadline(30000);
+    while (!(w.windowHandle() && w.windowHandle()->isExposed() && w.frameGeometry() != w.geometry())) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the window was never framed";
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("msn-configuration.png"));
+
+    int checked = 0;
+    for (QWidget *c : w.findChildren<QWidget *>()) {
+        if (!c->isVisible())
+            continue;
+        QString caption;
+        int needed = 0;
+        if (auto *button = qobject_cast<QPushButton *>(c)) {
+            // The style gives push buttons a minimum width the text does not need.
+            caption = button->text();
+            needed = button->fontMetrics().horizontalAdvance(caption) + 4;
+        } else if (auto *box = qobject_cast<QAbstractButton *>(c)) {
+            caption = box->text();
+            needed = box->sizeHint().width();
+        } else if (auto *label = qobject_cast<QLabel *>(c); label && !label->wordWrap()) {
+            caption = label->text();
+            needed = label->sizeHint().width();
+        } else if (auto *frame = qobject_cast<QGroupBox *>(c)) {
+            caption = frame->title();
+            needed = frame->fontMetrics().horizontalAdvance(caption);
+        }
+        if (caption.isEmpty())
+            continue;
+        ++checked;
+        const std::string name = (c->objectName() + QStringLiteral(" \"") + caption + '"').toStdString();
+        EXPECT_GE(c->width(), needed) << name;
+        // Not cut by its column or the window either.
+        EXPECT_GE(visibleInWindow(c).width(), std::min(c->width(), needed))
+            << name << " at " << c->mapTo(&w, QPoint(0, 0)).x() << "+" << c->width() << " in " << w.width();
+    }
+    EXPECT_GT(checked, 20);
+}
+
+} // namespace
