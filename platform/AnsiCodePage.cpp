@@ -47,3 +47,11 @@ QByteArray ToAnsi(QStringView text)
         *out++ = UnicodeToAnsi(unit.unicode());
     return bytes;
 }
+
+bool IsAnsiText(QStringView text)
+{
+    for (QChar unit : text)
+        if (UnicodeToAnsi(unit.unicode()) == '?' && unit != u'?')
+            return false;
+    return true;
+}

@@ -15,3 +15,6 @@ char UnicodeToAnsi(char16_t unit);
 
 QString FromAnsi(QByteArrayView bytes);
 QByteArray ToAnsi(QStringView text);
+// True when every character has its own byte in the code page, so that
+// ToAnsi writes no "?" in place of one.
+bool IsAnsiText(QStringView text);
