@@ -3,10 +3,13 @@
 
 namespace mail {
 
-static void appendLabel(QByteArray &out, const QByteArray &label)
+static bool appendLabel(QByteArray &out, const QByteArray &label)
 {
+    if (label.size() > 63)
+        return false;   // the length byte's top bits would make it a pointer
     out.append(char(label.size()));
     out.append(label);
+    return true;
 }
 
 QByteArray EncodeQName(const QString &domain)
@@ -15,14 +18,16 @@ QByteArray EncodeQName(const QString &domain)
     QByteArray label;
     for (QChar c : domain) {
         if (c == u'.') {
-            appendLabel(out, label);
+            if (!appendLabel(out, label))
+                return {};
             label.clear();
+        } else if (c.unicode() < 0x80) {
+            label.append(char(c.unicode()));
         } else {
-            label.append(c.unicode() < 256 ? char(c.unicode()) : '?');
+            return {};
         }
     }
-    appendLabel(out, label);
-    return out;
+    return appendLabel(out, label) ? out : QByteArray();
 }
 
 QByteArray buildMxQuery(std::uint16_t id, const QString &domain)

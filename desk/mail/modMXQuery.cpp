@@ -3,6 +3,7 @@
 
 #include "desk/mail/DnsQuery.h"
 #include "desk/mail/DnsSettings.h"
+#include "desk/mail/MailAddress.h"
 #include "desk/mail/MailError.h"
 
 #include <QDeadlineTimer>
@@ -121,8 +122,11 @@ QString LookupMX(const QString &domainIn)
         LoadDnsSettings();
     if (g_state.DnsServerCount == 0)
         raise("No DNS entries found, MX Query cannot contine.");
-    const QString domain = domainIn.isEmpty() ? g_state.LocalDomain : domainIn;
-    if (domain.size() <= 4)
+    const QString typed = domainIn.isEmpty() ? g_state.LocalDomain : domainIn;
+    // The query carries ASCII labels of up to 63 characters: an international
+    // name is asked for in its IDNA form, one that cannot be is refused here.
+    const QString domain = AceDomain(typed);
+    if (typed.size() <= 4 || domain.isEmpty())
         raise("No Valid Domain Specified");
     g_state.QueryDomain = domain;
 

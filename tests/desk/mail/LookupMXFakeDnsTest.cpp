@@ -88,18 +88,29 @@ TEST_F(LookupMXFake, SilenceEndsAfterFiveSeconds)
     EXPECT_LT(t.elapsed(), 7000);
 }
 
-TEST_F(LookupMXFake, ShortDomainRefusedWithoutDatagram)
+TEST_F(LookupMXFake, UnsendableDomainRefusedWithoutDatagram)
 {
     QStringList asked;
     serve([&](const QByteArray &q) {
         asked << questionName(q);
         return QList<FakeDnsServer::Reply>{{FakeDnsServer::mxAnswer(q, {{"mx.x.test", 1}})}};
     });
-    EXPECT_EQ(raised("a.te"), "No Valid Domain Specified");
+    // Too short, or a label the query's length byte cannot hold: refused at once.
+    QElapsedTimer t;
+    t.start();
+    for (const QString &domain : {QString("a.te"), QString(64, u'a') + ".test", QString(200, u'b') + ".test",
+                                  QString::fromUtf8("ü") + QString(70, u'x') + ".de"}) {
+        SCOPED_TRACE(domain.toStdString());
+        EXPECT_EQ(raised(domain), "No Valid Domain Specified");
+    }
+    EXPECT_LT(t.elapsed(), 2000);
     EXPECT_EQ(fake->queries(), 0);
     EXPECT_EQ(modMXQuery::LookupMX("ab.te"), "mx.x.test");
     EXPECT_EQ(modMXQuery::LookupMX(""), "mx.x.test");   // the computer's own domain
-    EXPECT_EQ(asked, (QStringList{"ab.te", "corp.example.test"}));
+    EXPECT_EQ(modMXQuery::LookupMX(QString(63, u'c') + ".test"), "mx.x.test");
+    // An international name is asked for in its IDNA form.
+    EXPECT_EQ(modMXQuery::LookupMX(QString::fromUtf8("müller.de")), "mx.x.test");
+    EXPECT_EQ(asked, (QStringList{"ab.te", "corp.example.test", QString(63, u'c') + ".test", "xn--mller-kva.de"}));
 }
 
 TEST_F(LookupMXFake, NoServerRaises)

@@ -13,6 +13,10 @@ TEST(DnsQuery, LabelsAndEmptyLabels)
     EXPECT_EQ(EncodeQName("mail.example.test"), QByteArray("\x04mail\x07" "example\x04test"));
     EXPECT_EQ(EncodeQName("a..b."), QByteArray("\x01" "a\x00\x01" "b\x00", 6));
     EXPECT_EQ(EncodeQName(".x"), QByteArray("\x00\x01x", 3));
+    // Nothing the length byte or the wire cannot carry.
+    EXPECT_EQ(EncodeQName(QString(63, u'a')).size(), 64);
+    EXPECT_EQ(EncodeQName(QString(64, u'a') + ".test"), QByteArray());
+    EXPECT_EQ(EncodeQName(QString::fromUtf8("ł.pl")), QByteArray());
 }
 
 TEST(DnsQuery, MessageLayout)

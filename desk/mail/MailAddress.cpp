@@ -1,0 +1,49 @@
+// Addresses and domains as they go on the wire: IDNA domains, and whether a local part needs SMTPUTF8.
+#include "desk/mail/MailAddress.h"
+
+#include <QUrl>
+
+#include <algorithm>
+
+namespace mail {
+
+namespace {
+
+bool IsAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
+
+QString AceDomain(const QString &domain)
+{
+    if (IsAscii(domain)) {
+        // Left as typed (case and all); only a label the query cannot carry is refused.
+        for (const QStringView label : QStringView(domain).split(u'.'))
+            if (label.size() > kMaxDnsLabel)
+                return {};
+        return domain;
+    }
+    return QUrl::toAce(domain);   // empty for an overlong or empty label
+}
+
+QString WireAddress(const QString &address)
+{
+    const qsizetype at = address.lastIndexOf(u'@');
+    if (at < 0)
+        return address;
+    const QString domain = address.mid(at + 1);
+    if (IsAscii(domain))
+        return address;   // what the server makes of it is the server's to say
+    const QString ace = QUrl::toAce(domain);
+    return ace.isEmpty() ? QString() : address.left(at + 1) + ace;
+}
+
+bool NeedsSmtpUtf8(const QString &address)
+{
+    const qsizetype at = address.lastIndexOf(u'@');
+    return !IsAscii(QStringView(address).left(at < 0 ? address.size() : at));
+}
+
+} // namespace mail
