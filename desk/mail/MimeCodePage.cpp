@@ -1,7 +1,8 @@
-// Text to bytes and back: the system code page (Windows-1252) and the charsets of mail text.
+// The charset each mail text goes out in, and its bytes under it.
 #include "desk/mail/MimeCodePage.h"
 
-#include <QHash>
+#include "platform/AnsiCodePage.h"
+
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -9,33 +10,6 @@
 namespace mime {
 
 namespace {
-
-constexpr const char *kAnsiName = "windows-1252";
-
-// Byte for each character of the code page, built once from the decoder so
-// that the table cannot disagree with FromAnsi.
-const QHash<char16_t, char> &AnsiTable()
-{
-    static const QHash<char16_t, char> table = [] {
-        QHash<char16_t, char> t;
-        QByteArray all(256, '\0');
-        for (int i = 0; i < 256; ++i)
-            all[i] = char(i);
-        const QString chars = FromAnsi(all);
-        for (int i = 0; i < chars.size() && i < 256; ++i)
-            t.insert(chars[i].unicode(), char(i));
-        return t;
-    }();
-    return table;
-}
-
-// Bytes 0x80-0x9F that Windows-1252 leaves undefined: mail readers cannot
-// decode them under that label.
-bool Undefined1252Byte(char b)
-{
-    const auto u = static_cast<unsigned char>(b);
-    return u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D;
-}
 
 bool IsC1(char16_t c) { return c >= 0x80 && c <= 0x9F; }
 
@@ -49,15 +23,12 @@ bool FitsLatin1(QStringView text)
 
 bool Fits1252(QStringView text)
 {
-    const auto &table = AnsiTable();
-    for (const QChar c : text) {
-        if (c.isSurrogate() || IsC1(c.unicode()))
+    // C1 controls, and the five bytes the code page leaves empty with them:
+    // readers cannot decode those under the windows-1252 label.
+    for (const QChar c : text)
+        if (IsC1(c.unicode()))
             return false;
-        const auto it = table.constFind(c.unicode());
-        if (it == table.constEnd() || Undefined1252Byte(*it))
-            return false;
-    }
-    return true;
+    return IsAnsiText(text);
 }
 
 // Names of ISO-8859-1 and of Windows-1252, which mail readers take for the same.
@@ -69,7 +40,7 @@ bool NamesLatin1(const QString &name)
 
 bool Names1252(const QString &name)
 {
-    return name.compare(QLatin1String(kAnsiName), Qt::CaseInsensitive) == 0
+    return name.compare(QLatin1String("windows-1252"), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String("cp1252"), Qt::CaseInsensitive) == 0;
 }
 
@@ -89,27 +60,6 @@ bool Holds(const QString &name, QStringView text, QByteArray *bytes)
 }
 
 } // namespace
-
-QByteArray ToAnsi(const QString &text)
-{
-    const auto &table = AnsiTable();
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i; // one character, one "?"
-        const auto it = table.constFind(c.unicode());
-        out.append(it != table.constEnd() && !c.isSurrogate() ? *it : '?');
-    }
-    return out;
-}
-
-QString FromAnsi(const QByteArray &bytes)
-{
-    QStringDecoder decoder(kAnsiName);
-    return decoder(bytes);
-}
 
 MailCharset MailCharset::ForText(QStringView text, const QString &charSet)
 {
@@ -138,7 +88,7 @@ QByteArray MailCharset::encode(QStringView text) const
     case Kind::Latin1:
         return text.toLatin1();
     case Kind::Windows1252:
-        return ToAnsi(text.toString());
+        return ToAnsi(text);
     case Kind::Utf8:
         return text.toUtf8();
     case Kind::Named:

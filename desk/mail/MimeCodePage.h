@@ -1,4 +1,4 @@
-// Text to bytes and back: the system code page (Windows-1252) and the charsets of mail text.
+// The charset each mail text goes out in, and its bytes under it.
 #pragma once
 
 #include <QByteArray>
@@ -7,11 +7,6 @@
 #include <QStringView>
 
 namespace mime {
-
-// Windows-1252, the code page of header words and of every single-byte text
-// of the mail class. A character the code page lacks becomes "?".
-QByteArray ToAnsi(const QString &text);
-QString FromAnsi(const QByteArray &bytes);
 
 // The charset one text goes out in, chosen so that its label names what its
 // bytes really are and no character is lost:

@@ -1,7 +1,7 @@
 // Base64 and uuencode encoders and the Base64 decoder of the mail class.
 #include "desk/mail/MimeEncoders.h"
 
-#include "desk/mail/MimeCodePage.h"
+#include "platform/AnsiCodePage.h"
 
 namespace mime {
 

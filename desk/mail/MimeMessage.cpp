@@ -4,6 +4,7 @@
 #include "desk/mail/ContentType.h"
 #include "desk/mail/MimeBody.h"
 #include "desk/mail/MimeCodePage.h"
+#include "platform/AnsiCodePage.h"
 #include "desk/mail/MimeHeader.h"
 
 #include <QFileInfo>

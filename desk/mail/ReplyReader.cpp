@@ -1,7 +1,7 @@
 // Line assembly of SMTP and POP3 replies, whatever pieces the bytes arrive in.
 #include "desk/mail/ReplyReader.h"
 
-#include "desk/mail/MimeCodePage.h"
+#include "platform/AnsiCodePage.h"
 
 namespace mail {
 
@@ -24,7 +24,7 @@ QStringList ReplyReader::feed(const QByteArray &bytes)
     m_pending += bytes;
     qsizetype at;
     while ((at = m_pending.indexOf("\r\n")) >= 0) {
-        const QString line = mime::FromAnsi(m_pending.left(at));
+        const QString line = FromAnsi(m_pending.left(at));
         m_pending.remove(0, at + 2);
         if (m_mode == Mode::Pop3) {
             replies << line;

@@ -5,6 +5,7 @@
 #include "desk/mail/DotStuffer.h"
 #include "desk/mail/MailSocket.h"
 #include "desk/mail/MimeCodePage.h"
+#include "platform/AnsiCodePage.h"
 #include "desk/mail/MimeEncoders.h"
 #include "desk/mail/MimeMessage.h"
 #include "desk/mail/modMXQuery.h"
@@ -355,7 +356,7 @@ bool clsSendMail::queueThrottle()
     return true;
 }
 
-bool clsSendMail::sendCommand(const QString &text) { return sendRaw(mime::ToAnsi(text) + kCrLf); }
+bool clsSendMail::sendCommand(const QString &text) { return sendRaw(ToAnsi(text) + kCrLf); }
 
 bool clsSendMail::sendRaw(const QByteArray &bytes)
 {
@@ -498,10 +499,10 @@ void clsSendMail::answerAuthPrompt()
     // empty value is an empty line. A further prompt cancels the login.
     switch (++AuthPrompts) {
     case 1:
-        sendRaw(mime::EncodeBase64Line(mime::ToAnsi(m_Username)) + kCrLf);
+        sendRaw(mime::EncodeBase64Line(ToAnsi(m_Username)) + kCrLf);
         break;
     case 2:
-        sendRaw(mime::EncodeBase64Line(mime::ToAnsi(m_Password)) + kCrLf);
+        sendRaw(mime::EncodeBase64Line(ToAnsi(m_Password)) + kCrLf);
         break;
     default:
         sendRaw(QByteArrayLiteral("*\r\n"));

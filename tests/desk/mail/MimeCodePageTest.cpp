@@ -1,23 +1,9 @@
-// Windows-1252 and the body's CharSet.
+// The charset of each mail text.
 #include "desk/mail/MimeCodePage.h"
 
 #include <gtest/gtest.h>
 
 using namespace mime;
-
-TEST(MimeCodePage, AnsiIsWindows1252WithQuestionMarkForTheRest)
-{
-    EXPECT_EQ(ToAnsi(QString::fromUtf8("aä€„ÿ")), QByteArray("a\xe4\x80\x84\xff"));
-    EXPECT_EQ(ToAnsi(QString::fromUtf8("Łx")), QByteArray("?x"));
-    // One character outside the plane, one "?".
-    EXPECT_EQ(ToAnsi(QString::fromUtf8("a😀b")), QByteArray("a?b"));
-    EXPECT_EQ(ToAnsi(QString(QChar(0x1A))), QByteArray("\x1a"));
-    EXPECT_EQ(FromAnsi("a\xe4\x80\x84\xff"), QString::fromUtf8("aä€„ÿ"));
-    QByteArray all;
-    for (int i = 0; i < 256; ++i)
-        all.append(char(i));
-    EXPECT_EQ(ToAnsi(FromAnsi(all)), all);
-}
 
 TEST(MimeCodePage, TextGoesOutUnderTheLabelOfItsBytes)
 {
