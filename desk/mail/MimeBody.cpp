@@ -1,6 +1,8 @@
 // The message body: line preparation and the rewriting of HTML image references.
 #include "desk/mail/MimeBody.h"
 
+#include "desk/mail/MimeHeader.h"
+
 #include <QStringList>
 
 namespace mime {
@@ -94,10 +96,11 @@ qsizetype RewriteAt(QString &body, qsizetype pos, MimeAttachment &attachment, bo
         return pos + name.size();
     const qsizetype quote = FindQuote(body, eq);
     const qsizetype cut = quote >= 0 && quote < pos ? quote : eq;
-    body = body.left(cut + 1) + QLatin1String("cid:") + name + body.mid(pos + name.size());
+    const QString token = AsciiNameToken(name);   // the attachment's Content-ID
+    body = body.left(cut + 1) + QLatin1String("cid:") + token + body.mid(pos + name.size());
     attachment.embedded = true;
     rewritten = true;
-    return cut + 4 + name.size(); // the last character of the inserted name
+    return cut + 4 + token.size(); // the last character of the inserted name
 }
 
 } // namespace

@@ -47,6 +47,14 @@ bool IsAttributeChar(char c)
 
 constexpr qsizetype kParameterPieceChars = 60;
 
+// Characters a Content-ID, its "cid:" URL, an HTML attribute and a uuencode
+// "begin" line all carry unchanged.
+bool IsNameTokenChar(char16_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+           || (c != 0 && c < 0x80 && std::strchr("!$&'*+-.=@^_`{|}~", char(c)) != nullptr);
+}
+
 } // namespace
 
 QString QuotedString(const QString &text)
@@ -82,11 +90,8 @@ QString EncodeHeaderText(const QString &text, bool quote, const QString &charSet
             const QString label = charset.isLatin1() ? QStringLiteral("ISO-8859-1") : charset.label();
             const QByteArray bytes = charset.encode(piece);
             const QString prefix = QLatin1String("=?") + label + QLatin1String("?B?");
-            // At most 75 characters a word (4 Base64 characters per 3 bytes),
-            // except in a display name: Python's parser, for one, puts a blank
-            // between adjacent words of a name, so a name of up to 42
-            // characters stays one word whatever its bytes.
-            if (!quote && count > 1 && bytes.size() > (kMaxEncodedWord - prefix.size() - 2) / 4 * 3) {
+            // At most 75 characters a word (4 Base64 characters per 3 bytes).
+            if (count > 1 && bytes.size() > (kMaxEncodedWord - prefix.size() - 2) / 4 * 3) {
                 count -= clean[at + count - 1].isLowSurrogate() && count > 2 ? 2 : 1;
                 continue;
             }
@@ -144,6 +149,23 @@ QString FileNameParameter(const QString &attribute, const QString &name, const Q
     for (qsizetype i = 0; i < pieces.size(); ++i)
         parts << attribute + QLatin1Char('*') + QString::number(i) + QLatin1String("*=") + pieces[i];
     return parts.join(QLatin1String(";\r\n\t"));
+}
+
+QString AsciiNameToken(const QString &name)
+{
+    QString token;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (IsNameTokenChar(name[i].unicode())) {
+            token += name[i];
+            continue;
+        }
+        const bool pair = name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate();
+        for (const char b : QStringView(name).mid(i, pair ? 2 : 1).toUtf8())
+            token += QStringLiteral("=%1").arg(uint(uchar(b)), 2, 16, QLatin1Char('0')).toUpper();
+        if (pair)
+            ++i;
+    }
+    return token;
 }
 
 QString MakeTimeZoneText(const QDateTime &when)

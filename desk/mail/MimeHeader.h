@@ -17,9 +17,10 @@ QString QuotedString(const QString &text);
 
 // The text itself (in double quotes when `quote`) when it is plain ASCII and
 // fits a header line; otherwise encoded words "=?charset?B?...?=" of at most
-// 42 characters each, joined by CR LF + TAB and never quoted; unquoted text
-// also keeps each word within 75 characters. Each word is labelled as MailCharset::ForText chooses for its own
-// characters under `charSet`; ISO-8859-1 words keep that name in capitals.
+// 42 characters and 75 bytes each, split between characters, joined by
+// CR LF + TAB and never quoted. Each word is labelled as MailCharset::ForText
+// chooses for its own characters under `charSet`; ISO-8859-1 words keep that
+// name in capitals.
 QString EncodeHeaderText(const QString &text, bool quote, const QString &charSet = QStringLiteral("ISO-8859-1"));
 
 // name part + " <" + address + ">": the name encoded and quoted when it is not
@@ -40,6 +41,12 @@ QString EncodedWordParameter(const QString &name, const QString &charSet);
 // attribute="name"; otherwise attribute*=charset''%XX..., in continuations
 // (attribute*0*=, attribute*1*= ...) joined by ";" CR LF TAB when it is long.
 QString FileNameParameter(const QString &attribute, const QString &name, const QString &charSet);
+
+// An attachment name as an ASCII token without blanks, for the Content-ID
+// with its "cid:" reference and for the uuencode "begin" line: a name that is
+// one already stays as it is ("logo.gif"); every other character goes out as
+// "=" and two hex digits per UTF-8 byte ("Preis=C3=BC.gif").
+QString AsciiNameToken(const QString &name);
 
 // Date, boundary and offset read `when` in its own time zone: the clock's
 // local time for QDateTime::currentDateTime().

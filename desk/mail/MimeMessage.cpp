@@ -108,7 +108,7 @@ private:
             const QString name = CleanHeaderValue(attachment.name);
             sink_.status((attachment.embedded ? QLatin1String("Sending Embedded File, ") : QLatin1String("Sending Attachment, "))
                          + name + QLatin1String("..."));
-            if (!(in_.encodeType != 0 ? uuAttachment(attachment, name) : base64Attachment(attachment, name)))
+            if (!(in_.encodeType != 0 ? uuAttachment(attachment) : base64Attachment(attachment, name)))
                 return false;
             if (!sink_.attachmentSent())
                 return false;
@@ -116,10 +116,11 @@ private:
         return true;
     }
 
-    bool uuAttachment(const MimeAttachment &attachment, const QString &name)
+    bool uuAttachment(const MimeAttachment &attachment)
     {
-        return line(QLatin1String("begin 600 ") + name) && SendFile(attachment.path, FileEncoding::UU, sink_)
-               && line(QStringLiteral("end"));
+        // The zero-length line "`" ends the data; decoders stop short without it.
+        return line(QLatin1String("begin 600 ") + AsciiNameToken(attachment.name)) && SendFile(attachment.path, FileEncoding::UU, sink_)
+               && line(QStringLiteral("`")) && line(QStringLiteral("end"));
     }
 
     bool base64Attachment(const MimeAttachment &attachment, const QString &name)
@@ -131,7 +132,7 @@ private:
                && line(QStringLiteral("Content-Transfer-Encoding: base64"))
                && line(QStringLiteral("Content-Disposition: attachment;"))
                && line(QLatin1Char('\t') + FileNameParameter(QStringLiteral("filename"), name, in_.charSet))
-               && (!(attachment.embedded && in_.multipartRelated) || line(QLatin1String("Content-ID: <") + name + QLatin1Char('>')))
+               && (!(attachment.embedded && in_.multipartRelated) || line(QLatin1String("Content-ID: <") + AsciiNameToken(attachment.name) + QLatin1Char('>')))
                && line(QString()) && SendFile(attachment.path, FileEncoding::Base64, sink_) && send("\r\n");
     }
 

@@ -69,14 +69,16 @@ TEST(MimeHeader, EncodedWordsUnderEachCharSet)
     }
 }
 
-// Readers join adjacent words: each must be whole characters and at most 75 long.
+// Readers join adjacent words: each must be whole characters and at most 75
+// long, in a subject and in a display name alike.
 TEST(MimeHeader, EncodedWordsStayShortAndWhole)
 {
     const QString emoji = QString::fromUtf8("😀").repeated(30);
     const QString polish = QString::fromUtf8("Zażółć gęślą jaźń. ").repeated(5);
     const QString ascii = QString(950, QLatin1Char('a'));
-    for (const QString &text : {emoji, polish, ascii}) {
-        const QString encoded = EncodeHeaderText(text, false, QStringLiteral("UTF-8"));
+    const QString name = QStringLiteral("x") + emoji;
+    for (const auto &[text, quote] : {std::pair{emoji, false}, {polish, false}, {ascii, false}, {name, true}, {polish, true}}) {
+        const QString encoded = EncodeHeaderText(text, quote, QStringLiteral("UTF-8"));
         QString decoded;
         for (const QString &word : encoded.split(QStringLiteral("\r\n\t"))) {
             SCOPED_TRACE(word.toStdString());

@@ -26,10 +26,15 @@ namespace {
 const char *const kReader = R"py(
 import base64, email, json, sys
 from email import policy
-msg = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=policy.default)
+from email.header import decode_header, make_header
+from email.utils import getaddresses
+data = open(sys.argv[1], 'rb').read()
+msg = email.message_from_bytes(data, policy=policy.default)
+raw = email.message_from_bytes(data)
+# Display names as RFC 2047 reads them: the blanks between adjacent encoded
+# words are dropped (the default policy's address parser keeps one there).
 def addresses(name):
-    h = msg[name]
-    return [[a.display_name, a.addr_spec] for a in h.addresses] if h is not None else []
+    return [[str(make_header(decode_header(n))), a] for n, a in getaddresses(raw.get_all(name, []))]
 defects = [type(d).__name__ for d in msg.defects]
 parts = []
 for part in msg.walk():

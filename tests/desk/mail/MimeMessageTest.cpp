@@ -273,7 +273,11 @@ TEST_F(MimeMessageTest, UUEncodedMessage)
     EXPECT_EQ(lines[begin + 2].size(), 5);
     EXPECT_TRUE(lines[begin + 2].startsWith('!'));
     EXPECT_TRUE(lines[begin + 2].endsWith("=="));
-    EXPECT_EQ(lines.mid(begin + 3), (QByteArrayList{"end", ""}));
+    EXPECT_EQ(lines.mid(begin + 3), (QByteArrayList{"`", "end", ""}));   // the zero-length line ends the data
+
+    // A name outside ASCII goes out in a form that survives any decoder.
+    in.attachments = {{File(QStringLiteral("data.bin"), Bytes(1)), QString::fromUtf8("Preisübersicht Łódź.gif"), false}};
+    EXPECT_TRUE(Lines(ComposeMimeMessage(in)).contains("begin 600 Preis=C3=BCbersicht=20=C5=81=C3=B3d=C5=BA.gif"));
 }
 
 TEST_F(MimeMessageTest, UnreadableAttachmentFailsOnceAndStops)
