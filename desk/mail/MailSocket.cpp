@@ -28,7 +28,10 @@ void MailSocket::Connect()
                  readAvailable();
                  record(Event::make(Event::Error, {}, number, 0, text));
              },
-             [this](qint64 n) { record(Event::make(Event::Progress, {}, n, m_socket->bytesToWrite())); }},
+             [this](qint64 n) { record(Event::make(Event::Progress, {}, n, m_socket->bytesToWrite())); },
+             [this](bool verified, const QString &detail) {
+                 record(Event::make(Event::Encrypted, {}, verified, 0, detail));
+             }},
             why);
         if (!m_socket) {
             record(Event::make(Event::Error, {}, 10050, 0, why));
@@ -53,6 +56,12 @@ bool MailSocket::SendData(const QByteArray &bytes)
         return false;
     // The connection may be gone before its close event has been delivered.
     return m_socket->write(bytes) == bytes.size();
+}
+
+void MailSocket::startTls(const QString &peerName)
+{
+    if (m_state == Connected && m_socket)
+        m_socket->startClientEncryption(peerName);
 }
 
 QString MailSocket::localAddress() const { return m_socket ? m_socket->localAddress() : QString(); }
@@ -112,6 +121,10 @@ void MailSocket::deliver(const Event &e)
     case Event::Progress:
         if (m_handlers.sendProgress)
             m_handlers.sendProgress(e.a, e.b);
+        break;
+    case Event::Encrypted:
+        if (m_handlers.encrypted)
+            m_handlers.encrypted(e.a != 0, e.text);
         break;
     }
 }

@@ -29,6 +29,7 @@ public:
         std::function<void(const QByteArray &)> dataArrival;
         std::function<void(int number, const QString &description)> error;
         std::function<void(qint64 sent, qint64 remaining)> sendProgress;
+        std::function<void(bool verified, const QString &detail)> encrypted;
     };
 
     explicit MailSocket(QObject *parent = nullptr);
@@ -44,6 +45,8 @@ public:
     // False when the connection is not open or the bytes cannot be queued.
     bool SendData(const QByteArray &bytes);
     QString localAddress() const;
+    // TLS on the open connection; the encrypted handler or an error follows.
+    void startTls(const QString &peerName);
 
     // Runs pending events and waits at most ms for the next socket event;
     // returns as soon as one has been delivered.
@@ -51,7 +54,7 @@ public:
 
 private:
     struct Event {
-        enum Kind { Connected, Closed, Data, Error, Progress } kind;
+        enum Kind { Connected, Closed, Data, Error, Progress, Encrypted } kind;
         QByteArray data;
         qint64 a = 0, b = 0;
         QString text;

@@ -21,6 +21,9 @@ public:
         // A failure other than the peer's close, as a Windows Sockets number and text.
         std::function<void(int number, const QString &text)> error;
         std::function<void(qint64 written)> bytesWritten;
+        // TLS is up; verified: the certificate chain and name were checked,
+        // else detail says why not (the connection is used all the same).
+        std::function<void(bool verified, const QString &detail)> encrypted;
     };
 
     virtual ~MailTransport() = default;
@@ -33,6 +36,9 @@ public:
     virtual QByteArray readAll() = 0;
     virtual qint64 bytesToWrite() const = 0;
     virtual QString localAddress() const = 0;
+    // Starts TLS on the open connection (after STARTTLS or STLS), checking
+    // the certificate against peerName; a failed handshake is an error event.
+    virtual void startClientEncryption(const QString &peerName) = 0;
 };
 
 // The module's entry: a new transport reporting to events.

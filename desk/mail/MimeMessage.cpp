@@ -46,6 +46,9 @@ private:
     }
 
     bool line(const QString &text) { return send(ToAnsi(text + kCrLf)); }
+    // Names are ASCII by now (encoded words), domains in IDNA form: only a
+    // local part sent with SMTPUTF8 is left outside ASCII, and goes as UTF-8.
+    bool addressLine(const QString &text) { return send((text + kCrLf).toUtf8()); }
 
     bool header()
     {
@@ -53,12 +56,12 @@ private:
         const QString cc = AddressListValue(in_.ccList, in_.ccNames, in_.charSet);
         const QString timeZone = in_.timeZoneText.isEmpty() ? MakeTimeZoneText(when_) : in_.timeZoneText;
         return line(QLatin1String("Message-ID: <") + MakeMessageID(when_, host) + QLatin1Char('>'))
-               && line(QLatin1String("From: ") + fromValue_)
-               && line(QLatin1String("To: ") + AddressListValue(in_.toList, in_.toNames, in_.charSet))
-               && (cc.isEmpty() || line(QLatin1String("Cc: ") + cc))
+               && addressLine(QLatin1String("From: ") + fromValue_)
+               && addressLine(QLatin1String("To: ") + AddressListValue(in_.toList, in_.toNames, in_.charSet))
+               && (cc.isEmpty() || addressLine(QLatin1String("Cc: ") + cc))
                && line(QLatin1String("Subject: ") + EncodeHeaderText(in_.subject, false, in_.charSet))
                && (in_.replyToAddress.isEmpty()
-                   || line(QLatin1String("Reply-to: <") + CleanHeaderValue(in_.replyToAddress) + QLatin1Char('>')))
+                   || addressLine(QLatin1String("Reply-to: <") + CleanHeaderValue(in_.replyToAddress) + QLatin1Char('>')))
                && line(QLatin1String("Date: ") + FormatMailDate(when_, CleanHeaderValue(timeZone)));
     }
 
@@ -71,7 +74,7 @@ private:
             ok = line(QLatin1String("X-Priority: ") + QString::number(in_.priority))
                  && line(QLatin1String("X-MSMail-Priority: ") + CleanHeaderValue(in_.priorityText));
         if (ok && in_.receipt)
-            ok = line(QLatin1String("Disposition-Notification-To: ") + fromValue_);
+            ok = addressLine(QLatin1String("Disposition-Notification-To: ") + fromValue_);
         if (ok && multipart_)
             ok = line(in_.multipartRelated ? QStringLiteral("Content-Type: multipart/related;")
                                            : QStringLiteral("Content-Type: multipart/mixed;"))

@@ -55,7 +55,8 @@ clsSendMail::clsSendMail(QObject *parent) : QObject(parent), sckMail(new mail::M
                           [this] { onClosed(); },
                           [this](const QByteArray &b) { onDataArrival(b); },
                           [this](int n, const QString &d) { onError(n, d); },
-                          [this](qint64 sent, qint64 left) { onSendProgress(sent, left); }});
+                          [this](qint64 sent, qint64 left) { onSendProgress(sent, left); },
+                          [this](bool verified, const QString &detail) { onEncrypted(verified, detail); }});
     m_PersistentSettings = qint16(toNumber(ReadStoredSetting(QStringLiteral("PersistentSettings"), QStringLiteral("0")), 0));
     if (PersistentSettings())
         loadStoredSettings();

@@ -165,6 +165,12 @@ private:
     void AddError(const QString &text) { ErrorList.AddError(text); }
     void RemoveError(const QString &text) { ErrorList.RemoveError(text); }
     bool sendCommand(const QString &text);
+    bool sendEnvelope(const QString &text);
+    bool checkLogonTexts();
+    bool helloAndStartTls(const QString &domain);
+    bool hello(const QString &domain);
+    bool startTls();
+    void onEncrypted(bool verified, const QString &detail);
     bool sendRaw(const QByteArray &bytes);
     bool queueThrottle();
     void pumpEvents();
@@ -175,7 +181,8 @@ private:
     void onSendProgress(qint64 sent, qint64 remaining);
     void dispatchReply(const QString &reply);
     void answerAuthPrompt();
-    void pop3Step();
+    void pop3Step(const QString &reply);
+    void pop3LoginStep();
 
     void loadStoredSettings();
     QString ReadStoredSetting(const QString &key, const QString &fallback) const;
@@ -234,6 +241,13 @@ private:
     bool ChunkAcked = false;
     int Pop3Step = 0;
     int AuthPrompts = 0;   // 334 prompts answered since AUTH LOGIN
+    // Opportunistic TLS and the extensions the EHLO reply offered.
+    bool StartTlsOffered = false;
+    bool SmtpUtf8Offered = false;
+    bool EhloPending = false;     // EHLO sent, its reply not yet in
+    bool EhloRefused = false;     // the server knows only HELO
+    bool TlsReady = false;        // the handshake has finished
+    enum class Pop3Phase { Greeting, Capa, Stls, Handshake, Login } m_pop3Phase = Pop3Phase::Greeting;
     qint64 BytesSent = 0;
     qint64 BytesQueued = 0;
     qint32 EstimatedBytes = 0;

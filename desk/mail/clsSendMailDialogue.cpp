@@ -3,6 +3,7 @@
 
 #include "desk/mail/AddressCheck.h"
 #include "desk/mail/DotStuffer.h"
+#include "desk/mail/MailAddress.h"
 #include "desk/mail/MailSocket.h"
 #include "desk/mail/MimeCodePage.h"
 #include "platform/AnsiCodePage.h"
@@ -24,6 +25,19 @@ const QString kTimeoutText = QStringLiteral("Timeout occurred: The SMTP Host did
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 const QString kSmtpClosedText = QStringLiteral("Connection closed: The SMTP Host closed the connection");
 const QString kPop3ClosedText = QStringLiteral("Connection closed: The POP3 Host closed the connection");
+const QString kSmtpTooLongText = QStringLiteral("Reply too long: The SMTP Host sent a reply line over 512 bytes or a reply over 64 KB");
+const QString kPop3TooLongText = QStringLiteral("Reply too long: The POP3 Host sent a reply line over 512 bytes or a reply over 64 KB");
+
+// The first word of each line of a reply after its code ("250-STARTTLS", "STLS").
+bool OffersKeyword(const QString &reply, qsizetype codeChars, QStringView keyword)
+{
+    for (const QStringView line : QStringView(reply).split(u"\r\n")) {
+        const QStringView word = line.mid(std::min(codeChars, line.size())).trimmed();
+        if (word.left(word.indexOf(u' ') < 0 ? word.size() : word.indexOf(u' ')).compare(keyword, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -94,20 +108,44 @@ bool clsSendMail::runSend()
         AddError(QStringLiteral("Too many recipients"));
     ToNames.resize(ToList.size());
     CcNames.resize(CcList.size());
+    // Addresses go out as typed, a domain outside ASCII in its IDNA form; a
+    // local part outside ASCII needs a server that offers SMTPUTF8.
+    QStringList needUtf8;
+    const auto wire = [&](const QString &address) {
+        const QString form = mail::WireAddress(address);
+        if (form.isEmpty() && !address.isEmpty())
+            AddError(QStringLiteral("Invalid Domain in E-mail Address: ") + address);
+        if (mail::NeedsSmtpUtf8(address) && !needUtf8.contains(address))
+            needUtf8 << address;
+        return form;
+    };
+    const auto wireList = [&](const QStringList &list) {
+        QStringList out;
+        for (const QString &address : list)
+            out << wire(address);
+        return out;
+    };
+    const QString from = wire(m_from);
+    QStringList bcc;
+    for (const QString &address : BccList)
+        bcc << mail::trimBlanks(address);
+    const QStringList to = wireList(ToList), cc = wireList(CcList);
+    bcc = wireList(bcc);
+    const QString replyTo = m_ReplyToAddress.isEmpty() ? QString() : wire(m_ReplyToAddress);
     if (!ErrorList.isEmpty()) {
         ReportFailure();
         return false;
     }
 
     mime::MimeMessageInput input;
-    input.from = m_from;
+    input.from = from;
     input.fromDisplayName = m_FromDisplayName;
-    input.replyToAddress = m_ReplyToAddress;
-    input.toList = ToList;
+    input.replyToAddress = replyTo;
+    input.toList = to;
     input.toNames = ToNames;
-    input.ccList = CcList;
+    input.ccList = cc;
     input.ccNames = CcNames;
-    input.bccList = BccList;
+    input.bccList = bcc;
     input.subject = m_Subject;
     input.message = m_Message;
     input.asHTML = m_AsHTML;
@@ -129,21 +167,24 @@ bool clsSendMail::runSend()
 
     if (sckMail->state() != MailSocket::Connected && !ConnectToServer())
         return false;
+    if (!needUtf8.isEmpty() && !SmtpUtf8Offered) {
+        for (const QString &address : needUtf8)
+            AddError(QStringLiteral("The SMTP Host does not offer SMTPUTF8, which the address needs: ") + address);
+        ReportFailure();
+        return false;
+    }
 
     BytesSent = 0;
     emit Status(QStringLiteral("Sending Sender Information..."));
     ReplyOK = false;
-    sendCommand(QStringLiteral("MAIL FROM: <") + m_from + u'>');
+    sendEnvelope(QStringLiteral("MAIL FROM: <") + from + u'>' + (needUtf8.isEmpty() ? QString() : QStringLiteral(" SMTPUTF8")));
     if (!WaitForFlag(ReplyOK, m_MessageTimeout, true) || Aborted)
         return false;
 
     emit Status(QStringLiteral("Sending Recipient Information..."));
-    QStringList recipients = ToList + CcList;
-    for (const QString &bcc : BccList)
-        recipients << mail::trimBlanks(bcc);
-    for (const QString &address : recipients) {
+    for (const QString &address : to + cc + bcc) {
         ReplyOK = false;
-        sendCommand(QStringLiteral("RCPT TO: <") + address + u'>');
+        sendEnvelope(QStringLiteral("RCPT TO: <") + address + u'>');
         if (!WaitForFlag(ReplyOK, m_MessageTimeout, true) || Aborted)
             return false;
     }
@@ -195,6 +236,8 @@ bool clsSendMail::ConnectToServer()
     try {
         if (sckMail->state() == MailSocket::Connected)
             return true;
+        if (!checkLogonTexts())
+            return false;
         if (sckMail->state() != MailSocket::Closed) {
             sckMail->Close();
             pumpEvents();
@@ -209,8 +252,9 @@ bool clsSendMail::ConnectToServer()
 
         if (m_UsePopAuthentication) {
             emit Status(QStringLiteral("Connecting to POP3 Server (") + m_POP3Host + QStringLiteral(")..."));
-            Aborted = SocketConnected = Pop3Done = false;
+            Aborted = SocketConnected = Pop3Done = TlsReady = false;
             Pop3Step = 0;
+            m_pop3Phase = Pop3Phase::Greeting;
             if (m_POP3Host.isEmpty()) {
                 AddError(QStringLiteral("Invalid or Missing POP3 Host Name"));
                 ReportFailure();
@@ -235,7 +279,7 @@ bool clsSendMail::ConnectToServer()
             emit Status(QStringLiteral("POP3 Authentication Successful..."));
         }
 
-        ReplyOK = DataReady = AuthOffered = AuthAccepted = Aborted = SocketConnected = false;
+        ReplyOK = DataReady = AuthOffered = AuthAccepted = Aborted = SocketConnected = TlsReady = false;
         if (sckMail->state() != MailSocket::Closed) {
             sckMail->Close();
             pumpEvents();
@@ -256,11 +300,10 @@ bool clsSendMail::ConnectToServer()
         }
 
         emit Status(QStringLiteral("Initializing Communications..."));
-        ReplyOK = false;
         const qsizetype at = m_from.indexOf(u'@');
         const QString domain = at >= 0 ? m_from.mid(at + 1) : m_from;
-        sendCommand((m_UseAuthentication ? QStringLiteral("EHLO ") : QStringLiteral("HELO ")) + domain);
-        if (!WaitForFlag(ReplyOK, m_ConnectTimeout, true))
+        const QString ace = mail::AceDomain(domain);
+        if (!helloAndStartTls(ace.isEmpty() ? domain : ace))
             return false;
 
         if (m_UseAuthentication) {
@@ -314,6 +357,71 @@ bool clsSendMail::connectAttempts(bool smtp)
     return true;
 }
 
+// A user name or password goes out in Windows-1252 bytes: one that holds any
+// other character fails, rather than turning it into "?".
+bool clsSendMail::checkLogonTexts()
+{
+    if (!m_UseAuthentication && !m_UsePopAuthentication)
+        return true;
+    if (!IsAnsiText(m_Username))
+        AddError(QStringLiteral("Invalid Username: it holds characters outside Windows-1252"));
+    if (!IsAnsiText(m_Password))
+        AddError(QStringLiteral("Invalid Password: it holds characters outside Windows-1252"));
+    if (ErrorList.isEmpty())
+        return true;
+    ReportFailure();
+    return false;
+}
+
+// EHLO (HELO when the server knows no EHLO); when the reply offers STARTTLS,
+// TLS and EHLO again inside it before anything else is said. Once offered,
+// a failed STARTTLS or handshake fails the send: never on in clear.
+bool clsSendMail::helloAndStartTls(const QString &domain)
+{
+    if (!hello(domain))
+        return false;
+    if (!StartTlsOffered || TlsReady)
+        return true;
+    return startTls() && hello(domain);
+}
+
+bool clsSendMail::hello(const QString &domain)
+{
+    ReplyOK = EhloRefused = StartTlsOffered = SmtpUtf8Offered = AuthOffered = false;
+    EhloPending = true;
+    sendCommand(QStringLiteral("EHLO ") + domain);
+    const bool answered = WaitForFlag(ReplyOK, m_ConnectTimeout, true);
+    EhloPending = false;
+    if (!answered || !EhloRefused)
+        return answered;
+    ReplyOK = false;
+    sendCommand(QStringLiteral("HELO ") + domain);
+    return WaitForFlag(ReplyOK, m_ConnectTimeout, true);
+}
+
+bool clsSendMail::startTls()
+{
+    emit Status(QStringLiteral("Starting TLS..."));
+    ReplyOK = false;
+    sendCommand(QStringLiteral("STARTTLS"));
+    if (!WaitForFlag(ReplyOK, m_ConnectTimeout, true) || Aborted)
+        return false;
+    m_replies.clear();
+    sckMail->startTls(sckMail->RemoteHost);
+    return WaitForFlag(TlsReady, m_ConnectTimeout, true) && !Aborted;
+}
+
+void clsSendMail::onEncrypted(bool verified, const QString &detail)
+{
+    TlsReady = true;
+    emit Status(verified ? QStringLiteral("TLS Started, Certificate Verified")
+                         : QStringLiteral("TLS Started, Certificate Not Verified: ") + detail);
+    if (m_replies.mode() == mail::ReplyReader::Mode::Pop3 && m_pop3Phase == Pop3Phase::Handshake) {
+        m_pop3Phase = Pop3Phase::Login;
+        pop3LoginStep();
+    }
+}
+
 // Waits -----------------------------------------------------------------------
 
 bool clsSendMail::WaitForFlag(const bool &flag, int seconds, bool report)
@@ -357,6 +465,9 @@ bool clsSendMail::queueThrottle()
 }
 
 bool clsSendMail::sendCommand(const QString &text) { return sendRaw(ToAnsi(text) + kCrLf); }
+
+// MAIL FROM and RCPT TO: ASCII, or UTF-8 with SMTPUTF8.
+bool clsSendMail::sendEnvelope(const QString &text) { return sendRaw(text.toUtf8() + kCrLf); }
 
 bool clsSendMail::sendRaw(const QByteArray &bytes)
 {
@@ -459,17 +570,32 @@ void clsSendMail::onDataArrival(const QByteArray &bytes)
         return;
     for (const QString &reply : m_replies.feed(bytes))
         dispatchReply(reply);
+    if (!m_replies.tooLong() || sckMail->state() == MailSocket::Closed)
+        return;
+    // A server that floods is not asked to QUIT: the connection goes at once.
+    sckMail->Close();
+    if (!m_inDialogue || Aborted)
+        return;
+    AddError(m_replies.mode() == mail::ReplyReader::Mode::Pop3 ? kPop3TooLongText : kSmtpTooLongText);
+    ReportFailure();
 }
 
 void clsSendMail::dispatchReply(const QString &reply)
 {
     const QString code = reply.left(3).toUpper();
-    if (code == u"220" || code == u"221" || code == u"251") {
+    if (EhloPending && code.startsWith(u'5')) {
+        EhloRefused = true;   // EHLO unknown: HELO follows
+        ReplyOK = true;
+    } else if (code == u"220" || code == u"221" || code == u"251") {
         ReplyOK = true;
     } else if (code == u"250") {
         ReplyOK = true;
         if (reply.contains(u"auth", Qt::CaseInsensitive) && reply.contains(u"login", Qt::CaseInsensitive))
             AuthOffered = true;
+        if (EhloPending) {
+            StartTlsOffered = OffersKeyword(reply, 4, u"STARTTLS");
+            SmtpUtf8Offered = OffersKeyword(reply, 4, u"SMTPUTF8");
+        }
     } else if (code == u"235") {
         AuthAccepted = true;
     } else if (code == u"334") {
@@ -478,7 +604,10 @@ void clsSendMail::dispatchReply(const QString &reply)
         DataReady = true;
     } else if (code == u"211" || code == u"214") {
     } else if (code == u"+OK") {
-        pop3Step();
+        pop3Step(reply);
+    } else if (code == u"-ER" && m_replies.mode() == mail::ReplyReader::Mode::Pop3 && m_pop3Phase == Pop3Phase::Capa) {
+        m_pop3Phase = Pop3Phase::Login;   // no CAPA, so no STLS: as before
+        pop3LoginStep();
     } else if (code == u"-ER") {
         Pop3Done = false;
         Pop3Step = 0;
@@ -510,7 +639,40 @@ void clsSendMail::answerAuthPrompt()
     }
 }
 
-void clsSendMail::pop3Step()
+// Before the login the server is asked for its capabilities, and TLS starts
+// when it offers STLS; Pop3Step counts only the login's own replies.
+void clsSendMail::pop3Step(const QString &reply)
+{
+    switch (m_pop3Phase) {
+    case Pop3Phase::Greeting:
+        m_pop3Phase = Pop3Phase::Capa;
+        m_replies.expectMultiLine();
+        sendCommand(QStringLiteral("CAPA"));
+        return;
+    case Pop3Phase::Capa:
+        if (OffersKeyword(reply, 0, u"STLS")) {
+            m_pop3Phase = Pop3Phase::Stls;
+            emit Status(QStringLiteral("Starting TLS..."));
+            sendCommand(QStringLiteral("STLS"));
+            return;
+        }
+        m_pop3Phase = Pop3Phase::Login;
+        break;
+    case Pop3Phase::Stls:
+        m_pop3Phase = Pop3Phase::Handshake;
+        m_replies.clear();
+        m_replies.setMode(mail::ReplyReader::Mode::Pop3);
+        sckMail->startTls(sckMail->RemoteHost);
+        return;
+    case Pop3Phase::Handshake:
+        return;
+    case Pop3Phase::Login:
+        break;
+    }
+    pop3LoginStep();
+}
+
+void clsSendMail::pop3LoginStep()
 {
     switch (Pop3Step) {
     case 0:

@@ -1,9 +1,10 @@
-// The mail transport module: a QTcpSocket with the socket control's error numbers and texts.
+// The mail transport module: a TCP socket that can start TLS, with the socket control's error numbers and texts.
 #include "desk/mail/MailTransport.h"
 
 #include <QHostAddress>
 #include <QSignalBlocker>
-#include <QTcpSocket>
+#include <QSslSocket>
+#include <QStringList>
 
 #include <type_traits>
 
@@ -21,6 +22,10 @@ std::pair<int, QString> describe(QAbstractSocket::SocketError e, const QString &
         return {10060, QStringLiteral("Connection timed out")};
     case QAbstractSocket::NetworkError:
         return {10053, QStringLiteral("Connection is aborted due to timeout or other failure")};
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        return {10050, QStringLiteral("TLS handshake failed: ") + fallback};
     default:
         return {10050, fallback};
     }
@@ -30,17 +35,28 @@ class TcpMailTransport final : public mail::MailTransport {
 public:
     explicit TcpMailTransport(Events events) : m_events(std::move(events))
     {
-        QObject::connect(&m_socket, &QTcpSocket::connected, &m_socket, [this] { m_events.connected(); });
-        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { m_events.readyRead(); });
-        QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_socket, [this] { m_events.disconnected(); });
-        QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &m_socket, [this](QAbstractSocket::SocketError e) {
+        QObject::connect(&m_socket, &QSslSocket::connected, &m_socket, [this] { m_events.connected(); });
+        QObject::connect(&m_socket, &QSslSocket::readyRead, &m_socket, [this] { m_events.readyRead(); });
+        QObject::connect(&m_socket, &QSslSocket::disconnected, &m_socket, [this] { m_events.disconnected(); });
+        QObject::connect(&m_socket, &QSslSocket::errorOccurred, &m_socket, [this](QAbstractSocket::SocketError e) {
             if (e == QAbstractSocket::RemoteHostClosedError)
                 return;   // a close, which disconnected reports
             const auto [number, text] = describe(e, m_socket.errorString());
             m_events.error(number, text);
         });
-        QObject::connect(&m_socket, &QTcpSocket::bytesWritten, &m_socket,
+        QObject::connect(&m_socket, &QSslSocket::bytesWritten, &m_socket,
                          [this](qint64 n) { m_events.bytesWritten(n); });
+        // Opportunistic TLS as mail transfer does it: a certificate that
+        // cannot be verified is noted, never a reason to refuse the server.
+        QObject::connect(&m_socket, &QSslSocket::sslErrors, &m_socket, [this](const QList<QSslError> &errors) {
+            for (const QSslError &e : errors)
+                m_sslErrors << e.errorString();
+            m_socket.ignoreSslErrors();
+        });
+        QObject::connect(&m_socket, &QSslSocket::encrypted, &m_socket, [this] {
+            m_sslErrors.removeDuplicates();
+            m_events.encrypted(m_sslErrors.isEmpty(), m_sslErrors.join(QStringLiteral("; ")));
+        });
     }
     ~TcpMailTransport() override { abort(); }
 
@@ -61,10 +77,18 @@ public:
     QByteArray readAll() override { return m_socket.readAll(); }
     qint64 bytesToWrite() const override { return m_socket.bytesToWrite(); }
     QString localAddress() const override { return m_socket.localAddress().toString(); }
+    void startClientEncryption(const QString &peerName) override
+    {
+        m_sslErrors.clear();
+        m_socket.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        m_socket.setPeerVerifyName(peerName);
+        m_socket.startClientEncryption();
+    }
 
 private:
     Events m_events;
-    QTcpSocket m_socket;
+    QSslSocket m_socket;
+    QStringList m_sslErrors;   // of the handshake in progress
 };
 
 } // namespace

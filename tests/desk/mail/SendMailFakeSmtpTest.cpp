@@ -5,6 +5,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <cstdio>
 
 using fakes::FakeSmtpServer;
 using Scenario = FakeSmtpServer::Scenario;
@@ -29,6 +33,13 @@ protected:
         m.setRecipient("client@example.com");
         m.setSubject("Call for you");
         m.setMessage("Please call back.");
+    }
+    void prepareLogin(clsSendMail &m)
+    {
+        prepare(m);
+        m.setUseAuthentication(true);
+        m.setUsername("user");
+        m.setPassword("s3cret-pass");
     }
     QStringList commands() const
     {
@@ -67,7 +78,7 @@ TEST_F(SendMailFake, PlainSendEventsInOrder)
                                     "Status: Transmission Complete...",
                                     "Status: Closing Connection...",
                                     "SendSuccesful"}));
-    EXPECT_EQ(server->transcript(), (QStringList{"HELO example.com", "MAIL FROM: <desk@example.com>",
+    EXPECT_EQ(server->transcript(), (QStringList{"EHLO example.com", "MAIL FROM: <desk@example.com>",
                                                  "RCPT TO: <client@example.com>", "DATA", "QUIT"}));
     ASSERT_EQ(server->messages().size(), 1);
     EXPECT_TRUE(server->messages()[0].contains("Subject: Call for you\r\n"));
@@ -108,10 +119,7 @@ TEST_F(SendMailFake, AuthLoginAnswersOneLineEachAndKeepsThePasswordOutOfEvents)
     start(Scenario::SplitReplies);   // the EHLO lines and every reply arrive in pieces
     clsSendMail m;
     EventLog log(m);
-    prepare(m);
-    m.setUseAuthentication(true);
-    m.setUsername("user");
-    m.setPassword("s3cret-pass");
+    prepareLogin(m);
     m.setCcRecipient("cc@example.com");
     m.setBccRecipient(" bcc@example.com");
     m.Send();
@@ -146,7 +154,7 @@ TEST_F(SendMailFake, RefusedMailFrom)
     m.Send();
     EXPECT_EQ(log.starting("SendFailed"), QStringList{"SendFailed: 550 5.7.1 Sender refused\r\n"});
     EXPECT_TRUE(log.starting("SendSuccesful").isEmpty());
-    EXPECT_EQ(commands(), (QStringList{"HELO", "MAIL", "QUIT"}));
+    EXPECT_EQ(commands(), (QStringList{"EHLO", "MAIL", "QUIT"}));
     EXPECT_TRUE(m.errorList().isEmpty());
 }
 
@@ -297,7 +305,7 @@ TEST_F(SendMailFake, KeepOpenSendsTwoEnvelopesOnOneConnection)
     EXPECT_FALSE(commands().contains("QUIT"));
     m.Disconnect();
     EXPECT_EQ(server->connections(), 1);
-    EXPECT_EQ(commands(), (QStringList{"HELO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA", "QUIT"}));
+    EXPECT_EQ(commands(), (QStringList{"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA", "QUIT"}));
 }
 
 TEST_F(SendMailFake, Pop3ThatNeverAnswersStopsBeforeSmtp)
@@ -316,6 +324,116 @@ TEST_F(SendMailFake, Pop3ThatNeverAnswersStopsBeforeSmtp)
     EXPECT_FALSE(log.lines.contains("Status: POP3 Authentication Successful..."));
     EXPECT_EQ(pop.connections(), 1);
     EXPECT_EQ(server->connections(), 0);
+}
+
+// User name and password go out in Windows-1252 bytes; one with any other
+// character fails before a connection, never as "?".
+TEST_F(SendMailFake, LogonTextsKeepTheirBytesOrFail)
+{
+    start(Scenario::Normal);
+    struct Row {
+        const char *name;
+        bool pop;
+        QString user, password;
+        QString failure;   // empty: sent
+    } rows[] = {
+        {"polish-letter-in-password", false, "user", QString::fromUtf8("pässŁ"),
+         "Invalid Password: it holds characters outside Windows-1252\r\n"},
+        {"emoji-in-user-name", false, QString::fromUtf8("user😀"), "p",
+         "Invalid Username: it holds characters outside Windows-1252\r\n"},
+        {"pop3-password", true, "user", QString::fromUtf8("Łódź"),
+         "Invalid Password: it holds characters outside Windows-1252\r\n"},
+        {"windows-1252-letters-sent-as-such", false, QString::fromUtf8("üser"), QString::fromUtf8("päss€"), ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        clsSendMail m;
+        EventLog log(m);
+        prepare(m);
+        m.setUseAuthentication(!row.pop);
+        m.setUsePopAuthentication(row.pop);
+        m.setPOP3Host(testAddress(4));   // never reached
+        m.setUsername(row.user);
+        m.setPassword(row.password);
+        const int before = server->connections();
+        m.Send();
+        EXPECT_EQ(log.starting("Send"), QStringList{row.failure.isEmpty() ? "SendSuccesful" : "SendFailed: " + row.failure});
+        EXPECT_EQ(server->connections(), before + (row.failure.isEmpty() ? 1 : 0));
+    }
+    // The AUTH LOGIN answers of the last row: Base64 of "\xfcser" and "p\xe4ss\x80".
+    const QStringList said = server->transcript();
+    EXPECT_TRUE(said.contains("/HNlcg==") && said.contains("cORzc4A=")) << said.join('\n').toStdString();
+}
+
+// A server that knows only HELO still takes the message.
+TEST_F(SendMailFake, HeloWhenEhloIsRefused)
+{
+    start(Scenario::NoEhlo);
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.Send();
+    EXPECT_EQ(log.lines.last(), "SendSuccesful");
+    EXPECT_EQ(commands(), (QStringList{"EHLO", "HELO", "MAIL", "RCPT", "DATA", "QUIT"}));
+}
+
+// A server that floods, or refuses or spoils the TLS it offered: one
+// SendFailed that says why, and neither the login nor the envelope in clear.
+TEST_F(SendMailFake, BrokenServersFailOnceWithNothingInClear)
+{
+    const QString tooLong = "SendFailed: Reply too long: The SMTP Host sent a reply line over 512 bytes or a reply over 64 KB\r\n";
+    struct Row {
+        const char *name;
+        Scenario scenario;
+        QString failure;   // the start of the one SendFailed
+        QStringList commands;
+    } rows[] = {
+        {"endless-reply-lines", Scenario::FloodEhlo, tooLong, {"EHLO"}},
+        {"no-line-end", Scenario::FloodNoLineEnd, tooLong, {}},
+        {"starttls-refused", Scenario::StartTlsRefused, "SendFailed: 454 4.7.0 TLS not available\r\n", {"EHLO", "STARTTLS", "QUIT"}},
+        {"no-tls-after-220", Scenario::StartTlsGarbage, "SendFailed: TLS handshake failed: ", {"EHLO", "STARTTLS"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        start(row.scenario);
+        clsSendMail m;
+        EventLog log(m);
+        prepareLogin(m);
+        QElapsedTimer t;
+        t.start();
+        m.Send();
+        EXPECT_LT(t.elapsed(), 15000);   // ended by the fault, not by a time-out
+        const QStringList sent = log.starting("Send");
+        ASSERT_EQ(sent.size(), 1) << log.lines.join('\n').toStdString();
+        EXPECT_TRUE(sent[0].startsWith(row.failure)) << sent[0].toStdString();
+        EXPECT_EQ(commands(), row.commands);
+    }
+}
+
+// The driver's peak memory against a server that floods stays near what a
+// plain send takes (it took gigabytes when replies had no bound).
+TEST_F(SendMailFake, FloodingServerLeavesThePeakMemoryBounded)
+{
+    const auto peakKb = [this](Scenario s) {
+        start(s);
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + "/mailDriver",
+                {"--peak", "SMTPHost=" + testAddress(4), "SMTPPort=" + QString::number(server->port()),
+                 "ConnectTimeout=20", "MessageTimeout=20", "UseAuthentication=true", "from=desk@example.com",
+                 "Recipient=client@example.com", "Subject=s", "Message=m", "Send"});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(out.count("SendFailed: ") + out.count("SendSuccesful"), 1) << out.toStdString();
+        const QRegularExpressionMatch peak = QRegularExpression("Peak memory: (\\d+) kB").match(out);
+        EXPECT_TRUE(peak.hasMatch()) << out.toStdString();
+        return peak.captured(1).toLongLong();
+    };
+    const qint64 plain = peakKb(Scenario::Normal);
+    for (Scenario s : {Scenario::FloodEhlo, Scenario::FloodNoLineEnd}) {
+        const qint64 flooded = peakKb(s);
+        std::printf("peak memory: plain send %lld kB, flooded %lld kB\n", plain, flooded);
+        EXPECT_LT(flooded, plain + 16 * 1024);
+    }
 }
 
 int main(int argc, char **argv)

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace mailtest;
 
@@ -178,9 +179,10 @@ TEST_F(SendMailPeer, TextsAndFileNamesUnderEachCharSet)
 
 // Sizes around the line lengths of both encodings: 45 bytes a UU line, 57 a
 // Base64 line, 11400 a Base64 chunk. A UU line of 14 bytes starts with ".".
+// UU comes back through sharutils uudecode (parse_message.py).
 TEST_F(SendMailPeer, AttachmentSizesArriveByteExact)
 {
-    QList<int> sizes{0, 1, 13, 14, 15, 11399, 11400, 11401};
+    QList<int> sizes{0, 1, 13, 14, 15, 11399, 11400, 11401, 45 * 20 + 14, 100000};
     for (int k = 1; k <= 3; ++k)
         for (int base : {45 * k, 57 * k})
             for (int d : {-1, 0, 1, 14})
@@ -219,24 +221,119 @@ TEST_F(SendMailPeer, AttachmentSizesArriveByteExact)
     }
 }
 
+// Each image's "cid:" reference names its Content-ID exactly, whatever its file name.
 TEST_F(SendMailPeer, HtmlWithEmbeddedImage)
 {
     const QByteArray gif("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
+    const QString other = QString::fromUtf8("Preisübersicht Łódź.gif");
     writeFile(dir.filePath("logo.gif"), gif);
+    writeFile(dir.filePath(other), gif + "2");
     clsSendMail m;
     EventLog log(m);
     prepare(m);
     m.setAsHTML(true);
-    m.setMessage("<html><body><img src=\"images/logo.gif\"><p>Call back</p></body></html>");
-    m.setAttachment(dir.filePath("logo.gif"));
+    m.setMessage("<html><body><img src=\"images/logo.gif\"><img src=\"" + other + "\"><p>Call back</p></body></html>");
+    m.setAttachment(dir.filePath("logo.gif") + ";" + dir.filePath(other));
     m.Send();
     EXPECT_EQ(log.lines.last(), "SendSuccesful");
     const QJsonObject r = received();
     EXPECT_EQ(r["content_type"].toString(), "multipart/related");
-    EXPECT_TRUE(r["text"].toString().contains("src=\"cid:logo.gif\"")) << r["text"].toString().toStdString();
-    const QJsonObject a = r["attachments"].toArray().first().toObject();
-    EXPECT_EQ(a["sha256"].toString(), sha256(gif));
-    EXPECT_EQ(a["content_id"].toString(), "<logo.gif>");
+    const QString text = r["text"].toString();
+    EXPECT_TRUE(text.contains("src=\"cid:logo.gif\"")) << text.toStdString();
+    const QJsonArray att = r["attachments"].toArray();
+    ASSERT_EQ(att.size(), 2);
+    EXPECT_EQ(att[0].toObject()["sha256"].toString(), sha256(gif));
+    EXPECT_EQ(att[0].toObject()["content_id"].toString(), "<logo.gif>");
+    EXPECT_EQ(att[1].toObject()["name"].toString(), other);
+    const QString id = att[1].toObject()["content_id"].toString();
+    EXPECT_EQ(id, "<Preis=C3=BCbersicht=20=C5=81=C3=B3d=C5=BA.gif>");
+    EXPECT_TRUE(text.contains("src=\"cid:" + id.mid(1, id.size() - 2) + "\"")) << text.toStdString();
+}
+
+// Addresses arrive as typed: a domain outside ASCII in its IDNA form, a local
+// part outside ASCII with SMTPUTF8, or the send fails naming the address.
+TEST_F(SendMailPeer, InternationalAddresses)
+{
+    const QString polish = QString::fromUtf8("łukasz@example.pl");
+    const QString german = QString::fromUtf8("jürgen@müller.de");
+    struct Row {
+        const char *name;
+        int server;
+        QString from, to, cc;
+        QString failure;   // empty: delivered
+        QStringList envelope;   // X-MailFrom, then X-RcptTo as the server took them
+    } rows[] = {
+        {"idna-domain-without-smtputf8", 4, "desk@example.com", QString::fromUtf8("info@müller.de"), "",
+         "", {"desk@example.com", "info@xn--mller-kva.de"}},
+        {"local-part-with-smtputf8", 12, german, polish, QString::fromUtf8("büro@Bäcker.de"),
+         "", {QString::fromUtf8("jürgen@xn--mller-kva.de"), polish + ", " + QString::fromUtf8("büro@xn--bcker-gra.de")}},
+        {"local-part-without-smtputf8", 4, "desk@example.com", "client@example.com", polish,
+         "The SMTP Host does not offer SMTPUTF8, which the address needs: " + polish + "\r\n", {}},
+        {"sender-without-smtputf8", 4, german, "client@example.com", "",
+         "The SMTP Host does not offer SMTPUTF8, which the address needs: " + german + "\r\n", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString maildir = row.server == 4 ? maildirNew() : peerDir("smtp-utf8") + "/maildir/new";
+        QDir(maildir).removeRecursively();
+        QDir().mkpath(maildir);
+        clsSendMail m;
+        EventLog log(m);
+        prepare(m);
+        m.setSMTPHost(testAddress(row.server));
+        m.setFrom(row.from);
+        m.setRecipient(row.to);
+        m.setCcRecipient(row.cc);
+        m.Send();
+        if (!row.failure.isEmpty()) {
+            EXPECT_EQ(log.starting("Send"), QStringList{"SendFailed: " + row.failure});
+            EXPECT_TRUE(QDir(maildir).isEmpty(QDir::Files));
+            continue;
+        }
+        EXPECT_EQ(log.lines.last(), "SendSuccesful") << log.lines.join('\n').toStdString();
+        const QStringList files = QDir(maildir).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        QFile f(maildir + "/" + files.first());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray raw = f.readAll();
+        // Whole UTF-8, no "?" in place of a letter.
+        EXPECT_EQ(QString::fromUtf8(raw).toUtf8(), raw);
+        EXPECT_FALSE(raw.contains("?ukasz") || raw.contains("j?rgen"));
+        const QJsonObject r = received(maildir);
+        EXPECT_EQ((QStringList{r["mail_from"].toString(), r["rcpt_to"].toString()}), row.envelope);
+        EXPECT_EQ(r["from"].toArray().first().toString(), row.envelope.first());
+        EXPECT_EQ(r["to"].toArray().first().toString(), row.envelope.last().section(", ", 0, 0));
+    }
+}
+
+// AUTH LOGIN and the message go inside TLS when the server offers STARTTLS;
+// its self-signed certificate is used, and the status says it was not verified.
+TEST_F(SendMailPeer, StartTlsBeforeLoginAndMail)
+{
+    const QString tlsMaildir = peerDir("smtp-tls") + "/maildir/new";
+    QDir(tlsMaildir).removeRecursively();
+    QDir().mkpath(tlsMaildir);
+    const QByteArray pdf = QByteArray(200000, '\x5A') + "end";
+    writeFile(dir.filePath("offer.pdf"), pdf);
+    clsSendMail m;
+    EventLog log(m);
+    prepareLogin(m);
+    m.setSMTPHost(testAddress(13));
+    m.setAttachment(dir.filePath("offer.pdf"));
+    m.Send();
+    EXPECT_EQ(log.lines.last(), "SendSuccesful") << log.lines.join('\n').toStdString();
+    const QStringList tls = log.starting("Status: TLS Started");
+    ASSERT_EQ(tls.size(), 1);
+    EXPECT_TRUE(tls[0].startsWith("Status: TLS Started, Certificate Not Verified: ")) << tls[0].toStdString();
+    EXPECT_LT(log.lines.indexOf(tls[0]), log.lines.indexOf("Status: Sending Login Authentication..."));
+    const QJsonObject r = received(tlsMaildir);
+    EXPECT_EQ(r["attachments"].toArray().first().toObject()["sha256"].toString(), sha256(pdf));
+    QFile serverLog(peerDir("smtp-tls") + "/smtp.log");
+    ASSERT_TRUE(serverLog.open(QIODevice::ReadOnly));
+    const QStringList said = QString::fromUtf8(serverLog.readAll()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(said.contains("auth tls ok")) << said.join('\n').toStdString();
+    EXPECT_TRUE(said.contains("mail tls auth"));
+    EXPECT_FALSE(said.join('\n').contains("auth clear"));
 }
 
 TEST_F(SendMailPeer, Pop3BeforeSmtp)
@@ -266,6 +363,27 @@ TEST_F(SendMailPeer, Pop3BeforeSmtp)
     bad.Send();
     EXPECT_EQ(badLog.starting("SendFailed"), QStringList{"SendFailed: -ERR [AUTH] Authentication failed.\r\n"});
     EXPECT_FALSE(badLog.lines.contains("Status: POP3 Authentication Successful..."));
+}
+
+// With STLS offered the POP3 login goes inside TLS; this dovecot takes it nowhere else.
+TEST_F(SendMailPeer, Pop3LoginInsideStls)
+{
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.setUsePopAuthentication(true);
+    m.setPOP3Host(testAddress(14));
+    m.setUsername("u");
+    m.setPassword("p");
+    m.Send();
+    EXPECT_TRUE(log.lines.contains("Status: POP3 Authentication Successful...")) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(log.starting("Status: TLS Started, Certificate Not Verified: ").size(), 1);
+    EXPECT_EQ(log.lines.last(), "SendSuccesful");
+    received();
+    QFile dovecotLog(peerDir("pop3-tls") + "/dovecot.log");
+    ASSERT_TRUE(dovecotLog.open(QIODevice::ReadOnly));
+    const QString said = QString::fromUtf8(dovecotLog.readAll());
+    EXPECT_TRUE(said.contains(QRegularExpression("Login: user=<u>, .*, TLS"))) << said.toStdString();
 }
 
 TEST_F(SendMailPeer, NoHostUsesTheMailExchangerOfOurDomain)

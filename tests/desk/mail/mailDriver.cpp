@@ -1,8 +1,9 @@
 // Command-line driver of clsSendMail: Prop=Value sets a property, a word calls a method.
-//   mailDriver [--resolv FILE] [--dns-port N] [--repeat N] (Prop=Value | Method [arg])...
+//   mailDriver [--resolv FILE] [--dns-port N] [--repeat N] [--peak] (Prop=Value | Method [arg])...
 // Methods: Send Connect Disconnect GetIPHost MXQuery <domain> GetIPAddress <name>
 //          IsValidEmailAddress <address> Ping <address> Get <Prop>.
 // Every event and result is printed as one line; CR and LF in texts as \r and \n.
+// --peak prints "Peak memory: N kB" (the process's VmHWM) at the end.
 #include "desk/mail/clsSendMail.h"
 #include "desk/mail/modMXQuery.h"
 
@@ -26,6 +27,17 @@ void out(const QString &line)
     std::fputs(escaped(line).toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+QString peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return QString::fromLatin1(line.mid(6).simplified());
+    return {};
 }
 
 QString yes(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
@@ -85,8 +97,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     int repeat = 1;
+    bool peak = false;
     while (!args.isEmpty() && args.first().startsWith(u"--")) {
         const QString opt = args.takeFirst();
+        if (opt == u"--peak") {
+            peak = true;
+            continue;
+        }
         const QString value = args.isEmpty() ? QString() : args.takeFirst();
         if (opt == u"--resolv")
             mail::modMXQuery::setResolvConfPath(value);
@@ -126,5 +143,7 @@ int main(int argc, char **argv)
             i += used;
         }
     }
+    if (peak)
+        out("Peak memory: " + peakMemory());
     return 0;
 }

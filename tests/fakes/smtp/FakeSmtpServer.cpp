@@ -2,6 +2,7 @@
 #include "tests/fakes/smtp/FakeSmtpServer.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -118,6 +119,18 @@ void FakeSmtpServer::reply(int fd, const QByteArray &text)
     }
 }
 
+void FakeSmtpServer::flood(int fd, const QByteArray &piece)
+{
+    const QByteArray block = piece.repeated(std::max<qsizetype>(1, 16384 / piece.size()));
+    while (!m_stop) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
+        if (::send(fd, block.constData(), block.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN)
+            return;
+    }
+}
+
 void FakeSmtpServer::session(int fd)
 {
     std::function<void()> beforeGreeting;
@@ -131,6 +144,10 @@ void FakeSmtpServer::session(int fd)
         QByteArray buffer, line;
         while (readLine(fd, buffer, line, m_stop))
             record(QString::fromLatin1(line));
+        return;
+    }
+    if (m_scenario == Scenario::FloodNoLineEnd) {
+        flood(fd, "220 fake.test without end ");
         return;
     }
     reply(fd, "220 fake.test ESMTP ready\r\n");
@@ -150,9 +167,20 @@ void FakeSmtpServer::session(int fd)
                 else if (m_scenario != Scenario::AuthSilent)
                     reply(fd, "235 2.7.0 Authentication successful\r\n");
             }
+        } else if (verb == u"EHLO" && m_scenario == Scenario::FloodEhlo) {
+            flood(fd, "250-fake.test has more to say\r\n");
+            return;
+        } else if (verb == u"EHLO" && m_scenario == Scenario::NoEhlo) {
+            reply(fd, "502 5.5.1 Unrecognized command\r\n");
         } else if (verb == u"EHLO") {
-            reply(fd, "250-fake.test greets you\r\n250-SIZE 10240000\r\n250-8BITMIME\r\n"
-                      "250-AUTH LOGIN\r\n250 HELP\r\n");
+            const bool tls = m_scenario == Scenario::StartTlsRefused || m_scenario == Scenario::StartTlsGarbage;
+            reply(fd, QByteArray("250-fake.test greets you\r\n250-SIZE 10240000\r\n250-8BITMIME\r\n")
+                          + (tls ? "250-STARTTLS\r\n" : "") + "250-AUTH LOGIN\r\n250 HELP\r\n");
+        } else if (verb == u"STARTTLS" && m_scenario == Scenario::StartTlsRefused) {
+            reply(fd, "454 4.7.0 TLS not available\r\n");
+        } else if (verb == u"STARTTLS" && m_scenario == Scenario::StartTlsGarbage) {
+            reply(fd, "220 2.0.0 Ready to start TLS\r\n");
+            reply(fd, "this is not a TLS record\r\n");
         } else if (verb == u"HELO") {
             reply(fd, "250 fake.test\r\n");
         } else if (verb == u"AUTH") {

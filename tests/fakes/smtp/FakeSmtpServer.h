@@ -25,6 +25,11 @@ public:
         Silent,          // accepts and never says a word
         AuthRefused,     // AUTH LOGIN ends with "535 5.7.8 Authentication credentials invalid"
         AuthSilent,      // no answer after the password
+        FloodEhlo,       // answers EHLO with "250-" lines without end
+        FloodNoLineEnd,  // greets with bytes that never end a line
+        NoEhlo,          // EHLO gets "502 5.5.1 Unrecognized command", HELO works
+        StartTlsRefused, // offers STARTTLS, then answers it "454 4.7.0 TLS not available"
+        StartTlsGarbage, // offers STARTTLS, answers 220, then sends no TLS at all
     };
 
     // Listens on address:port (0: a free port) and serves connections one by one.
@@ -45,6 +50,8 @@ private:
     void serve();
     void session(int fd);
     void reply(int fd, const QByteArray &text);
+    // Sends the piece again and again until the client goes or the server stops.
+    void flood(int fd, const QByteArray &piece);
     void record(const QString &line);
 
     Scenario m_scenario;
