@@ -308,22 +308,27 @@ TEST_F(SendMailFake, KeepOpenSendsTwoEnvelopesOnOneConnection)
     EXPECT_EQ(commands(), (QStringList{"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA", "QUIT"}));
 }
 
-TEST_F(SendMailFake, Pop3ThatNeverAnswersStopsBeforeSmtp)
+// A POP3 server that never answers, or floods without a line end, stops the send before SMTP.
+TEST_F(SendMailFake, BrokenPop3StopsBeforeSmtp)
 {
     start(Scenario::Normal);
-    FakeSmtpServer pop(testAddress(15), 110, Scenario::Silent);
-    clsSendMail m;
-    EventLog log(m);
-    prepare(m);
-    m.setConnectTimeout(1);
-    m.setUsePopAuthentication(true);
-    m.setSMTPHostValidation(0);
-    m.setPOP3Host(testAddress(15));
-    m.Send();
-    EXPECT_EQ(log.starting("SendFailed"), QStringList{"SendFailed: " + kTimeout});
-    EXPECT_FALSE(log.lines.contains("Status: POP3 Authentication Successful..."));
-    EXPECT_EQ(pop.connections(), 1);
-    EXPECT_EQ(server->connections(), 0);
+    const QString tooLong = "Reply too long: The POP3 Host sent a reply line over 512 bytes or a reply over 64 KB\r\n";
+    for (const auto &[scenario, failure] : {std::pair{Scenario::Silent, kTimeout}, {Scenario::FloodNoLineEnd, tooLong}}) {
+        SCOPED_TRACE(failure.toStdString());
+        FakeSmtpServer pop(testAddress(15), 110, scenario);
+        clsSendMail m;
+        EventLog log(m);
+        prepare(m);
+        m.setConnectTimeout(1);
+        m.setUsePopAuthentication(true);
+        m.setSMTPHostValidation(0);
+        m.setPOP3Host(testAddress(15));
+        m.Send();
+        EXPECT_EQ(log.starting("SendFailed"), QStringList{"SendFailed: " + failure});
+        EXPECT_FALSE(log.lines.contains("Status: POP3 Authentication Successful..."));
+        EXPECT_EQ(pop.connections(), 1);
+        EXPECT_EQ(server->connections(), 0);
+    }
 }
 
 // User name and password go out in Windows-1252 bytes; one with any other
