@@ -93,6 +93,8 @@ HRESULT ConnectionPoint::fire(DISPID id, DISPPARAMS *params)
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     VARIANT result;
     VariantInit(&result);
+    // A handler may drop the last reference to the source: it lives until the end.
+    container_->AddRef();
     const std::size_t count = sinks_.size();
     for (std::size_t i = 0; i < count; ++i) {
         // A handler may unadvise or advise meanwhile: look again at each position.
@@ -107,6 +109,7 @@ HRESULT ConnectionPoint::fire(DISPID id, DISPPARAMS *params)
     }
     const HRESULT hr = result.vt == VT_ERROR ? result.scode : S_OK;
     VariantClear(&result);
+    container_->Release();
     return hr;
 }
 

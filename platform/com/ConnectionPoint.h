@@ -28,7 +28,8 @@ public:
 
     const IID &iid() const { return iid_; }
     // Calls Invoke(id, DISPATCH_METHOD) on every sink present, in position
-    // order; the number of positions is taken once. Returns the scode of
+    // order; the number of positions is taken once. The container and each
+    // sink being called hold a reference meanwhile. Returns the scode of
     // the last result VARIANT.
     HRESULT fire(DISPID id, DISPPARAMS *params);
     // Releases every sink.

@@ -287,13 +287,25 @@ void CApplication::onCallEvent(Callstate state, const CallEvent &event)
 
 void CApplication::notifyDisconnect()
 {
+    AddRef(); // a handler may release the Application itself
     if (lines_)
         lines_->clearAllCalls();
     events_.fire(DISPID_OnDisconnect, nullptr);
+    Release();
 }
 
-void CApplication::fireNewUserMessage() { events_.fire(DISPID_OnNewUserMessage, nullptr); }
+void CApplication::fireNewUserMessage()
+{
+    AddRef();
+    events_.fire(DISPID_OnNewUserMessage, nullptr);
+    Release();
+}
 
-void CApplication::fireReconnect() { events_.fire(DISPID_OnReconnect, nullptr); }
+void CApplication::fireReconnect()
+{
+    AddRef();
+    events_.fire(DISPID_OnReconnect, nullptr);
+    Release();
+}
 
 } // namespace pylonex

@@ -6,6 +6,7 @@
 #include "telephony/com/PylonexInterfaces.h"
 
 #include <QStringList>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -103,6 +104,8 @@ public:
         }
         seen << line;
         thread = std::this_thread::get_id();
+        if (onEvent)
+            onEvent();
         return S_OK;
     }
 
@@ -110,6 +113,8 @@ public:
     QStringList seen;
     std::thread::id thread;
     void (*onCall)(ICall *) = nullptr;
+    // Runs after each event has been recorded.
+    std::function<void()> onEvent;
 };
 
 // Advises the sink on the Application's connection point; the cookie.

@@ -349,6 +349,36 @@ TEST_F(Objects, CallEventsReachSinksOnlyForOpenedLines)
     l->Release();
 }
 
+// The first sink drops the client's last reference inside the event: the
+// Application lives until the event has reached every sink.
+TEST_F(Objects, ReleasingTheApplicationInsideAnEventStillReachesTheNextSink)
+{
+    const std::pair<const char *, void (CApplication::*)()> events[] = {
+        {"13", &CApplication::notifyDisconnect},
+        {"10", &CApplication::fireNewUserMessage},
+        {"12", &CApplication::fireReconnect},
+    };
+    for (const auto &[dispid, fire] : events) {
+        if (!app) {
+            ASSERT_EQ(CApplication::create(IID_IApplication, reinterpret_cast<void **>(&app)), S_OK);
+        }
+        EventSink releasing, second;
+        releasing.onEvent = [this] {
+            if (app)
+                app->Release();
+            app = nullptr;
+        };
+        advise(app, &releasing);
+        advise(app, &second);
+        CApplication *target = impl();
+        (target->*fire)();
+        EXPECT_EQ(app, nullptr) << dispid;
+        EXPECT_EQ(releasing.seen, QStringList{dispid});
+        EXPECT_EQ(second.seen, QStringList{dispid});
+        EXPECT_EQ(second.refs, 1u) << dispid; // released with the Application
+    }
+}
+
 TEST_F(Objects, ARecordWithoutDisplayNameShowsFirstAndLastName)
 {
     connect();
