@@ -136,11 +136,13 @@ template <> struct InArg<BSTR> {
     BSTR get() { return v.bstrVal; }
     ~InArg() { VariantClear(&v); }
 };
+// Handed on as it came, references included, so that the member answers
+// through Invoke as it does when called through its slot.
 template <> struct InArg<VARIANT> {
     VARIANT v{};
     HRESULT load(const VARIANT &src)
     {
-        v = src.vt == (VT_VARIANT | VT_BYREF) ? *src.pvarVal : src;
+        v = src;
         return S_OK;
     }
     VARIANT get() { return v; }

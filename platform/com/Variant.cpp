@@ -139,6 +139,9 @@ HRESULT VariantChangeType(VARIANT *dest, const VARIANT *src, std::uint16_t, VART
         } else if (!numberOf(*src, n, integer)) {
             return DISP_E_TYPEMISMATCH;
         }
+        // NaN is no number to count with: it overflows every integer as infinity does.
+        if (vt != VT_R8 && vt != VT_BOOL && std::isnan(n))
+            return DISP_E_OVERFLOW;
         if (vt != VT_R8 && vt != VT_BOOL)
             n = std::nearbyint(n);
         out.vt = vt;

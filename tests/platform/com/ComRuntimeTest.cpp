@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -73,6 +74,18 @@ TEST(Variant, ChangeTypeToLongAndText)
     EXPECT_EQ(VariantChangeType(&out, &src[4], 0, VT_I4), DISP_E_TYPEMISMATCH);
     src[4].bstrVal = big.get();
     EXPECT_EQ(VariantChangeType(&out, &src[4], 0, VT_I4), DISP_E_OVERFLOW);
+    // Not a number, or too large for any integer: an overflow for each integer type.
+    com::Bstr nanText(QStringLiteral("nan"));
+    VARIANT notNumbers[4];
+    for (auto &v : notNumbers)
+        v = makeI2(0);
+    notNumbers[0].vt = VT_R8, notNumbers[0].dblVal = std::numeric_limits<double>::quiet_NaN();
+    notNumbers[1].vt = VT_R4, notNumbers[1].fltVal = -std::numeric_limits<float>::quiet_NaN();
+    notNumbers[2].vt = VT_R8, notNumbers[2].dblVal = -std::numeric_limits<double>::infinity();
+    notNumbers[3].vt = VT_BSTR, notNumbers[3].bstrVal = nanText.get();
+    for (const VARIANT &v : notNumbers)
+        for (VARTYPE to : {VT_I4, VT_I2, VT_UI4})
+            EXPECT_EQ(VariantChangeType(&out, &v, 0, to), DISP_E_OVERFLOW) << v.vt << " to " << to;
     ASSERT_EQ(VariantChangeType(&out, &src[0], 0, VT_BSTR), S_OK);
     EXPECT_EQ(com::qstringFromBstr(out.bstrVal), "-3");
     VariantClear(&out);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using pylonex::CApplication;
 
 namespace {
@@ -152,6 +154,77 @@ TEST_F(Objects, LinesAreOrderedByNumberTextAndFoundByTextOrPosition)
     ILine *second = nullptr;
     ASSERT_EQ(app->get_SecondLine(&second), S_OK);
     second->Release();
+    lines->Release();
+}
+
+// Lines.Item answers one argument alike through its slot and through Invoke:
+// a reference to a text or a number is a position when it converts to one.
+TEST_F(Objects, LinesItemAnswersAlikeThroughItsSlotAndThroughInvoke)
+{
+    connect();
+    ILines *lines = nullptr;
+    ASSERT_EQ(app->get_Lines(&lines), S_OK);
+    BSTR text201 = com::bstrFromQString("201"), text2 = com::bstrFromQString("2"), text20 = com::bstrFromQString("20");
+    double two = 2.0;
+    VARIANT inner = variantOf(QStringLiteral("201")), inner20 = variantOf(QStringLiteral("20"));
+    const auto make = [](VARTYPE vt, auto set) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = vt;
+        set(v);
+        return v;
+    };
+    struct Case {
+        const char *name;
+        VARIANT index;
+        HRESULT hr;
+        LONG lineId;
+    };
+    const Case cases[] = {
+        {"nan", make(VT_R8, [](VARIANT &v) { v.dblVal = std::numeric_limits<double>::quiet_NaN(); }), E_FAIL, 0},
+        {"plus-infinity", make(VT_R8, [](VARIANT &v) { v.dblVal = std::numeric_limits<double>::infinity(); }), E_FAIL, 0},
+        {"minus-infinity", make(VT_R8, [](VARIANT &v) { v.dblVal = -std::numeric_limits<double>::infinity(); }), E_FAIL, 0},
+        {"ref-text-201", make(VT_BSTR | VT_BYREF, [&](VARIANT &v) { v.pbstrVal = &text201; }), E_FAIL, 0},
+        {"ref-text-2", make(VT_BSTR | VT_BYREF, [&](VARIANT &v) { v.pbstrVal = &text2; }), S_OK, 11},
+        {"ref-text-20", make(VT_BSTR | VT_BYREF, [&](VARIANT &v) { v.pbstrVal = &text20; }), E_FAIL, 0},
+        {"ref-number-2", make(VT_R8 | VT_BYREF, [&](VARIANT &v) { v.byref = &two; }), S_OK, 11},
+        {"ref-variant-text-201", make(VT_VARIANT | VT_BYREF, [&](VARIANT &v) { v.pvarVal = &inner; }), E_FAIL, 0},
+        {"ref-variant-text-20", make(VT_VARIANT | VT_BYREF, [&](VARIANT &v) { v.pvarVal = &inner20; }), E_FAIL, 0},
+        {"empty", make(VT_EMPTY, [](VARIANT &) {}), S_OK, 12},
+        {"null", make(VT_NULL, [](VARIANT &) {}), DISP_E_TYPEMISMATCH, 0},
+    };
+    const auto idOf = [](IDispatch *d) {
+        LONG id = 0;
+        ILine *l = nullptr;
+        if (d && SUCCEEDED(d->QueryInterface(IID_ILine, reinterpret_cast<void **>(&l)))) {
+            l->get_ID(&id);
+            l->Release();
+        }
+        return id;
+    };
+    for (const Case &c : cases) {
+        ILine *bySlot = nullptr;
+        EXPECT_EQ(lines->get_Item(c.index, &bySlot), c.hr) << c.name;
+        EXPECT_EQ(idOf(bySlot), c.lineId) << c.name;
+        if (bySlot)
+            bySlot->Release();
+        VARIANT result;
+        EXPECT_EQ(invokeByName(lines, "Item", {c.index}, &result), c.hr) << c.name;
+        EXPECT_EQ(idOf(result.vt == VT_DISPATCH ? result.pdispVal : nullptr), c.lineId) << c.name;
+        VariantClear(&result);
+    }
+    // Where a number is asked for, NaN is refused as infinity is.
+    VARIANT args[] = {variantOf(QStringLiteral("pbx")),
+                      make(VT_R8, [](VARIANT &v) { v.dblVal = std::numeric_limits<double>::quiet_NaN(); })};
+    VARIANT result;
+    EXPECT_EQ(invokeByName(app, "SetServer", {args[0], args[1]}, &result), DISP_E_OVERFLOW);
+    EXPECT_EQ(link->port, 0);
+    VariantClear(&args[0]);
+    VariantClear(&inner);
+    VariantClear(&inner20);
+    SysFreeString(text201);
+    SysFreeString(text2);
+    SysFreeString(text20);
     lines->Release();
 }
 
