@@ -17,7 +17,7 @@ QString ShortComputerName(const QString &hostName)
 QString GetPlatformComputerName()
 {
     char name[HOST_NAME_MAX + 1] = {};
-    if (gethostname(name, sizeof name - 1) != 0)
+    if (gethostname(name, sizeof name) != 0)
         return QString();
     return ShortComputerName(QString::fromLocal8Bit(name));
 }

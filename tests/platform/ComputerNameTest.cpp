@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <sched.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
 TEST(ComputerName, ShortensHostNames)
 {
     struct Row {
@@ -27,4 +33,20 @@ TEST(ComputerName, ThisMachineHasAName)
     EXPECT_FALSE(name.isEmpty());
     EXPECT_LE(name.size(), 15);
     EXPECT_FALSE(name.contains(QLatin1Char('.')));
+}
+
+// A host name of the longest length Linux allows is read whole, then cut;
+// set in a UTS namespace of a thread of its own (unshare --uts).
+TEST(ComputerName, TheLongestHostNameIsReadWhole)
+{
+    QString name;
+    bool isolated = false;
+    std::thread([&] {
+        const std::string longest(HOST_NAME_MAX, 'h');
+        isolated = unshare(CLONE_NEWUTS) == 0 && sethostname(longest.data(), longest.size()) == 0;
+        name = GetPlatformComputerName();
+    }).join();
+    if (!isolated)
+        GTEST_SKIP() << "no UTS namespace without root";
+    EXPECT_EQ(name, QString(15, QLatin1Char('h')));
 }
