@@ -4,17 +4,17 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <QByteArray>
 #include <vector>
 
-QString GetUserName()
+std::optional<QString> AccountName(unsigned uid)
 {
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
     passwd entry{};
     passwd *found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found
-        && found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::fromLocal8Bit(qgetenv("USER"));
+    if (getpwuid_r(uid_t(uid), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return std::nullopt;
+    return QString::fromLocal8Bit(found->pw_name);
 }
+
+QString GetUserName() { return AccountName(geteuid()).value_or(QString()); }

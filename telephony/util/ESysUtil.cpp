@@ -13,7 +13,6 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <grp.h>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -47,14 +46,13 @@ void Empty(char *buffer)
         *buffer = '\0';
 }
 
-std::optional<std::string> AccountName(uid_t uid)
+// The account name of a user id in the code page; nothing without an account.
+std::optional<std::string> AnsiAccountName(uid_t uid)
 {
-    std::vector<char> buf(16384);
-    passwd pw{};
-    passwd *found = nullptr;
-    if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || !found)
+    const auto account = AccountName(uid);
+    if (!account)
         return std::nullopt;
-    return std::string(found->pw_name);
+    return AnsiText::FromQString(*account);
 }
 
 int LanguageOfCode(std::string_view code)
@@ -101,7 +99,7 @@ int ESysAccount::GetUserNameDomainSid(char *name, std::uint32_t *nameLength, cha
     Empty(name);
     Empty(domain);
     Empty(sidText);
-    const auto account = AccountName(geteuid());
+    const auto account = AnsiAccountName(geteuid());
     if (!account || !StoreText(*account, name, nameLength))
         return 0;
     if (!StoreText(ESysUtil::GetComputerName(), domain, domainLength)) {
@@ -179,7 +177,7 @@ int ESysAccount::GetAccountFromSidText(const char *sidText, char *name, char *do
     const std::uint32_t id = sid->subAuthorities[1];
     std::string found;
     if (sid->subAuthorities[0] == 1) {
-        const auto account = AccountName(id);
+        const auto account = AnsiAccountName(id);
         if (!account)
             return 0;
         found = *account;
@@ -200,7 +198,7 @@ int ESysAccount::GetAccountFromSidText(const char *sidText, char *name, char *do
 
 int ESysAccount::GetQualifiedUserName(char *buffer, std::uint32_t *length)
 {
-    const auto account = AccountName(geteuid());
+    const auto account = AnsiAccountName(geteuid());
     return account && StoreText(*account, buffer, length) ? 1 : 0;
 }
 

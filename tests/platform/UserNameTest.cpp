@@ -1,0 +1,29 @@
+// The account name of the process: one look-up, never the environment's word.
+#include "platform/UserName.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+TEST(UserName, AnAccountWithoutEntryHasNoNameWhateverUserSays)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can take a user id without an entry";
+    EXPECT_EQ(AccountName(0), QStringLiteral("root"));
+    EXPECT_EQ(GetUserName(), QStringLiteral("root"));
+    constexpr uid_t kNoEntry = 54321;
+    ASSERT_FALSE(AccountName(kNoEntry));
+    // The user id changes for the whole process: in a child of its own.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("USER", "boss", 1);
+        const bool ok = setresuid(kNoEntry, kNoEntry, kNoEntry) == 0 && GetUserName().isEmpty();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the name came from $USER";
+}
