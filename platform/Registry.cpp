@@ -234,8 +234,20 @@ bool setValue(Hive which, const QString &key, const Value &value)
 
 } // namespace
 
+// Per thread, so that another thread's calls still read the hive by its path.
+static thread_local QString hiveReadFrom[2];
+
+HiveReadFrom::HiveReadFrom(Hive hive, const QString &file) : hive_(hive), previous_(hiveReadFrom[int(hive)])
+{
+    hiveReadFrom[int(hive)] = file;
+}
+
+HiveReadFrom::~HiveReadFrom() { hiveReadFrom[int(hive_)] = previous_; }
+
 QString Registry::hivePath(Hive hive)
 {
+    if (!hiveReadFrom[int(hive)].isEmpty())
+        return hiveReadFrom[int(hive)];
     if (hive == Hive::Machine) {
         const QString env = qEnvironmentVariable("ARDENA_MACHINE_HIVE");
         return env.isEmpty() ? QStringLiteral("/var/lib/ardena/machine.reg") : env;

@@ -42,4 +42,18 @@ public:
     static QStringList valueNames(Hive hive, const QString &key);
 };
 
+// While it lives, this thread reads 'hive' from 'file' instead of its path:
+// a hive that the caller opened and checked (class activation), read only.
+class HiveReadFrom {
+public:
+    HiveReadFrom(Hive hive, const QString &file);
+    ~HiveReadFrom();
+    HiveReadFrom(const HiveReadFrom &) = delete;
+    HiveReadFrom &operator=(const HiveReadFrom &) = delete;
+
+private:
+    Hive hive_;
+    QString previous_;
+};
+
 } // namespace platform

@@ -5,7 +5,6 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Guid.h"
-#include "platform/com/TrustedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,22 +30,60 @@ std::map<QString, void *> &libs()
 
 } // namespace
 
-void *com::loadModule(const QString &path)
+namespace {
+
+// dlopen by 'name' once per 'key'; the runtime is handed to a library newly loaded.
+void *loadOnce(const QString &key, const QByteArray &name)
 {
-    // A relative name would be searched for along the library path.
-    if (!QDir::isAbsolutePath(path) || !path.startsWith('/'))
-        return nullptr;
     std::lock_guard guard(libsLock);
-    auto it = libs().find(path);
+    auto it = libs().find(key);
     if (it != libs().end())
         return it->second;
-    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    void *handle = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         return nullptr;
     if (auto attach = reinterpret_cast<AttachFn>(dlsym(handle, "ComAttachRuntime")))
         attach(com::ownRuntime());
-    libs()[path] = handle;
+    libs()[key] = handle;
     return handle;
+}
+
+bool absolute(const QString &path) { return QDir::isAbsolutePath(path) && path.startsWith('/'); }
+
+} // namespace
+
+void *com::loadModule(const QString &path)
+{
+    // A relative name would be searched for along the library path.
+    if (!absolute(path))
+        return nullptr;
+    return loadOnce(path, QFile::encodeName(path));
+}
+
+void *com::loadTrustedModule(const QString &path, bool *refused)
+{
+    if (refused)
+        *refused = false;
+    if (!absolute(path))
+        return nullptr;
+    com::TrustedFile file = com::TrustedFile::open(path);
+    if (!file.isOpen()) {
+        if (refused)
+            *refused = QFile::exists(path);
+        return nullptr;
+    }
+    // Loaded through the descriptor, so exactly the file checked; the
+    // descriptor stays open with the library, whose name it is from now on.
+    void *handle = loadOnce(file.resolvedPath(), QFile::encodeName(file.descriptorPath()));
+    if (handle)
+        file.release();
+    return handle;
+}
+
+com::TrustedHive::TrustedHive() : file_(com::TrustedFile::open(Registry::hivePath(Hive::Machine)))
+{
+    if (file_.isOpen())
+        readFrom_.emplace(Hive::Machine, file_.descriptorPath());
 }
 
 HRESULT CoGetClassObject(REFCLSID clsid, std::uint32_t context, void *, REFIID iid, void **out)
@@ -57,17 +94,20 @@ HRESULT CoGetClassObject(REFCLSID clsid, std::uint32_t context, void *, REFIID i
     if (!(context & CLSCTX_INPROC_SERVER))
         return REGDB_E_CLASSNOTREG;
     // A hive or library that another user could have written names no class.
-    if (!com::trustedForLoading(Registry::hivePath(Hive::Machine)))
-        return REGDB_E_CLASSNOTREG;
-    const QString key = com::classesRoot() + "\\CLSID\\" + com::guidToString(clsid) + "\\InprocServer32";
-    const auto path = Registry::readString(Hive::Machine, key, QString());
+    std::optional<QString> path;
+    {
+        const com::TrustedHive hive;
+        if (!hive.isOpen())
+            return REGDB_E_CLASSNOTREG;
+        const QString key = com::classesRoot() + "\\CLSID\\" + com::guidToString(clsid) + "\\InprocServer32";
+        path = Registry::readString(Hive::Machine, key, QString());
+    }
     if (!path || path->isEmpty())
         return REGDB_E_CLASSNOTREG;
-    if (!com::trustedForLoading(*path))
-        return REGDB_E_CLASSNOTREG;
-    void *handle = com::loadModule(*path);
+    bool refused = false;
+    void *handle = com::loadTrustedModule(*path, &refused);
     if (!handle)
-        return CO_E_DLLNOTFOUND;
+        return refused ? REGDB_E_CLASSNOTREG : CO_E_DLLNOTFOUND;
     auto get = reinterpret_cast<GetClassObjectFn>(dlsym(handle, "DllGetClassObject"));
     if (!get)
         return CO_E_ERRORINDLL;

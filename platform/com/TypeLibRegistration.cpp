@@ -4,7 +4,6 @@
 #include "platform/com/ComLibrary.h"
 #include "platform/com/Guid.h"
 #include "platform/com/TypeLibrary.h"
-#include "platform/com/TrustedFile.h"
 
 #include <QDir>
 
@@ -43,6 +42,17 @@ QString registeredVersion(REFGUID libid, std::uint16_t major, std::uint16_t mino
     return best;
 }
 
+// The type library that a loaded module carries.
+HRESULT typeLibOf(void *module, ITypeLib **lib)
+{
+    if (!module)
+        return TYPE_E_CANTLOADLIBRARY;
+    auto resource = reinterpret_cast<ComTypeLibResourceFn>(dlsym(module, kComTypeLibResourceExport));
+    if (!resource)
+        return TYPE_E_CANTLOADLIBRARY;
+    return resource(1, lib);
+}
+
 } // namespace
 
 HRESULT LoadTypeLib(LPCOLESTR path, ITypeLib **lib)
@@ -50,13 +60,7 @@ HRESULT LoadTypeLib(LPCOLESTR path, ITypeLib **lib)
     if (!path || !lib)
         return E_INVALIDARG;
     *lib = nullptr;
-    void *module = com::loadModule(QString::fromUtf16(path));
-    if (!module)
-        return TYPE_E_CANTLOADLIBRARY;
-    auto resource = reinterpret_cast<ComTypeLibResourceFn>(dlsym(module, kComTypeLibResourceExport));
-    if (!resource)
-        return TYPE_E_CANTLOADLIBRARY;
-    return resource(1, lib);
+    return typeLibOf(com::loadModule(QString::fromUtf16(path)), lib);
 }
 
 HRESULT QueryPathOfRegTypeLib(REFGUID libid, std::uint16_t major, std::uint16_t minor, LCID lcid, BSTR *path)
@@ -85,13 +89,15 @@ HRESULT LoadRegTypeLib(REFGUID libid, std::uint16_t major, std::uint16_t minor, 
         return E_INVALIDARG;
     *lib = nullptr;
     com::Bstr path;
-    const HRESULT hr = QueryPathOfRegTypeLib(libid, major, minor, lcid, path.out());
+    HRESULT hr = TYPE_E_LIBNOTREGISTERED;
+    // Loading it runs its code: the same trust as for class activation.
+    if (const com::TrustedHive hive; hive.isOpen())
+        hr = QueryPathOfRegTypeLib(libid, major, minor, lcid, path.out());
     if (FAILED(hr))
         return hr;
-    // Loading it runs its code: the same trust as for class activation.
-    if (!com::trustedForLoading(Registry::hivePath(Hive::Machine)) || !com::trustedForLoading(path.text()))
-        return TYPE_E_LIBNOTREGISTERED;
-    return LoadTypeLib(path.get(), lib);
+    bool refused = false;
+    void *module = com::loadTrustedModule(path.text(), &refused);
+    return refused ? TYPE_E_LIBNOTREGISTERED : typeLibOf(module, lib);
 }
 
 HRESULT RegisterTypeLib(ITypeLib *lib, LPCOLESTR path, LPCOLESTR helpDir)

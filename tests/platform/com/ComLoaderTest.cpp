@@ -4,9 +4,12 @@
 #include "platform/com/ComLibrary.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Guid.h"
+#include "platform/com/TrustedFile.h"
 #include "tests/platform/com/Greeter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -136,32 +139,47 @@ private:
 TEST_F(ComLoader, RefusesAHiveOrLibraryAnotherUserCouldWrite)
 {
     const bool root = geteuid() == 0;
+    enum Target { Library, Hive, LibraryFolder, HiveFolder };
     struct Row {
         const char *name;
-        bool hive;       // the change is made to the hive, else to the library
+        Target target;   // what the change is made to
         mode_t mode;     // 0: leave the mode
         uid_t owner;     // chown to this user (root only); 0: leave the owner
         const char *reason;
+        bool versionLink = false; // registered through a link "serverN.so" -> "serverN.so.1"
     } rows[] = {
-        {"library-writable-by-others", false, 0757, 0, "is writable by others (mode 0757)"},
-        {"library-writable-by-group", false, 0775, 0, "is writable by its group (mode 0775)"},
-        {"library-of-another-user", false, 0, 65534, "is owned by "},
-        {"hive-writable-by-others", true, 0666, 0, "is writable by others (mode 0666)"},
-        {"hive-of-another-user", true, 0, 65534, "is owned by "},
-        {"both-as-shipped", false, 0755, 0, nullptr},
+        {"library-writable-by-others", Library, 0757, 0, "is writable by others (mode 0757)"},
+        {"library-writable-by-group", Library, 0775, 0, "is writable by its group (mode 0775)"},
+        {"library-of-another-user", Library, 0, 65534, "is owned by "},
+        {"hive-writable-by-others", Hive, 0666, 0, "is writable by others (mode 0666)"},
+        {"hive-of-another-user", Hive, 0, 65534, "is owned by "},
+        {"library-folder-writable-by-others", LibraryFolder, 0777, 0, "which is writable by others (mode 0777)"},
+        {"library-folder-writable-by-group", LibraryFolder, 0770, 0, "which is writable by its group (mode 0770)"},
+        {"library-folder-of-another-user", LibraryFolder, 0, 65534, "which is owned by "},
+        {"hive-folder-writable-by-others", HiveFolder, 0777, 0, "which is writable by others (mode 0777)"},
+        {"sticky-folder-of-root", LibraryFolder, 01777, 0, nullptr},
+        {"through-a-version-link", Library, 0755, 0, nullptr, true},
+        {"both-as-shipped", Library, 0755, 0, nullptr},
     };
     int n = 0;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.owner && !root)
-            continue; // only root can give a file away
-        // A copy per row: a library once loaded stays loaded under its path.
-        const QString library = dir.filePath(QString("server%1.so").arg(++n));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(COMTEST_SERVER), library));
-        ASSERT_EQ(chmod(QFile::encodeName(library).constData(), 0755), 0);
+        if ((row.owner || row.mode & S_ISVTX) && !root)
+            continue; // only root can give a file away, or own a sticky folder as root
+        // A copy per row, in a folder of its own: a library once loaded stays loaded.
+        const QString folder = dir.filePath(QString("lib%1").arg(++n));
+        ASSERT_TRUE(QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString library = folder + QString("/server%1.so").arg(n);
+        const QString file = row.versionLink ? library + ".1" : library;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(COMTEST_SERVER), file));
+        ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0755), 0);
+        if (row.versionLink) {
+            ASSERT_TRUE(QFile::link(QFileInfo(file).fileName(), library));
+        }
         registerAt(Hive::Machine, library);
         const QString hive = Registry::hivePath(Hive::Machine);
-        const QString target = row.hive ? hive : library;
+        const QString targets[] = {library, hive, folder, dir.path()};
+        const QString target = targets[row.target];
         if (row.mode) {
             ASSERT_EQ(chmod(QFile::encodeName(target).constData(), row.mode), 0);
         }
@@ -182,15 +200,50 @@ TEST_F(ComLoader, RefusesAHiveOrLibraryAnotherUserCouldWrite)
         } else {
             EXPECT_EQ(hr, REGDB_E_CLASSNOTREG);
             EXPECT_EQ(u, nullptr);
-            const std::string line = "Class activation refused: " + target.toStdString() + " " + row.reason;
+            const bool inFolder = row.target == LibraryFolder || row.target == HiveFolder;
+            const QString named = row.target == Hive || row.target == HiveFolder ? hive : library;
+            const std::string line = "Class activation refused: " + named.toStdString() + " " +
+                                     (inFolder ? "is in " + target.toStdString() + ", " : std::string()) + row.reason;
             EXPECT_EQ(text.rfind(line, 0), 0u) << text;
             EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
             EXPECT_TRUE(!row.owner || text.find(", neither root nor ") != std::string::npos) << text;
         }
         EXPECT_EQ(dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_NOLOAD) != nullptr, !row.reason)
             << "loaded only when trusted";
+        ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0700), 0);
         QFile::remove(hive); // the next row writes a fresh one
     }
+}
+
+// A library swapped for another between its checks and its loading is
+// refused: what is loaded is exactly the file that was checked.
+TEST_F(ComLoader, RefusesALibrarySwappedWhileItWasChecked)
+{
+    static QString swapIn, checked;
+    const QString library = dir.filePath("server.so");
+    swapIn = dir.filePath("other.so");
+    for (const QString &file : {library, swapIn}) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(COMTEST_SERVER), file));
+        ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0755), 0);
+    }
+    registerAt(Hive::Machine, library);
+    com::setTrustCheckHook([](const QString &path) {
+        if (path.endsWith("/server.so")) {
+            checked = path;
+            ::rename(QFile::encodeName(swapIn).constData(), QFile::encodeName(path).constData());
+        }
+    });
+    IUnknown *u = nullptr;
+    StderrCapture err;
+    const HRESULT hr =
+        CoCreateInstance(CLSID_Greeter, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void **>(&u));
+    const std::string text = err.Take();
+    com::setTrustCheckHook(nullptr);
+    EXPECT_EQ(checked, library);
+    EXPECT_EQ(hr, REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(u, nullptr);
+    EXPECT_EQ(text, "Class activation refused: " + library.toStdString() + " is no longer the file that was checked\n");
+    EXPECT_EQ(dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 } // namespace
