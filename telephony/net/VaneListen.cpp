@@ -12,6 +12,11 @@
 #include "telephony/net/VaneCon.h"
 #include "telephony/net/WinsockError.h"
 
+namespace {
+// How long the socket is left alone after accept ran out of descriptors.
+constexpr int kStarvedPauseMs = 100;
+} // namespace
+
 VaneListen::~VaneListen()
 {
     Stop();
@@ -26,12 +31,21 @@ int32_t VaneListen::SetAddress(int32_t port, const char* address)
 
 int32_t VaneListen::Start()
 {
+    if (m_thread.joinable()) {
+        if (m_bRunning.load()) {
+            WSASetLastError(WSAEINVAL);
+            return 0;
+        }
+        Stop(); // ended on the manager's shutdown: start afresh
+    }
     m_lLastError = 0;
     m_evStart.Reset();
     m_evStop.Reset();
+    m_bRunning = true;
     try {
         m_thread = std::thread(ThreadFunc, this);
     } catch (const std::system_error&) {
+        m_bRunning = false;
         Stop();
         return 0;
     }
@@ -62,6 +76,7 @@ int32_t VaneListen::Stop()
 void VaneListen::ThreadFunc(VaneListen* listener)
 {
     listener->Run();
+    listener->m_bRunning = false;
 }
 
 void VaneListen::SetUpFailed(int32_t error)
@@ -97,35 +112,44 @@ void VaneListen::Run()
     m_evStart.Set();
 
     ESocketEvent* events[2] = {m_pManager ? m_pManager->GetShutdownEvent() : nullptr, &m_evStop};
+    bool starved = false;
     for (;;) {
+        // Out of descriptors the queued connection stays readable: leave the
+        // socket alone a while instead of waking for it at once, again and again.
         short revents = 0;
-        const int which = WaitForAny(events, 2, m_socket, POLLIN, -1, &revents);
+        const int which = starved ? WaitForAny(events, 2, -1, 0, kStarvedPauseMs, &revents)
+                                  : WaitForAny(events, 2, m_socket, POLLIN, -1, &revents);
+        if (which == WAIT_TIMEOUT_RESULT) {
+            starved = false;
+            continue;
+        }
         if (which != 2)
             break; // shutdown, stop or a failed wait
         if (revents & POLLIN)
-            AcceptOne();
+            starved = !AcceptOne();
     }
     close(m_socket);
     m_socket = -1;
 }
 
-void VaneListen::AcceptOne()
+bool VaneListen::AcceptOne()
 {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
     const int s = accept4(m_socket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-    if (s < 0)
-        return; // a single failed accept is ignored
+    if (s < 0) // any other single failed accept is ignored
+        return !(errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM);
     if (!m_pManager || m_pManager->IsRejectingConnections()) {
         linger reset{1, 0};
         setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         close(s);
-        return;
+        return true;
     }
     const auto* b = reinterpret_cast<const uint8_t*>(&peer.sin_addr);
     char text[16];
     std::snprintf(text, sizeof text, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
     HandOver(s, text, ntohs(peer.sin_port));
+    return true;
 }
 
 // The connection lives through its threads; the listener keeps no reference.

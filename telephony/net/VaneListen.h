@@ -25,7 +25,8 @@ public:
     // An absent or empty address listens on every local address. Answers 1.
     int32_t SetAddress(int32_t port, const char* address);
     // 1 once the thread listens; 0 with the thread's error as this thread's
-    // Windows Sockets error (10022 for an address that is no dotted address).
+    // Windows Sockets error (10022 for an address that is no dotted address,
+    // and for a listener whose thread still runs: that thread goes on).
     int32_t Start();
     // Ends the thread and closes the listening socket. Answers 1.
     int32_t Stop();
@@ -39,7 +40,8 @@ private:
     void Run();
     // Records the set-up error and lets Start go on.
     void SetUpFailed(int32_t error);
-    void AcceptOne();
+    // False when accepting failed for want of descriptors or memory.
+    bool AcceptOne();
     void HandOver(int socket, const char* peer, int32_t port);
 
     std::thread m_thread;
@@ -51,4 +53,5 @@ private:
     int m_socket = -1;
     EEvent m_evStart{false, true};
     std::atomic<int32_t> m_lBoundPort{0};
+    std::atomic<bool> m_bRunning{false};
 };

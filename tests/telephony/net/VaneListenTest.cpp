@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
 
 #include "telephony/net/VaneCon.h"
 #include "telephony/net/VaneListen.h"
@@ -99,6 +103,74 @@ TEST_F(VaneListenTest, SetUpErrorsBecomeTheCallersSocketError)
     second.SetAddress(first.BoundPort(), TestHost().c_str());
     EXPECT_EQ(second.Start(), 0);
     EXPECT_EQ(WSAGetLastError(), WSAEADDRINUSE);
+}
+
+TEST_F(VaneListenTest, StartOnARunningListenerFailsAndTheThreadGoesOn)
+{
+    ASSERT_EQ(manager->EnsureShutdownEvent(), 0);
+    VaneListen listener(manager.get());
+    listener.SetAddress(0, TestHost().c_str());
+    ASSERT_EQ(listener.Start(), 1);
+    const int port = listener.BoundPort();
+    WSASetLastError(0);
+    EXPECT_EQ(listener.Start(), 0);
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    EXPECT_EQ(listener.BoundPort(), port);
+    Client client(port);
+    ASSERT_TRUE(client.Connected());
+    EXPECT_TRUE(WaitUntil([&] { return notify->connected == 1; }));
+    listener.Stop();
+    manager->Disconnect(nullptr, 1, nullptr);
+}
+
+// Out of descriptors, the queued connections cannot be taken: the thread
+// waits instead of spinning, and takes them once descriptors are free again.
+TEST_F(VaneListenTest, AtTheDescriptorLimitTheThreadRestsAndRecovers)
+{
+    ASSERT_EQ(manager->EnsureShutdownEvent(), 0);
+    VaneListen listener(manager.get());
+    listener.SetAddress(0, TestHost().c_str());
+    ASSERT_EQ(listener.Start(), 1);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    inet_pton(AF_INET, TestHost().c_str(), &to.sin_addr);
+    to.sin_port = htons(uint16_t(listener.BoundPort()));
+    // Every socket is made before the limit: connecting needs no further descriptor.
+    std::vector<int> clients(61);
+    for (int& s : clients)
+        ASSERT_GE(s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), 0);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = dup(0);
+    close(lowestFree);
+    rlimit full = saved;
+    full.rlim_cur = rlim_t(lowestFree); // every number below is taken
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &full), 0);
+    ASSERT_EQ(dup(0), -1);
+
+    for (size_t i = 0; i + 1 < clients.size(); ++i)
+        ASSERT_EQ(connect(clients[i], reinterpret_cast<sockaddr*>(&to), sizeof to), 0) << i;
+    timespec cpu0{}, wall0{}, cpu1{}, wall1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+    clock_gettime(CLOCK_MONOTONIC, &wall0);
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // the time whose cost is measured
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+    clock_gettime(CLOCK_MONOTONIC, &wall1);
+    const auto seconds = [](timespec a, timespec b) { return double(b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) / 1e9; };
+    const double share = seconds(cpu0, cpu1) / seconds(wall0, wall1);
+    RecordProperty("cpu_share_at_limit_percent", std::to_string(share * 100));
+    EXPECT_LT(share, 0.05) << "the listening thread spins";
+    EXPECT_EQ(notify->connected, 0);
+
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    for (size_t i = 0; i + 1 < clients.size(); ++i)
+        close(clients[i]);
+    ASSERT_EQ(connect(clients.back(), reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_GT(send(clients.back(), "<CTICMD>late</CTICMD>\r\n", 23, MSG_NOSIGNAL), 0);
+    EXPECT_TRUE(WaitUntil([&] { return notify->Received().find("late") != std::string::npos; }));
+    close(clients.back());
+    listener.Stop();
+    manager->Disconnect(nullptr, 1, nullptr);
 }
 
 TEST_F(VaneListenTest, RejectedConnectionIsClosedAndTheListenerGoesOn)
