@@ -8,10 +8,6 @@
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -275,21 +271,11 @@ std::string EServerSettings::GetAutoComputerName(std::size_t size)
     return Cut(ESysUtil::GetComputerName(), size);
 }
 
-// A named mutex becomes an abstract socket name: it lives while a process holds it
-// and, like "Global\", is seen by every session of this host's network namespace.
+// A mutex that could not be probed counts as held: the server may run.
 bool EServerSettings::IsServerRunningHere()
 {
     const std::string name =
         ESysUtil().IsWin2000OrLater() || ESysUtil().IsTerminalServer() ? "Global\\KruSrvMutex"
                                                                        : "KruSrvMutex";
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return true;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path + 1, name.data(), name.size());
-    const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    const bool taken = bind(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0;
-    close(fd);
-    return taken;
+    return ESysUtil::ProbeMutex(name) != ESysUtil::MutexState::Free;
 }

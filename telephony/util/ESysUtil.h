@@ -199,6 +199,10 @@ public:
     // A named mutex is an abstract socket name on this host (as the server's mutex).
     int RunProgramAndWaitForMutex(const char *program, const char *arguments, bool pump,
                                   const char *mutexName, std::uint32_t timeoutMs) const;
+    enum class MutexState { Free, Held, Unknown };
+    // Whether a process holds the named mutex; Unknown when no probe could be made.
+    static MutexState ProbeMutex(const std::string &name);
+    // Only a mutex that is known to exist counts.
     static bool MutexExists(const std::string &name);
     // Runs the thread's pending Qt events; there is no WM_CLOSE to see: 0.
     static int PumpMessages();

@@ -89,20 +89,26 @@ int ESysUtil::RunProgramAndWait(const char *program, const char *arguments, bool
     }
 }
 
-bool ESysUtil::MutexExists(const std::string &name)
+// A named mutex is an abstract socket name: it lives while a process holds it
+// and, like "Global\", is seen by every session of this host's network namespace.
+ESysUtil::MutexState ESysUtil::ProbeMutex(const std::string &name)
 {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return MutexState::Unknown;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::size_t length = std::min(name.size(), sizeof address.sun_path - 1);
     std::memcpy(address.sun_path + 1, name.data(), length);
     const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
-    const bool taken = bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0 && errno == EADDRINUSE;
+    MutexState state = MutexState::Free;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0)
+        state = errno == EADDRINUSE ? MutexState::Held : MutexState::Unknown;
     close(fd);
-    return taken;
+    return state;
 }
+
+bool ESysUtil::MutexExists(const std::string &name) { return ProbeMutex(name) == MutexState::Held; }
 
 int ESysUtil::RunProgramAndWaitForMutex(const char *program, const char *arguments, bool pump,
                                         const char *mutexName, std::uint32_t timeoutMs) const

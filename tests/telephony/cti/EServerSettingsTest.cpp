@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <map>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -221,8 +222,29 @@ TEST(EServerSettingsMutex, ServerRunningHereWhileTheNameIsHeld)
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr),
                    offsetof(sockaddr_un, sun_path) + 1 + name.size()), 0);
     EXPECT_TRUE(EServerSettings::IsServerRunningHere());
+    EXPECT_TRUE(ESysUtil::MutexExists(name));
     close(fd);
     EXPECT_FALSE(EServerSettings::IsServerRunningHere());
+}
+
+// A probe that cannot be made (no descriptor left): the settings count the
+// server as running, the utility counts no mutex.
+TEST(EServerSettingsMutex, AProbeThatCannotBeMadeKeepsEachCallersRule)
+{
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = dup(0);
+    close(lowestFree);
+    rlimit full = saved;
+    full.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &full), 0);
+    const auto state = ESysUtil::ProbeMutex("Global\\KruSrvMutex");
+    const bool running = EServerSettings::IsServerRunningHere();
+    const bool exists = ESysUtil::MutexExists("Global\\KruSrvMutex");
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(state, ESysUtil::MutexState::Unknown);
+    EXPECT_TRUE(running);
+    EXPECT_FALSE(exists);
 }
 
 } // namespace
