@@ -59,6 +59,11 @@ CApplication::~CApplication()
 HRESULT CApplication::create(REFIID iid, void **out)
 {
     auto *app = new CApplication;
+    // An Application that could never hear from its server is refused at once.
+    if (const std::string why = app->cti_->StartError(); !why.empty()) {
+        app->Release();
+        return com::reportError(CLSID_Application, QString::fromStdString(why), E_FAIL);
+    }
     app->lines_ = CLines::create();
     app->lines_->setApplication(app->self_);
     const HRESULT hr = app->QueryInterface(iid, out);

@@ -17,6 +17,8 @@ public:
     virtual std::string Server() const = 0;
     virtual int Port() const = 0;
     virtual int LastLoginResult() const = 0;
+    // Why the link could never deliver events; empty when it can.
+    virtual std::string StartError() const { return {}; }
 
     virtual int FirstLineId() = 0;
     virtual int NextLineId() = 0;

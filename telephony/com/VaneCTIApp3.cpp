@@ -49,7 +49,16 @@ void VaneCTIApp3::SetReconnectPeriod(int ms) { reconnectPeriod = ms > 0 ? ms : 5
 VaneCTIApp3::VaneCTIApp3(pylonex::CApplication *app)
     : m_pApplication(app), m_timerWnd(std::make_unique<CHiddenTimerWnd>(this))
 {
-    m_timerWnd->Create(reconnectPeriod);
+    m_bTimerRunning = m_timerWnd->Create(reconnectPeriod);
+}
+
+std::string VaneCTIApp3::StartError() const
+{
+    if (!HasEventWindow())
+        return "The event window could not be created: the program has no QCoreApplication.";
+    if (!m_bTimerRunning)
+        return "The reconnect timer could not be started: the creating thread runs no Qt event loop.";
+    return {};
 }
 
 VaneCTIApp3::~VaneCTIApp3()

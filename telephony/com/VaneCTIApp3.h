@@ -42,6 +42,8 @@ public:
     int OnTimerTick();
     // While a handler of this object runs, releasing it must wait.
     bool InHandler() const { return m_nHandlerDepth > 0; }
+    // Why events or reconnects could never happen here; empty when they can.
+    std::string StartError() const;
 
     // Window thread handlers.
     void OnWindowDisconnected(std::uint64_t connection) override;
@@ -65,5 +67,6 @@ private:
     bool m_bReconnectPending = false;
     bool m_bStopped = false; // the stop event
     int m_nHandlerDepth = 0;
+    bool m_bTimerRunning = false;
     std::unique_ptr<CHiddenTimerWnd> m_timerWnd;
 };

@@ -30,6 +30,7 @@ public:
     std::string Server() const override { return m_cti->Server(); }
     int Port() const override { return m_cti->Port(); }
     int LastLoginResult() const override { return m_cti->LastLoginResult(); }
+    std::string StartError() const override { return m_cti->StartError(); }
     int FirstLineId() override { return m_cti->FirstLineId(); }
     int NextLineId() override { return m_cti->NextLineId(); }
     int LineDetails2(int lineId, std::string &name, std::string &displayName, std::string &pickupNumber,

@@ -11,7 +11,7 @@ VaneCTIApp::VaneCTIApp(EServerSettings *settings)
     : m_settings(settings ? *settings : EServerSettings::Instance())
 {
     StartWinsock();
-    SetWindowMode();
+    m_bEventWindow = SetWindowMode() == 0;
 }
 
 // Owners disconnect before destroying (a connection thread must not call into an

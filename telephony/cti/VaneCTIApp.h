@@ -37,6 +37,9 @@ public:
     std::uint64_t CurrentConnection() const { return m_currentConnection; }
     void ForgetCurrentConnection() { m_currentConnection = 0; }
 
+    // False when the event window could not be made (no QCoreApplication):
+    // then no event of this object would ever arrive.
+    bool HasEventWindow() const { return m_bEventWindow; }
     std::int32_t LastLoginResult() const { return m_lLastLoginResult; }
     const std::string &Server() const { return m_server; }
     std::int32_t Port() const { return m_lPort; }
@@ -58,4 +61,5 @@ private:
     std::string m_loginPassword;
     std::int32_t m_lLastLoginResult = -1;
     std::uint64_t m_currentConnection = 0;
+    bool m_bEventWindow = false;
 };

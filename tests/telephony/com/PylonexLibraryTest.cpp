@@ -5,11 +5,14 @@
 #include "platform/com/TypeLibrary.h"
 #include "tests/telephony/com/AbiCheck.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
+#include <optional>
+#include <thread>
 
 using namespace abicheck;
 using platform::Hive;
@@ -28,6 +31,7 @@ protected:
         qputenv("ARDENA_USER_HIVE", QFile::encodeName(dir.filePath("user.reg")));
         lib = dlopen(PYLONEX_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(lib, nullptr) << dlerror();
+        qt.emplace(argc, argv); // an Application needs one
     }
     template <class F> F entry(void *handle, const char *name) { return reinterpret_cast<F>(dlsym(handle, name)); }
     HRESULT registerAt(void *handle) { return entry<HRESULT (*)()>(handle, "DllRegisterServer")(); }
@@ -38,6 +42,10 @@ protected:
 
     QTemporaryDir dir;
     void *lib = nullptr;
+    int argc = 1;
+    char name[5] = "test";
+    char *argv[2] = {name, nullptr};
+    std::optional<QCoreApplication> qt;
 };
 
 TEST_F(Library, RegistrationWritesAndRemovesTheClassKeys)
@@ -105,6 +113,30 @@ TEST_F(Library, OnlyApplicationHasAClassObject)
     EXPECT_EQ(canUnload(), S_FALSE);
     factory->LockServer(0);
     factory->Release();
+}
+
+// Without the event loop's application object no event could ever arrive:
+// creation says so instead of handing out an Application that never hears.
+TEST_F(Library, WithoutQCoreApplicationCreationFailsSayingWhy)
+{
+    qt.reset();
+    ASSERT_EQ(registerAt(lib), S_OK);
+    IApplication *app = nullptr;
+    EXPECT_EQ(com::createByProgId("Pylonex.Application", IID_IApplication, reinterpret_cast<void **>(&app)), E_FAIL);
+    EXPECT_EQ(app, nullptr);
+    EXPECT_EQ(takeErrorText(), "The event window could not be created: the program has no QCoreApplication.");
+    EXPECT_EQ(entry<HRESULT (*)()>(lib, "DllCanUnloadNow")(), S_OK);
+
+    // With one, but on a thread that runs no event loop: the timer cannot tick there.
+    qt.emplace(argc, argv);
+    HRESULT hr = S_OK;
+    QString text;
+    std::thread([&] {
+        hr = com::createByProgId("Pylonex.Application", IID_IApplication, reinterpret_cast<void **>(&app));
+        text = takeErrorText();
+    }).join();
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_EQ(text, "The reconnect timer could not be started: the creating thread runs no Qt event loop.");
 }
 
 TEST_F(Library, ApplicationSlotsMatchInvokeByName)
