@@ -8,6 +8,7 @@
 #include "telephony/com/CLine.h"
 #include "telephony/com/CLines.h"
 #include "telephony/com/ErrorTexts.h"
+#include "telephony/util/AnsiText.h"
 
 namespace pylonex {
 namespace {
@@ -101,6 +102,9 @@ HRESULT CApplication::Connect()
     if (connected_)
         return com::reportErrorWithoutText(E_FAIL);
     connected_ = false;
+    // A logon value that would reach the server altered is never sent.
+    if (!loginProblem_.isEmpty())
+        return com::reportError(CLSID_Application, loginProblem_, E_LOGINFAILED);
     const int result = cti_->Connect(3);
     switch (result) {
     case 0:
@@ -114,6 +118,8 @@ HRESULT CApplication::Connect()
                        com::qstringFromAnsi(cti_->Server()).toUtf8().constData(), cti_->Port()),
             E_CONNECTFAILED);
     case -2:
+        if (const std::string problem = cti_->LogonProblem(); !problem.empty())
+            return com::reportError(CLSID_Application, QString::fromStdString(problem), E_LOGINFAILED);
         return com::reportError(CLSID_Application,
                                 formatText("Login for User %s (Used PW-Length: %d) failed.",
                                            loginUser_.toUtf8().constData(), loginPasswordLength_),
@@ -164,6 +170,12 @@ HRESULT CApplication::SetLogin(BSTR UserName, BSTR UserPasswd)
 {
     loginUser_ = com::qstringFromBstr(UserName);
     loginPasswordLength_ = int(SysStringLen(UserPasswd));
+    loginProblem_.clear();
+    // An empty user leaves the logon to the settings, password included.
+    if (!AnsiText::FromQStringExact(loginUser_))
+        loginProblem_ = "The user name given to SetLogin holds characters that the code page cannot carry.";
+    else if (!loginUser_.isEmpty() && !AnsiText::FromQStringExact(com::qstringFromBstr(UserPasswd)))
+        loginProblem_ = "The password given to SetLogin holds characters that the code page cannot carry.";
     cti_->SetLogin(com::bstrToAnsi(UserName), com::bstrToAnsi(UserPasswd));
     return S_OK;
 }

@@ -77,6 +77,8 @@ private:
     AppRefPtr self_;
     QString loginUser_;
     int loginPasswordLength_ = 0;
+    QString loginProblem_; // a SetLogin value that cannot be sent as it is
+
 };
 
 // The library's own CTI link for an Application.

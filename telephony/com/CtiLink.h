@@ -17,6 +17,8 @@ public:
     virtual std::string Server() const = 0;
     virtual int Port() const = 0;
     virtual int LastLoginResult() const = 0;
+    // After Connect gave -2 without asking the server: why (UTF-8); else empty.
+    virtual std::string LogonProblem() const { return {}; }
     // Why the link could never deliver events; empty when it can.
     virtual std::string StartError() const { return {}; }
 

@@ -31,6 +31,7 @@ public:
     int Port() const override { return m_cti->Port(); }
     int LastLoginResult() const override { return m_cti->LastLoginResult(); }
     std::string StartError() const override { return m_cti->StartError(); }
+    std::string LogonProblem() const override { return m_cti->LogonProblem(); }
     int FirstLineId() override { return m_cti->FirstLineId(); }
     int NextLineId() override { return m_cti->NextLineId(); }
     int LineDetails2(int lineId, std::string &name, std::string &displayName, std::string &pickupNumber,

@@ -64,13 +64,16 @@ int EServerSettings::ReadString(const char *name, std::string &buffer, std::size
 {
     if (!Registry::keyExists(hive, key))
         return -1;
+    int result = 0;
     if (const auto value = Registry::readString(hive, key, name)) {
         const std::string text = AnsiText::FromQString(*value);
         // A text that does not fit is refused, as the registry refuses it.
         if (text.size() < size)
             buffer = Cut(text, size);
+        if (!AnsiText::FromQStringExact(*value))
+            result = kOutsideCodePage;
     }
-    return 0;
+    return result;
 }
 
 int EServerSettings::WriteDword(const char *name, std::uint32_t value, Hive hive, const char *key)
@@ -88,11 +91,12 @@ int EServerSettings::ReadProtectedValue(const char *name, std::string &buffer, s
                                         Hive hive, const char *key) const
 {
     std::string work;
-    if (ReadString(name, work, 2047, hive, key) != 0)
+    const int result = ReadString(name, work, 2047, hive, key);
+    if (result == -1)
         return -1;
     if (work.empty() || work[0] != '#') {
         buffer = Cut(work, size);
-        return 0;
+        return result;
     }
     try {
         std::string plain;
@@ -106,7 +110,7 @@ int EServerSettings::ReadProtectedValue(const char *name, std::string &buffer, s
         // Wrong pass phrase, failed MAC or malformed text: keep what the buffer held.
     }
     std::fill(work.begin(), work.end(), '\0');
-    return 0;
+    return result;
 }
 
 void EServerSettings::GetClientAuthKey(std::uint8_t key[16]) const
@@ -159,13 +163,19 @@ int EServerSettings::Reload()
     clientLanguage = LanguageByte(ReadDword("Language", clientLanguage, m, kClientKey));
     clientLanguage = LanguageByte(ReadDword("Language", clientLanguage, u, kClientKey));
 
-    ReadString("CustomUserName", customUserName, 100, u, kClientKey);
-    ReadProtectedValue("CustomPassword", customPassword, 100, u, kClientKey);
+    // The logon values go to the server as they are or not at all.
+    outsideCodePage.clear();
+    const auto note = [this](const char *name, int result) {
+        if (result == kOutsideCodePage)
+            outsideCodePage.push_back(name);
+    };
+    note("CustomUserName", ReadString("CustomUserName", customUserName, 100, u, kClientKey));
+    note("CustomPassword", ReadProtectedValue("CustomPassword", customPassword, 100, u, kClientKey));
     customUserLoginOption = ReadDword("CustomUserLoginOption", customUserLoginOption, u, kClientKey);
 
     customComputerLoginOption =
         ReadDword("CustomComputerLoginOption", customComputerLoginOption, m, kClientKey);
-    ReadString("CustomComputerName", customComputerName, 100, m, kClientKey);
+    note("CustomComputerName", ReadString("CustomComputerName", customComputerName, 100, m, kClientKey));
     debug = ReadDword("Debug", debug, m, kClientKey);
     useIcons = ReadDword("UseIcons", useIcons, m, kClientKey);
     netTimeOut = ReadDword("NetTimeOut", netTimeOut, m, kClientKey);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Reloaded at every Connect. Texts are in the system code page, cut to their buffer
 // sizes (which count the terminating NUL). Passwords may be stored protected: "#"
@@ -42,7 +43,9 @@ public:
 
     // Registry routines. A key that cannot be opened: -1 (ReadDword: the default).
     // ReadString keeps the buffer when the value is missing, not a text, or longer
-    // than size - 1 bytes.
+    // than size - 1 bytes; a text with characters the code page lacks is read
+    // with "?" for them and answers kOutsideCodePage.
+    static constexpr int kOutsideCodePage = 1;
     static std::uint32_t ReadDword(const char *name, std::uint32_t defaultValue,
                                    platform::Hive hive, const char *key);
     static int ReadString(const char *name, std::string &buffer, std::size_t size,
@@ -68,6 +71,9 @@ public:
     std::uint32_t customUserLoginOption = 0;
     std::uint32_t customComputerLoginOption = 0;
     std::string customComputerName;           // 100
+    // Which of the three custom logon values above hold characters that the
+    // code page lacks: they cannot be sent as they are.
+    std::vector<std::string> outsideCodePage;
 
     // ---- loaded and kept ----
     std::uint8_t serverLanguage = 0;

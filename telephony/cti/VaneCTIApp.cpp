@@ -1,6 +1,8 @@
 // VaneCTIApp: GETSERVERVERSION, SETCLIENTAUTH, LOGIN, NUMLINES, then LINEDETAILS and LINEOPEN per line.
 #include "telephony/cti/VaneCTIApp.h"
 
+#include "platform/ComputerName.h"
+#include "platform/UserName.h"
 #include "telephony/cti/EServerSettings.h"
 #include "telephony/net/VaneCon.h"
 #include "telephony/util/ESysUtil.h"
@@ -66,25 +68,65 @@ void VaneCTIApp::CloseConnection()
     }
 }
 
-std::int32_t VaneCTIApp::LogOn()
+namespace {
+
+bool OutsideCodePage(const EServerSettings &settings, const char *name)
 {
-    std::int32_t userOption = static_cast<std::int32_t>(m_settings.customUserLoginOption);
-    std::string user = userOption != 0 ? m_settings.customUserName
-                                       : ESysUtil::GetUserName().substr(0, 1023);
-    std::string password = m_settings.customPassword;
+    const auto &names = settings.outsideCodePage;
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string SettingProblem(const char *name)
+{
+    return std::string("The setting ") + name + " holds characters that the code page cannot carry.";
+}
+
+} // namespace
+
+// A value that the code page cannot carry would reach the server altered:
+// the logon is not tried at all, and the problem names the value.
+bool VaneCTIApp::ChooseIdentity(LogonIdentity &id)
+{
+    m_logonProblem.clear();
+    id.userOption = static_cast<std::int32_t>(m_settings.customUserLoginOption);
     if (!m_loginUser.empty()) {
-        userOption = 2;
-        user = m_loginUser;
-        password = m_loginPassword;
+        id.userOption = 2;
+        id.user = m_loginUser;
+        id.password = m_loginPassword;
+    } else {
+        if (id.userOption != 0 && OutsideCodePage(m_settings, "CustomUserName"))
+            m_logonProblem = SettingProblem("CustomUserName");
+        else if (id.userOption != 0)
+            id.user = m_settings.customUserName;
+        else if (const auto account = ESysUtil::GetUserNameExact())
+            id.user = account->substr(0, 1023);
+        else
+            m_logonProblem = "The account name " + ::GetUserName().toStdString() +
+                             " holds characters that the code page cannot carry; set CustomUserName.";
+        if (m_logonProblem.empty() && OutsideCodePage(m_settings, "CustomPassword"))
+            m_logonProblem = SettingProblem("CustomPassword");
+        id.password = m_settings.customPassword;
     }
-    const auto computerOption = static_cast<std::int32_t>(m_settings.customComputerLoginOption);
-    const std::string customComputer = computerOption != 0
-                                           ? m_settings.customComputerName
-                                           : EServerSettings::GetAutoComputerName(254);
-    m_lLastLoginResult = Login(user.c_str(), password.c_str(), kLoginVersion, 1, "", nullptr,
-                               nullptr, nullptr, nullptr, customComputer.c_str(), userOption,
-                               computerOption);
-    std::fill(password.begin(), password.end(), '\0');
+    id.computerOption = static_cast<std::int32_t>(m_settings.customComputerLoginOption);
+    if (!m_logonProblem.empty())
+        return false;
+    if (id.computerOption != 0 && OutsideCodePage(m_settings, "CustomComputerName"))
+        m_logonProblem = SettingProblem("CustomComputerName");
+    else if (id.computerOption != 0)
+        id.computer = m_settings.customComputerName;
+    else if (ESysUtil::GetComputerNameExact())
+        id.computer = EServerSettings::GetAutoComputerName(254);
+    else
+        m_logonProblem = "The computer name " + GetPlatformComputerName().toStdString() +
+                         " holds characters that the code page cannot carry; set CustomComputerName.";
+    return m_logonProblem.empty();
+}
+
+std::int32_t VaneCTIApp::LogOn(LogonIdentity &id)
+{
+    m_lLastLoginResult = Login(id.user.c_str(), id.password.c_str(), kLoginVersion, 1, "", nullptr,
+                               nullptr, nullptr, nullptr, id.computer.c_str(), id.userOption,
+                               id.computerOption);
     return m_lLastLoginResult;
 }
 
@@ -98,6 +140,9 @@ std::int32_t VaneCTIApp::Connect(std::int32_t clientApp)
     SetClientKey(key);
     std::fill(std::begin(key), std::end(key), 0);
 
+    LogonIdentity identity;
+    if (!ChooseIdentity(identity))
+        return -2;
     if (!OpenConnection())
         return -1;
     // Taken now: the connection may end on its own before Connect returns, and
@@ -111,7 +156,7 @@ std::int32_t VaneCTIApp::Connect(std::int32_t clientApp)
     std::int32_t result = 0;
     if (GetServerVersion(kLoginVersion) != 0 || SetClientAuth(clientApp) != 0)
         result = -1;
-    else if (LogOn() != 0)
+    else if (LogOn(identity) != 0)
         result = -2;
     else
         result = OpenLines();

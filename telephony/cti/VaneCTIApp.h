@@ -4,6 +4,7 @@
 #include "telephony/cti/VaneCtiConnection.h"
 #include "telephony/net/Vane.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -45,9 +46,22 @@ public:
     std::int32_t Port() const { return m_lPort; }
     std::uint32_t LineCount() const { return m_dwLineCount; }
 
+    // Why the last Connect did not log on without sending anything: a logon
+    // value the code page cannot carry (UTF-8 text); empty otherwise.
+    const std::string &LogonProblem() const { return m_logonProblem; }
+
 private:
+    struct LogonIdentity {
+        std::string user;
+        std::string password;
+        std::string computer;
+        std::int32_t userOption = 0;
+        std::int32_t computerOption = 0;
+        ~LogonIdentity() { std::fill(password.begin(), password.end(), '\0'); }
+    };
+    bool ChooseIdentity(LogonIdentity &id);
     bool OpenConnection();
-    std::int32_t LogOn();
+    std::int32_t LogOn(LogonIdentity &id);
     std::int32_t OpenLines();
     void CloseConnection();
 
@@ -62,4 +76,5 @@ private:
     std::int32_t m_lLastLoginResult = -1;
     std::uint64_t m_currentConnection = 0;
     bool m_bEventWindow = false;
+    std::string m_logonProblem;
 };

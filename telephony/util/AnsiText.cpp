@@ -1,22 +1,28 @@
-// AnsiText: Windows-1252 through Qt's converters (bytes it cannot map become "?").
+// AnsiText: Windows-1252 by the platform's table, as the COM layer converts.
 #include "telephony/util/AnsiText.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "platform/AnsiCodePage.h"
 
 namespace AnsiText {
 
 std::string FromQString(const QString &text)
 {
-    QStringEncoder encoder("windows-1252", QStringConverter::Flag::Default);
-    const QByteArray bytes = encoder.encode(text);
+    const QByteArray bytes = ToAnsi(text);
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::optional<std::string> FromQStringExact(const QString &text)
+{
+    std::string bytes = FromQString(text);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (bytes[static_cast<std::size_t>(i)] == '?' && text[i] != QLatin1Char('?'))
+            return std::nullopt;
+    return bytes;
 }
 
 QString ToQString(std::string_view text)
 {
-    QStringDecoder decoder("windows-1252", QStringConverter::Flag::Default);
-    return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return FromAnsi(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 } // namespace AnsiText

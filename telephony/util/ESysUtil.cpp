@@ -290,9 +290,19 @@ std::string ESysUtil::GetComputerName()
     return AnsiText::FromQString(GetPlatformComputerName());
 }
 
+std::optional<std::string> ESysUtil::GetComputerNameExact()
+{
+    return AnsiText::FromQStringExact(GetPlatformComputerName());
+}
+
 std::string ESysUtil::GetUserName()
 {
     return AnsiText::FromQString(::GetUserName());
+}
+
+std::optional<std::string> ESysUtil::GetUserNameExact()
+{
+    return AnsiText::FromQStringExact(::GetUserName());
 }
 
 const char *ESysUtil::StrStrNoCase(const char *text, const char *pattern)

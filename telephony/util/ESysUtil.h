@@ -111,10 +111,14 @@ public:
     // the result is -1, so callers use the local computer name.
     int GetClientComputerName(char *buffer, std::size_t size) const;
 
-    // Host name up to its first ".", cut to 15 characters.
+    // Host name up to its first ".", cut to 15 characters. Both names are in
+    // the code page, characters it lacks as "?"; the Exact forms give nothing
+    // instead, for a logon that must not send an altered name.
     static std::string GetComputerName();
-    // Account name of the process.
+    static std::optional<std::string> GetComputerNameExact();
+    // Account name of the process ("" without an account).
     static std::string GetUserName();
+    static std::optional<std::string> GetUserNameExact();
 
     // First match of the pattern in the text, ASCII letters compared without case.
     static const char *StrStrNoCase(const char *text, const char *pattern);

@@ -82,6 +82,32 @@ TEST_F(Server, ConnectFailuresNameServerAndUser)
     EXPECT_TRUE(sent("LOGIN", "USERLOGINOPTION", FakeCtiServer::Number(2)));
 }
 
+// A logon value that the code page cannot carry is never sent altered: Connect
+// fails naming it, and the server hears nothing at all.
+TEST_F(Server, LogonValuesOutsideTheCodePageFailConnectBeforeTheServerHearsAnything)
+{
+    using platform::Hive;
+    using platform::Registry;
+    const QString outside = QString::fromUtf8("\u0141ukasz \u0418\u0432\u0430\u043d \u20ac");
+    ASSERT_TRUE(Registry::writeString(Hive::User, EServerSettings::kClientKey, "CustomUserName", outside));
+    ASSERT_TRUE(Registry::writeDword(Hive::User, EServerSettings::kClientKey, "CustomUserLoginOption", 1));
+    EXPECT_EQ(app->Connect(), E_LOGINFAILED);
+    EXPECT_EQ(takeErrorText(), "The setting CustomUserName holds characters that the code page cannot carry.");
+
+    com::Bstr user(outside), pass(QStringLiteral("pw"));
+    app->SetLogin(user.get(), pass.get());
+    EXPECT_EQ(app->Connect(), E_LOGINFAILED);
+    EXPECT_EQ(takeErrorText(), "The user name given to SetLogin holds characters that the code page cannot carry.");
+    EXPECT_TRUE(fake.Requests().empty());
+    EXPECT_EQ(fake.AcceptedCount(), 0);
+
+    // In the code page, "\u20ac" is one byte of its own and goes as it is.
+    com::Bstr euro(QString::fromUtf8("M\u00fcller \u20ac"));
+    app->SetLogin(euro.get(), pass.get());
+    EXPECT_EQ(app->Connect(), S_OK);
+    EXPECT_TRUE(sent("LOGIN", "USER", ETagMessage::EscapeText("M\xfcller \x80")));
+}
+
 TEST_F(Server, LinesOpenCloseAndCallEventsOnTheCreatingThread)
 {
     ASSERT_EQ(app->Connect(), S_OK);

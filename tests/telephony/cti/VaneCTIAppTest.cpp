@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 #include <fstream>
 #include <sstream>
@@ -137,6 +138,90 @@ TEST_F(CtiAppTest, SetLoginOverridesTheSettings)
     ASSERT_EQ(app.Connect(3), 0);
     EXPECT_EQ(Login().Field("CLIENTCUSTCOMPUTERNAME"), "desk 9");
     EXPECT_EQ(Login().Field("COMPUTERLOGINOPTION"), "0x00000001");
+}
+
+// Each logon value the code page cannot carry fails Connect before anything
+// is sent, and the problem names the value; the others go as they are.
+TEST_F(CtiAppTest, LogonValuesOutsideTheCodePageAreNeverSent)
+{
+    const QString outside = QString::fromUtf8("\u0141ukasz \u0418\u0432\u0430\u043d \u20ac");
+    struct Row {
+        const char *name;
+        Hive hive;
+        const char *option; // its login option, set to 1
+    } rows[] = {
+        {"CustomUserName", Hive::User, "CustomUserLoginOption"},
+        {"CustomPassword", Hive::User, nullptr},
+        {"CustomComputerName", Hive::Machine, "CustomComputerLoginOption"},
+    };
+    app.SetServer(fake.Address().c_str(), fake.Port());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ctitest::PrivateHives fresh;
+        ASSERT_TRUE(Registry::writeString(row.hive, EServerSettings::kClientKey, row.name, outside));
+        if (row.option)
+            ClientDword(row.hive, row.option, 1);
+        EXPECT_EQ(app.Connect(3), -2);
+        EXPECT_EQ(app.LogonProblem(),
+                  std::string("The setting ") + row.name + " holds characters that the code page cannot carry.");
+        EXPECT_TRUE(fake.Requests().empty());
+        EXPECT_EQ(fake.AcceptedCount(), 0);
+    }
+    ctitest::PrivateHives fresh;
+    ASSERT_TRUE(Registry::writeString(Hive::User, EServerSettings::kClientKey, "CustomPassword",
+                                      QString::fromUtf8("p\u00e4ss\u20ac")));
+    EXPECT_EQ(app.Connect(3), 0);
+    EXPECT_EQ(app.LogonProblem(), "");
+    EXPECT_EQ(Login().Field("PASSWORD"), ETagMessage::EscapeText("p\xe4ss\x80"));
+}
+
+// The host name as the logon sees it, in a UTS namespace of this thread
+// (unshare --uts) that ends with the test's own host name restored.
+class HostName {
+public:
+    HostName()
+    {
+        char name[256] = {};
+        gethostname(name, sizeof name);
+        m_saved = name;
+        m_ok = unshare(CLONE_NEWUTS) == 0;
+    }
+    ~HostName()
+    {
+        if (m_ok)
+            sethostname(m_saved.data(), m_saved.size());
+    }
+    bool Set(const std::string &name) { return m_ok && sethostname(name.data(), name.size()) == 0; }
+
+private:
+    std::string m_saved;
+    bool m_ok = false;
+};
+
+TEST_F(CtiAppTest, HostNamesOfEveryLengthAndCodePageGiveTheLogonAComputerName)
+{
+    HostName host;
+    if (!host.Set("probe"))
+        GTEST_SKIP() << "no UTS namespace without root";
+    app.SetServer(fake.Address().c_str(), fake.Port());
+    // The longest name Linux allows is read whole, then cut to 15 characters.
+    ASSERT_TRUE(host.Set(std::string(64, 'h')));
+    ASSERT_EQ(app.Connect(3), 0);
+    EXPECT_EQ(Login().Field("CLIENTCOMPUTERNAME"), std::string(15, 'h'));
+    EXPECT_EQ(Login().Field("CLIENTCUSTCOMPUTERNAME"), std::string(15, 'h'));
+    EXPECT_EQ(Login().Field("CLIENTCOMPUTERUSERDOMAIN"), std::string(15, 'h'));
+
+    // A name outside the code page fails every Connect until a custom name is set.
+    fake.ClearTranscript();
+    ASSERT_TRUE(host.Set("\xc5\x81\xc3\xb3" "d\xc5\xba")); // "Łódź" in UTF-8
+    EXPECT_EQ(app.Connect(3), -2);
+    EXPECT_EQ(app.LogonProblem(), "The computer name \xc5\x81\xc3\xb3" "d\xc5\xba holds characters that the code "
+                                  "page cannot carry; set CustomComputerName.");
+    EXPECT_TRUE(fake.Requests().empty());
+    ClientDword(Hive::Machine, "CustomComputerLoginOption", 1);
+    Client(Hive::Machine, "CustomComputerName", "desk 9");
+    ASSERT_EQ(app.Connect(3), 0);
+    EXPECT_EQ(Login().Field("CLIENTCUSTCOMPUTERNAME"), "desk 9");
 }
 
 TEST_F(CtiAppTest, ProtectedPasswordIsSentDecrypted)
