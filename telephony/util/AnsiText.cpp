@@ -13,11 +13,9 @@ std::string FromQString(const QString &text)
 
 std::optional<std::string> FromQStringExact(const QString &text)
 {
-    std::string bytes = FromQString(text);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (bytes[static_cast<std::size_t>(i)] == '?' && text[i] != QLatin1Char('?'))
-            return std::nullopt;
-    return bytes;
+    if (!IsAnsiText(text))
+        return std::nullopt;
+    return FromQString(text);
 }
 
 QString ToQString(std::string_view text)
