@@ -18,14 +18,14 @@ bool IsAscii(QStringView text)
 
 QString AceDomain(const QString &domain)
 {
-    if (IsAscii(domain)) {
-        // Left as typed (case and all); only a label the query cannot carry is refused.
-        for (const QStringView label : QStringView(domain).split(u'.'))
-            if (label.size() > kMaxDnsLabel)
-                return {};
-        return domain;
-    }
-    return QUrl::toAce(domain);   // empty for an overlong or empty label
+    // Left as typed (case and all) when ASCII; only what the query cannot carry is refused.
+    const QString ace = IsAscii(domain) ? domain : QUrl::toAce(domain);   // empty for an overlong or empty label
+    if (ace.size() > kMaxDnsName)
+        return {};
+    for (const QStringView label : QStringView(ace).split(u'.'))
+        if (label.size() > kMaxDnsLabel)
+            return {};
+    return ace;
 }
 
 QString WireAddress(const QString &address)

@@ -6,12 +6,14 @@
 
 namespace mail {
 
-// The longest label a DNS name can carry (its length byte holds 0-63).
+// The longest label a DNS name can carry (its length byte holds 0-63), and
+// the longest name in its dotted form.
 inline constexpr int kMaxDnsLabel = 63;
+inline constexpr int kMaxDnsName = 253;
 
 // An ASCII domain as it is, a domain with other characters in its IDNA form
-// ("müller.de" -> "xn--mller-kva.de"); empty when it has no such form or a
-// label is longer than 63 characters.
+// ("müller.de" -> "xn--mller-kva.de"); empty when it has no such form, a
+// label is longer than 63 characters or the name longer than 253.
 QString AceDomain(const QString &domain);
 
 // The address with a non-ASCII domain (after the last "@") in IDNA form and

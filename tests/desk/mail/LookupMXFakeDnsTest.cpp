@@ -99,7 +99,8 @@ TEST_F(LookupMXFake, UnsendableDomainRefusedWithoutDatagram)
     QElapsedTimer t;
     t.start();
     for (const QString &domain : {QString("a.te"), QString(64, u'a') + ".test", QString(200, u'b') + ".test",
-                                  QString::fromUtf8("ü") + QString(70, u'x') + ".de"}) {
+                                  QString::fromUtf8("ü") + QString(70, u'x') + ".de",
+                                  (QString(60, u'd') + '.').repeated(5) + "test"}) {
         SCOPED_TRACE(domain.toStdString());
         EXPECT_EQ(raised(domain), "No Valid Domain Specified");
     }
