@@ -4,3 +4,5 @@
 #include "platform/ComputerName.h"
 
 QString GetComputerNameString() { return GetPlatformComputerName(); }
+
+QString GetDeskComputerNameString() { return GetPlatformDeskComputerName(); }

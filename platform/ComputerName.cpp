@@ -7,17 +7,39 @@
 
 namespace {
 constexpr int maxComputerName = 15;
-}
+// The width of the ComputerName columns the desk writes.
+constexpr int maxDeskComputerName = 50;
 
-QString ShortComputerName(const QString &hostName)
+QString firstLabel(const QString &hostName)
 {
-    return hostName.section(QLatin1Char('.'), 0, 0).left(maxComputerName);
+    return hostName.section(QLatin1Char('.'), 0, 0);
 }
 
-QString GetPlatformComputerName()
+QString hostName()
 {
     char name[HOST_NAME_MAX + 1] = {};
     if (gethostname(name, sizeof name) != 0)
         return QString();
-    return ShortComputerName(QString::fromLocal8Bit(name));
+    return QString::fromLocal8Bit(name);
+}
+} // namespace
+
+QString ShortComputerName(const QString &hostName)
+{
+    return firstLabel(hostName).left(maxComputerName);
+}
+
+QString DeskComputerName(const QString &hostName)
+{
+    return firstLabel(hostName).left(maxDeskComputerName);
+}
+
+QString GetPlatformComputerName()
+{
+    return ShortComputerName(hostName());
+}
+
+QString GetPlatformDeskComputerName()
+{
+    return DeskComputerName(hostName());
 }

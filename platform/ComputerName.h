@@ -1,4 +1,5 @@
-// The computer name of this machine: the host name up to its first ".", at most 15 characters.
+// The computer name of this machine: the host name up to its first ".", cut to
+// 15 characters for the telephony server, to 50 for the desk's own rows.
 #pragma once
 
 #include <QString>
@@ -8,5 +9,14 @@
 // from ever being empty, since an empty name would match every desk.
 QString ShortComputerName(const QString &hostName);
 
-// ShortComputerName of this machine's host name.
+// The part before the first "." cut to 50 characters, the width of the
+// ComputerName columns: desks whose names share their first 15 characters
+// stay apart in the call rows, the take-over and the logs.
+QString DeskComputerName(const QString &hostName);
+
+// ShortComputerName of this machine's host name: the name the telephony
+// server knows the desk by.
 QString GetPlatformComputerName();
+
+// DeskComputerName of this machine's host name.
+QString GetPlatformDeskComputerName();

@@ -55,7 +55,7 @@ bool prepare(DeskWindow &window, const QString &commandLine)
     currentUserName = GetUserName();
     currentUserInitials = MakeInitials(currentUserName);
     window.SetUserInitialsBox(currentUserInitials);
-    localComputerName = GetComputerNameString();
+    localComputerName = GetDeskComputerNameString();
 
     sqlServerHost = ReadIniValue(iniFilePath, section, QStringLiteral("SQLServer"), QString());
     const QString debugFile = ReadIniValue(iniFilePath, section, QStringLiteral("DebugFile"), QString());
