@@ -39,6 +39,8 @@ frmSubtitle::frmSubtitle(QWidget *parent) : QWidget(parent, Qt::Window)
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setFont(subtitleFont(27.75));
         label->setWordWrap(true);
+        // The text comes from the database (a user name, a caller): never markup.
+        label->setTextFormat(Qt::PlainText);
         lblText.push_back(label);
     }
     lblText[1]->setStyleSheet(QStringLiteral("color: #00ff00; background: transparent;"));

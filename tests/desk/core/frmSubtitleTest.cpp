@@ -55,3 +55,18 @@ TEST(frmSubtitle, EmptyTextIsNotBusy)
     EXPECT_FALSE(frmSubtitle::busy());
     EXPECT_FALSE(subtitle.tmrTimeOut->isActive());
 }
+
+// The text comes from the database: markup in a user name shows as typed, on one line.
+TEST(frmSubtitle, ShowsMarkupAsPlainText)
+{
+    QtTestApp();
+    ManualClock clock;
+    ScopedClock use(clock);
+    frmSubtitle subtitle;
+    QLabel *label = subtitle.lblText[1];
+    subtitle.ShowSubtitle(QStringLiteral("Call answered by plain bob"), 5, 28);
+    const int oneLine = label->heightForWidth(label->width());
+    subtitle.ShowSubtitle(QStringLiteral("Call answered by <i>bob</i><br>evil"), 5, 28);
+    EXPECT_EQ(label->heightForWidth(label->width()), oneLine);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
