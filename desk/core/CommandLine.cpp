@@ -21,8 +21,10 @@ StartDecision DecideStart(const QString &commandLine)
     const QStringList words = SplitCommandLine(commandLine);
     if (words.size() > 1)
         d.param1 = words.at(1);
+    // Cut once to its column here, so that the ringing row, the poll, the
+    // caller record and "/end" all use the same text.
     if (words.size() > 2)
-        d.param2 = words.at(2);
+        d.param2 = words.at(2).left(kCallerNumberLength);
     const QString word = words.at(0).toLower();
     if (word == QLatin1String("/inc"))
         d.path = d.param1.isEmpty() ? StartPath::ParameterError : StartPath::Incoming;

@@ -27,10 +27,13 @@ enum class StartPath {
     ParameterError, // anything else, and "/inc" without an MSN
 };
 
+// The width of the CallerNr columns.
+inline constexpr int kCallerNumberLength = 30;
+
 struct StartDecision {
     StartPath path = StartPath::Manual;
     QString param1; // word 1: the MSN
-    QString param2; // word 2: the caller number
+    QString param2; // word 2: the caller number, cut to kCallerNumberLength
 };
 
 // The dispatch of a command line that is not the set-up. Words after the
