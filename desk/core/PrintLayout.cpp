@@ -1,6 +1,8 @@
 // PrintLayout: splits a printed message into lines and word-wraps each line to the page width.
 #include "desk/core/PrintLayout.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QString withoutLeadingBlanks(const QString &text) {
@@ -20,8 +22,11 @@ qsizetype lastCharLength(const QString &text) {
 
 } // namespace
 
+// The stored template breaks lines with CR LF, but the note comes from a
+// text box with LF alone: every break counts.
 QStringList SplitPrintText(const QString &text) {
-    return text.split(QStringLiteral("\r\n"));
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    return text.split(lineBreak);
 }
 
 QStringList WrapPrintLine(const QString &text, const TextWidth &width, double maxWidth) {

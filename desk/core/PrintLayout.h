@@ -9,7 +9,8 @@
 // Printed width of a piece of text, in the unit of the maximum width.
 using TextWidth = std::function<double(const QString &)>;
 
-// The text's lines: it is split at every CR LF pair.
+// The text's lines: it is split at every CR LF pair, and at every CR or LF
+// on its own.
 QStringList SplitPrintText(const QString &text);
 
 // One text line as printed lines. A line that fits stays whole, leading

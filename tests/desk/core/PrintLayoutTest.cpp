@@ -36,9 +36,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrapPrintLineTest,
         WrapCase{"TrailingBlanksDoNotPrintALine", "abcdefgh   ", 8, {"abcdefgh"}}),
     [](const testing::TestParamInfo<WrapCase> &info) { return std::string(info.param.name); });
 
-TEST(SplitPrintText, SplitsAtCrLfOnly) {
+TEST(SplitPrintText, SplitsAtEveryLineBreak) {
     EXPECT_EQ(SplitPrintText("first\r\n\r\nthird"), (QStringList{"first", "", "third"}));
-    EXPECT_EQ(SplitPrintText("one\ntwo"), QStringList{"one\ntwo"});
+    // The note box gives LF alone, inside a template that breaks with CR LF.
+    EXPECT_EQ(SplitPrintText("one\ntwo\r\nthree\rfour\n\nsix"),
+        (QStringList{"one", "two", "three", "four", "", "six"}));
     EXPECT_EQ(SplitPrintText(""), QStringList{""});
 }
 
