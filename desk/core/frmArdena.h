@@ -193,6 +193,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     SendParts &sendParts();
@@ -215,4 +216,5 @@ private:
     std::unique_ptr<CallLifeCycle> m_calls;
     std::shared_ptr<SendParts> m_send; // made on the first send, kept for the window's life
     bool m_ended = false;
+    bool m_shown = false; // the window has been on the screen: its place is worth keeping
 };

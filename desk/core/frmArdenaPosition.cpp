@@ -6,6 +6,8 @@
 #include "desk/core/Twips.h"
 #include "desk/core/modDeklaration.h"
 
+#include <QShowEvent>
+
 void frmArdena::SetPositionTwips(double top, double left)
 {
     // A window first sized while it is being shown loses the frame reference
@@ -15,8 +17,18 @@ void frmArdena::SetPositionTwips(double top, double left)
     move(int(left / TwipsPerPixel), int(top / TwipsPerPixel));
 }
 
+void frmArdena::showEvent(QShowEvent *event)
+{
+    m_shown = true;
+    QMainWindow::showEvent(event);
+}
+
 void frmArdena::savePosition()
 {
+    // A window never shown has no place of its own: writing back the one read
+    // at start would rewrite the file, and undo a place another desk saved.
+    if (!m_shown)
+        return;
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
     const QPoint frame = frameGeometry().topLeft();

@@ -99,21 +99,31 @@ TEST_F(DeskProcess, EndDeletesTheRingingRowNoEarlierThanTwoSeconds)
     EXPECT_EQ(count(QStringLiteral("activecalls")), QStringLiteral("0"));
 }
 
-// The end of a call shows no window: the place read at the start goes back
-// unchanged, and a hand-made settings file is not rewritten for it.
+// The end of a call shows no window: it writes no place, and a hand-made
+// settings file stays byte for byte (line ends, key case, missing keys, a
+// place that is no whole number of pixels).
 TEST_F(DeskProcess, EndLeavesTheSettingsFileAsItWas)
 {
     setting(QStringLiteral("CloseWinAfterRingStops"), 0);
-    const QByteArray handMade
-        = "[ardena]\nSQLServer=" + test::TestDatabase::host().toLatin1() + "\nPosX=1500\nPosY=1200\n";
-    QFile ini(appData.iniPath());
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(handMade);
-    ini.close();
-    EXPECT_TRUE(run({QStringLiteral("/end"), msn, caller}));
-    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    EXPECT_EQ(ini.readAll(), handMade);
-    EXPECT_TRUE(boxes().isEmpty());
+    const QByteArray server = "SQLServer=" + test::TestDatabase::host().toLatin1();
+    const QByteArray handMade[] = {
+        "[ardena]\n" + server + "\nPosX=1500\nPosY=1200\n",
+        "[ardena]\n" + server + "\nPosX=1981\nPosY=7\n",
+        "[Ardena]\r\n" + server + "\r\nposx=1500\r\nposy=900\r\n",
+        "[ardena]\n" + server + "\n",
+    };
+    for (const QByteArray &text : handMade) {
+        SCOPED_TRACE(text.toStdString());
+        QFile::remove(boxLog());
+        QFile ini(appData.iniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(text);
+        ini.close();
+        EXPECT_TRUE(run({QStringLiteral("/end"), msn, caller}));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll(), text);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().toStdString();
+    }
 }
 
 TEST_F(DeskProcess, ConnectWithoutRingingRowEndsWithoutLogs)

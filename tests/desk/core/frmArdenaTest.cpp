@@ -187,6 +187,13 @@ TEST(frmArdena, EndProgramSavesThePositionUnlessMinimised)
         window.EndProgram();
     }
     EXPECT_EQ(ReadIniValue(iniFilePath, QStringLiteral("ardena"), QStringLiteral("PosX"), QString()), QStringLiteral("600"));
+    {
+        // Never on the screen: its place is only the one read at start.
+        frmArdena window(nullptr, frmArdena::Layout::Hidden);
+        window.move(10, 10);
+        window.EndProgram();
+    }
+    EXPECT_EQ(ReadIniValue(iniFilePath, QStringLiteral("ardena"), QStringLiteral("PosX"), QString()), QStringLiteral("600"));
     iniFilePath.clear();
     programEnding = false;
 }
