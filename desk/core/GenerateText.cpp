@@ -141,17 +141,27 @@ QString GenerateText(const QString &text, const TemplateValues &values)
 }
 
 // The markers of optional parts are not text: a plain text that opens with
-// one stays plain. Escaping keeps empty values empty, so the parts resolve
-// alike either way.
-QString GenerateMessageText(const QString &text, const TemplateValues &values)
+// one stays plain. Whether the message is HTML is read from its stored parts
+// alone (the caller's values taken as empty), so that what the operator
+// typed can neither make a message HTML nor hide that it is. Escaping keeps
+// empty values empty, so the parts resolve alike either way.
+MessageText GenerateMessageText(const QString &text, const TemplateValues &values)
 {
     QString resolved = ResolveOptionalParts(text, values);
-    if (!IsHtmlText(resolved) || values.fromCaller.none())
-        return replacePlaceholders(std::move(resolved), values);
+    if (values.fromCaller.none()) {
+        QString out = replacePlaceholders(std::move(resolved), values);
+        const bool html = IsHtmlText(out);
+        return {std::move(out), html};
+    }
+    TemplateValues stored = values;
     TemplateValues escaped = values;
     for (std::size_t k = 0; k < kTemplateKeyCount; ++k) {
-        if (values.fromCaller.test(k))
+        if (values.fromCaller.test(k)) {
+            stored.value[k].clear();
             escaped.value[k] = values.value[k].toHtmlEscaped();
+        }
     }
-    return replacePlaceholders(std::move(resolved), escaped);
+    if (!IsHtmlText(replacePlaceholders(resolved, stored)))
+        return {replacePlaceholders(std::move(resolved), values), false};
+    return {replacePlaceholders(std::move(resolved), escaped), true};
 }

@@ -12,12 +12,20 @@
 // values are gathered by the caller.
 QString GenerateText(const QString &text, const TemplateValues &values);
 
-// GenerateText for a message text (never a recipient or subject). When the
-// text, its optional parts resolved, is HTML, the values from the caller go
-// in with "&", "<", ">" and '"' escaped, so that they read as typed and
-// cannot add markup; header, footer and the other stored texts go in as
-// they are, markup included.
-QString GenerateMessageText(const QString &text, const TemplateValues &values);
+// A message text and whether it goes out (and shows) as HTML.
+struct MessageText {
+    QString text;
+    bool html = false;
+};
+
+// GenerateText for a message text (never a recipient or subject). The text is
+// HTML when its expansion with the caller's values left empty (header, footer
+// and the other stored texts included) begins with "<"; a value from the
+// caller never decides it. When it is HTML, the values from the caller go in
+// with "&", "<", ">" and '"' escaped, so that they read as typed and cannot
+// add markup; header, footer and the other stored texts go in as they are,
+// markup included.
+MessageText GenerateMessageText(const QString &text, const TemplateValues &values);
 
 // Only the optional-part step, for callers and tests that need it alone.
 QString ResolveOptionalParts(const QString &text, const TemplateValues &values);

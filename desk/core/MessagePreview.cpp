@@ -4,6 +4,8 @@
 #include "desk/core/GenerateText.h"
 #include "desk/core/MessageTemplate.h"
 
+#include <utility>
+
 QString PreviewAddress(int messageType)
 {
     switch (messageType) {
@@ -37,7 +39,9 @@ std::array<PreviewMessage, 4> BuildPreviewMessages(
             out[type].recipient = GenerateText(templ.recipient, values);
             out[type].subject = GenerateText(templ.subject, values);
         }
-        out[type].text = GenerateMessageText(templ.text, values);
+        MessageText text = GenerateMessageText(templ.text, values);
+        out[type].text = std::move(text.text);
+        out[type].html = text.html;
     }
     return out;
 }

@@ -15,6 +15,7 @@ struct PreviewMessage {
     QString recipient; // types 0 to 2
     QString subject;   // types 0 to 2
     QString text;
+    bool html = false; // decided as the send decides it: typed values never make it HTML
 };
 
 // The sample recipient of each type, and the sample name (none for Print).

@@ -3,10 +3,11 @@
 
 #include "common/db/Error.h"
 #include "common/db/Recordset.h"
-#include "desk/core/GenerateText.h"
+#include "common/db/Transaction.h"
+#include "desk/core/CallDuration.h"
+#include "desk/core/CallerChangeQuestion.h"
+#include "desk/core/DeliveryRecordReport.h"
 #include "desk/core/GlobalLog.h"
-#include "desk/core/HtmlText.h"
-#include "desk/core/MessageTemplate.h"
 #include "desk/core/PrintedMessage.h"
 #include "desk/core/SendView.h"
 #include "desk/core/modDeklaration.h"
@@ -73,9 +74,13 @@ bool SendMessage::Send(const SendInputs &in) {
     m_unstored.clear();
     m_databaseError.clear();
     try {
+        // The settings first, and the note with the caller as one: a send
+        // that fails before delivery leaves no row, so Send again counts once.
+        SetUpMail();
+        db::Transaction transaction(dbConnection);
         SaveContent(in);
         UpdateCallerData(in);
-        SetUpMail();
+        transaction.Commit();
     } catch (const db::Error &e) {
         // Nothing has gone out yet: the window stays, the typed message with it.
         m_current = nullptr;
@@ -240,7 +245,7 @@ void SendMessage::deliverMail(const SendInputs &in, int type) {
             continue;
         }
         m_view.ShowSendDialog(QStringLiteral("Sending message to ") + MsgAdr);
-        m_mail.setAsHTML(IsHtmlText(msg.text));
+        m_mail.setAsHTML(msg.html);
         m_mail.setRecipient(msg.recipient);
         m_mail.setRecipientDisplayName(entry.name);
         if (!copy.isEmpty())
@@ -378,52 +383,6 @@ void SendMessage::poSendMail_SendSuccesful() {
 
 void SendMessage::poSendMail_Progress(int PercentComplete) {
     m_view.SetSendProgress(PercentComplete, QStringLiteral(" ") + QString::number(PercentComplete));
-}
-
-ExpandedMessage ExpandStoredMessage(const CallInputs &call, int type, int langId, const QString &address,
-    const QString &name) {
-    const MessageTemplate stored = ReadMessageTemplate(dbConnection, type, langId);
-    const TemplateValues values
-        = GatherTemplateValues(dbConnection, call, langId, address, name, Clock::current().now());
-    return {GenerateText(stored.recipient, values), GenerateText(stored.subject, values),
-        GenerateMessageText(stored.text, values)};
-}
-
-qint64 SendDuration(const QDateTime &start, const QDateTime &end) {
-    if (!start.isValid() || !end.isValid())
-        return 0;
-    auto floorSecs = [](const QDateTime &t) {
-        const qint64 ms = t.toMSecsSinceEpoch();
-        return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-    };
-    return floorSecs(end) - floorSecs(start);
-}
-
-QString CallerChangeQuestion(const QString &storedComp, const QString &newComp, const QString &storedPerson,
-    const QString &newPerson, const QString &storedCity, const QString &newCity) {
-    const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("You have changed information about the caller.") + crlf
-        + QStringLiteral("Do you want to save this information?") + crlf + crlf + QStringLiteral("Company: ")
-        + storedComp + QStringLiteral(" --> ") + newComp + crlf + QStringLiteral("Person: ") + storedPerson
-        + QStringLiteral(" --> ") + newPerson + crlf + QStringLiteral("City: ") + storedCity + QStringLiteral(" --> ")
-        + newCity;
-}
-
-QString DeliveryRecordReport(const QStringList &served, const QStringList &notServed, const QStringList &unstored,
-    const QString &databaseError) {
-    const QString crlf = QStringLiteral("\r\n");
-    QString text = served.isEmpty() ? QStringLiteral("The message was delivered to nobody.")
-                                    : QStringLiteral("The message was delivered to: ") + served.join(QStringLiteral(", "));
-    if (!notServed.isEmpty())
-        text += crlf + QStringLiteral("It was not delivered to: ") + notServed.join(QStringLiteral(", "));
-    if (!unstored.isEmpty()) {
-        text += crlf + crlf + QStringLiteral("These records could not be stored in the database:");
-        for (const QString &record : unstored)
-            text += crlf + QStringLiteral("- ") + record;
-    }
-    if (!databaseError.isEmpty())
-        text += crlf + crlf + QStringLiteral("Database error: ") + databaseError;
-    return text;
 }
 
 void SendThroughMailClass(clsSendMail &mail) {

@@ -1,6 +1,7 @@
 // SendMessage: the send action of the call window: stores the note and the caller, delivers each ticked type, logs the call.
 #pragma once
 
+#include "desk/core/ExpandStoredMessage.h"
 #include "desk/core/TemplateValues.h"
 
 #include <QDateTime>
@@ -41,13 +42,6 @@ struct SendInputs {
     QDateTime callStartTime;
 };
 
-// The three expanded templates of one type for one recipient.
-struct ExpandedMessage {
-    QString recipient;
-    QString subject;
-    QString text;
-};
-
 class SendMessage : public QObject {
     Q_OBJECT
 public:
@@ -61,7 +55,7 @@ public:
     // The send action. True when it got past its two checks and ran to its
     // end: the caller then ends the active call and the program. False after
     // a refusal, while a delivery runs, or when the database failed before
-    // anything went out (shown; the operator may send again).
+    // anything went out (shown; nothing stored, the operator may send again).
     //
     // Once delivery has begun a database failure never stops it, nor passes
     // for a mail failure: each record is written on its own, once more after
@@ -120,22 +114,6 @@ private:
     QStringList m_unstored;  // records the database did not take
     QString m_databaseError; // the first database failure of the delivery
 };
-
-// The box after a send whose records did not all reach the database.
-QString DeliveryRecordReport(const QStringList &served, const QStringList &notServed, const QStringList &unstored,
-    const QString &databaseError);
-
-// The stored templates of the type and language expanded for one recipient,
-// with the call's values read afresh; what the call window passes as Expand.
-ExpandedMessage ExpandStoredMessage(const CallInputs &call, int type, int langId, const QString &address,
-    const QString &name);
-
-// Whole seconds between two moments: the second boundaries crossed.
-qint64 SendDuration(const QDateTime &start, const QDateTime &end);
-
-// The question asked before changing a known caller's details.
-QString CallerChangeQuestion(const QString &storedComp, const QString &newComp, const QString &storedPerson,
-    const QString &newPerson, const QString &storedCity, const QString &newCity);
 
 // The mail class's own dialogue: what the call window passes as SendMail.
 void SendThroughMailClass(clsSendMail &mail);

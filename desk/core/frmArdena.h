@@ -3,8 +3,9 @@
 // frmArdenaMenus, frmArdenaDialogs (dialogs, on top), frmArdenaClosing (close box,
 // "Exit", EndProgram), frmArdenaPosition, frmArdenaDeskWindow (load routine, timers,
 // what the desk logic asks of the window), frmArdenaClient, frmArdenaButtons,
-// frmArdenaSendAction (the send; frmArdenaSendView, frmArdenaPrinter), frmArdenaSetup,
-// frmArdenaUnlock.
+// frmArdenaSendAction (the send; frmArdenaSendView), frmArdenaSaveForLater,
+// frmArdenaCallerRecord (the close box's caller record), frmArdenaTypedText (what
+// the databases can store), frmArdenaSetup, frmArdenaUnlock.
 #pragma once
 
 #include "desk/core/CallState.h"
@@ -36,6 +37,7 @@ class QTextEdit;
 class CallLifeCycle;
 struct ClientDisplay;
 struct SendParts;
+class SendMessage;
 struct SendInputs;
 
 class frmArdena : public QMainWindow, public DeskWindow, public CallState {
@@ -122,9 +124,16 @@ public:
     bool ConfirmEnd();
     // Rebuilds the language list from the table.
     void InitLanguages();
-    // Records the caller data when the window closes without sending
-    // (frmArdenaSendAction.cpp; a send records it itself).
+    // Records the caller data when the call window closes without sending
+    // (frmArdenaCallerRecord.cpp; a send records it itself, a ringing window never).
     void UpdateCallerData();
+    // False, after a box naming them, when the texts hold characters the
+    // databases cannot store (frmArdenaTypedText.cpp).
+    bool TextsFitDatabase(const QStringList &texts);
+    // TextsFitDatabase for every box a send or "Save for later use" stores.
+    bool MessageFitsDatabase();
+    // A send is under way: the window must not end under it.
+    bool SendRunning() const;
     // The dialog rule: untick on-top, show the dialog modally with this
     // window as owner, return when it has closed.
     void ShowDialog(QDialog *dialog);
@@ -178,7 +187,7 @@ public:
     void cmdPreview_Click();
     // Sends the call's message (frmArdenaSendAction.cpp); a full send ends the call and the program.
     void cmdSend_Click();
-    // "Save for later use": stores the message without sending it.
+    // "Save for later use": stores the message without sending it (frmArdenaSaveForLater.cpp).
     void mnuSave_Click();
     // The window's inputs for the send logic.
     SendInputs CurrentSendInputs() const;
@@ -197,6 +206,7 @@ protected:
 
 private:
     SendParts &sendParts();
+    SendMessage &sendLogic();
     void buildFrames(QWidget *client);
     void buildCallerFrame(QWidget *client);
     void buildMessageFrame(QWidget *client);
@@ -216,5 +226,6 @@ private:
     std::unique_ptr<CallLifeCycle> m_calls;
     std::shared_ptr<SendParts> m_send; // made on the first send, kept for the window's life
     bool m_ended = false;
+    bool m_endAfterSend = false; // the program was ended while a send ran
     bool m_shown = false; // the window has been on the screen: its place is worth keeping
 };

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLineEdit>
 
 bool frmArdena::ConfirmEnd()
 {
@@ -31,9 +32,20 @@ void frmArdena::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
+    // A send under way ends the call itself once delivered; ending the
+    // program under it would lose the message.
+    if (SendRunning())
+        return;
     if (!ConfirmEnd())
         return;
-    UpdateCallerData();
+    // A ringing window is only dismissed: its boxes were loaded at start and
+    // typed text is dropped, as when it ends by its time-out or the answer.
+    if (!IncCall) {
+        if (Callernrexists
+            && !TextsFitDatabase({txtCallcomp->text(), txtCallperson->text(), txtCallcity->text()}))
+            return;
+        UpdateCallerData();
+    }
     if (ConCall)
         m_calls->EndActiveCall();
     EndProgram();
@@ -52,6 +64,12 @@ void frmArdena::EndProgram()
 {
     if (m_ended)
         return;
+    // The mail dialogue waits in event loops of its own, which an ended
+    // program no longer runs: the end waits for the send.
+    if (SendRunning()) {
+        m_endAfterSend = true;
+        return;
+    }
     savePosition();
     programEnding = true;
     m_ended = true;

@@ -4,7 +4,7 @@
 #include "desk/core/CallDuration.h"
 #include "desk/core/CallLifeCycle.h"
 #include "desk/core/DeskStartup.h"
-#include "desk/core/frmArdenaPrinter.h"
+#include "desk/core/DefaultPrinter.h"
 #include "desk/core/frmSubtitle.h"
 #include "desk/core/modDeklaration.h"
 #include "platform/gui/MessageBox.h"

@@ -1,10 +1,9 @@
 // frmArdena's send button: gathers the window's inputs and runs the send logic on them.
 #include "desk/core/frmArdena.h"
 
-#include "common/db/Error.h"
 #include "desk/core/CallLifeCycle.h"
+#include "desk/core/DefaultPrinter.h"
 #include "desk/core/SendMessage.h"
-#include "desk/core/frmArdenaPrinter.h"
 #include "desk/core/frmArdenaSendView.h"
 #include "desk/core/modDeklaration.h"
 #include "desk/mail/clsSendMail.h"
@@ -69,6 +68,16 @@ SendParts &frmArdena::sendParts()
     return *m_send;
 }
 
+SendMessage &frmArdena::sendLogic()
+{
+    return *sendParts().send;
+}
+
+bool frmArdena::SendRunning() const
+{
+    return m_send && m_send->running;
+}
+
 SendInputs frmArdena::CurrentSendInputs() const
 {
     SendInputs in;
@@ -96,47 +105,16 @@ SendInputs frmArdena::CurrentSendInputs() const
 void frmArdena::cmdSend_Click()
 {
     SendParts &parts = sendParts();
-    if (parts.running)
+    if (parts.running || !MessageFitsDatabase())
         return;
 
     SendInputs in = CurrentSendInputs();
     parts.call = &in.call;
     const bool done = parts.send->Send(in);
     parts.call = nullptr;
-    if (!done)
+    if (!done && !m_endAfterSend)
         return;
     if (ConCall)
         m_calls->EndActiveCall();
     EndProgram();
-}
-
-void frmArdena::mnuSave_Click()
-{
-    // Only the full call window has the message to store.
-    if (!txtCallperson || sendParts().running)
-        return;
-    try {
-        if (sendParts().send->SaveContent(CurrentSendInputs()))
-            ShowSubtitle(QStringLiteral("Saved message for later use"), 5, 28);
-    } catch (const db::Error &e) {
-        ShowMessage(QStringLiteral("Ardena II"), QStringLiteral("Database error: ") + QString::fromUtf8(e.what()));
-    }
-}
-
-void frmArdena::UpdateCallerData()
-{
-    // Only the caller boxes count here, and the ringing window has no more:
-    // its message and recipient boxes were never built.
-    SendInputs in;
-    in.call.callerCompany = txtCallcomp->text();
-    in.call.callerPerson = txtCallperson->text();
-    in.call.callerCity = txtCallcity->text();
-    in.param2 = Param2;
-    in.callerNrExists = Callernrexists;
-    try {
-        sendParts().send->UpdateCallerData(in);
-    } catch (const db::Error &e) {
-        // The window closes all the same; the operator learns the caller was not recorded.
-        ShowMessage(QStringLiteral("Ardena II"), QStringLiteral("Database error: ") + QString::fromUtf8(e.what()));
-    }
 }

@@ -133,7 +133,12 @@ void frmPreview::ShowPreview(const std::array<PreviewMessage, 4> &messages)
             txtMsgTimeToSend[type]->setText(none);
             txtMsgSent[type]->setText(none);
         }
-        txtPreview[type]->setPlainText(messages[type].text);
+        {
+            // The text's first sign may be typed: the expansion knows what it is.
+            const QSignalBlocker once(txtPreview[type]);
+            txtPreview[type]->setPlainText(messages[type].text);
+        }
+        showAs(type, messages[type].html);
         txtMsgDateTime[type]->setText(none);
     }
 }
@@ -143,10 +148,13 @@ void frmPreview::ShowPreview(const std::array<PreviewMessage, 4> &messages)
 // the rendering of an earlier message.
 void frmPreview::txtPreview_Change(int index)
 {
-    const QString text = txtPreview[index]->toPlainText();
-    const bool html = IsHtmlText(text);
+    showAs(index, IsHtmlText(txtPreview[index]->toPlainText()));
+}
+
+void frmPreview::showAs(int index, bool html)
+{
     if (html)
-        WebBrowser1[index]->setHtml(text);
+        WebBrowser1[index]->setHtml(txtPreview[index]->toPlainText());
     else
         WebBrowser1[index]->clear();
     WebBrowser1[index]->setVisible(html);

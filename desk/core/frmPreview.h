@@ -41,10 +41,12 @@ public:
     std::vector<QLineEdit *> txtMsgTimeToSend; // 0..2
     std::vector<QLineEdit *> txtMsgSent;       // 0..2
 
-    // Fills every tab with its expanded message; every status box reads "n/a".
+    // Fills every tab with its expanded message, rendered when the expansion
+    // made it HTML; every status box reads "n/a".
     void ShowPreview(const std::array<PreviewMessage, 4> &messages);
 
-    // Text view or rendered view, chosen anew for every text.
+    // Text view or rendered view, chosen anew for every text: a stored text
+    // (the journal) is HTML when it begins with "<".
     void txtPreview_Change(int index);
     void SSTab1_Click(int previousTab);
 
@@ -54,6 +56,7 @@ public:
 private:
     explicit frmPreview(QWidget *parent = nullptr);
     void buildTab(int type, const QString &caption);
+    void showAs(int index, bool html);
 
     int m_shownTab = 0;
     static QPointer<frmPreview> s_instance;

@@ -1,5 +1,5 @@
 // The print module: the default printer and the printer list through Qt's print support.
-#include "desk/core/frmArdenaPrinter.h"
+#include "desk/core/DefaultPrinter.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>

@@ -1,4 +1,4 @@
-// The duration panel's text.
+// The duration panel's text and the logged seconds of a call.
 #include "desk/core/CallDuration.h"
 
 #include <gtest/gtest.h>
@@ -18,4 +18,11 @@ TEST(CallDuration, Format)
     };
     for (const Row &row : rows)
         EXPECT_EQ(FormatCallDuration(row.seconds), QString::fromLatin1(row.text)) << row.seconds;
+}
+
+TEST(SendDuration, CountsSecondBoundaries) {
+    const QDate d(2026, 3, 2);
+    EXPECT_EQ(SendDuration(QDateTime(d, QTime(10, 0, 0, 900)), QDateTime(d, QTime(10, 0, 1, 100))), 1);
+    EXPECT_EQ(SendDuration(QDateTime(d, QTime(10, 0, 0, 100)), QDateTime(d, QTime(10, 0, 0, 900))), 0);
+    EXPECT_EQ(SendDuration(QDateTime(d, QTime(23, 59, 59)), QDateTime(d.addDays(1), QTime(0, 0, 2))), 3);
 }

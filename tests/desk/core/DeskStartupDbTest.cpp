@@ -143,19 +143,39 @@ TEST_F(DeskStartup, CloseBoxRecordsTheCallerAndExitDoesNot)
 }
 
 // The ringing window has the caller boxes but none of the message's: its close box records the caller all the same.
-TEST_F(DeskStartup, RingingWindowCloseBoxRecordsTheCaller)
+// Dismissing a ringing window records no caller and counts no call, whatever
+// was typed and whatever another desk stored meanwhile.
+TEST_F(DeskStartup, RingingWindowCloseBoxLeavesTheCaller)
 {
-    const QString ringingCaller = QStringLiteral("0308888");
-    frmArdena window(nullptr, frmArdena::Layout::Ringing);
-    ASSERT_TRUE(window.Form_Load(QStringLiteral("/inc ") + msn + QLatin1Char(' ') + ringingCaller));
-    window.txtCallperson->setText(QStringLiteral("Rita Ring"));
-    MessageBox::script({MessageBox::Answer::Yes});
-    window.close();
-    ASSERT_TRUE(window.Ended());
-    EXPECT_EQ(scalar(QStringLiteral("select concat(CallerPerson,'|',TimesOfCalls) from ardena_user.callers "
-                                    "where CallerNr=?"),
-                     {ringingCaller}),
-              QStringLiteral("Rita Ring|1"));
+    const QString callers = QStringLiteral(
+        "select group_concat(concat_ws('|',CallerNr,CallerComp,CallerPerson,CallerCity,TimesOfCalls) "
+        "order by CallerNr) from ardena_user.callers");
+    struct Case {
+        const char *name;
+        QString number;
+        bool storedMeanwhile;
+    } cases[] = {{"known number", knownCaller, false}, {"new number", QStringLiteral("0305550003"), false},
+        {"stored by the answering desk meanwhile", QStringLiteral("0305550004"), true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("delete from ardena_user.activecalls"));
+        frmArdena window(nullptr, frmArdena::Layout::Ringing);
+        ASSERT_TRUE(window.Form_Load(QStringLiteral("/inc ") + msn + QLatin1Char(' ') + c.number));
+        window.txtCallperson->setText(QStringLiteral("Rita Ring"));
+        if (c.storedMeanwhile)
+            sql(QStringLiteral("insert into ardena_user.callers (CallerNr, CallerComp, CallerPerson, CallerCity, "
+                               "TimesOfCalls) values (?, 'Acme', 'Ann Acme', 'Ulm', 1)"),
+                {c.number});
+        const QString before = scalar(callers);
+        MessageBox::clear();
+        MessageBox::script({MessageBox::Answer::Yes});
+        window.close();
+        ASSERT_TRUE(window.Ended());
+        EXPECT_EQ(scalar(callers), before);
+        // The one question is whether to close; none about changed caller details.
+        for (const auto &box : MessageBox::shown())
+            EXPECT_FALSE(box.text.startsWith(QStringLiteral("You have changed"))) << box.text.toStdString();
+    }
 }
 
 TEST_F(DeskStartup, SaveForLaterStoresTheMessageAndSaysSo)

@@ -181,6 +181,7 @@ TEST(GenerateText, OptionalPartsAgreeWithPlainRuleOnRandomTexts)
 
 // A message text that is HTML takes what came from the caller as text; the
 // stored texts keep their markup. Every caller value carries all four signs.
+// Cases named "html_" go out as HTML, "plain_" as plain text.
 struct MessageCase {
     const char *name;
     const char *text;
@@ -215,7 +216,10 @@ TEST_P(GenerateMessageTextTable, EscapesCallerValuesInHtmlOnly)
         c.adjust(in, stored);
     const TemplateValues v = MakeTemplateValues(in, stored, QDateTime(QDate(2026, 12, 14), QTime(15, 30)),
         "<rcpt@x.test>", "<Office>");
-    EXPECT_EQ(GenerateMessageText(QString::fromUtf8(c.text), v).toStdString(), std::string(c.expected));
+    const MessageText out = GenerateMessageText(QString::fromUtf8(c.text), v);
+    EXPECT_EQ(out.text.toStdString(), std::string(c.expected));
+    // The name says what the message is: only its stored parts decide.
+    EXPECT_EQ(out.html, std::string(c.name).starts_with("html_"));
 }
 
 const auto chooseAnswers = [](CallInputs &in, StoredTemplateTexts &) {
@@ -250,7 +254,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, GenerateMessageTextTable,
             "From <b>x</b> & \"y\", Lee & <i>Co</i>: <img src=\"http://x.test/p.png\">"},
         MessageCase{"plain_after_kept_optional_part", "<|%CallerCity%: |>%CallerPerson%",
             "<u>Ulm</u>: <b>x</b> & \"y\""},
-        MessageCase{"plain_when_blank_before_tag", " <p>%CallerPerson%", " <p><b>x</b> & \"y\""}),
+        MessageCase{"plain_when_blank_before_tag", " <p>%CallerPerson%", " <p><b>x</b> & \"y\""},
+        // The shipped e-mail texts begin with the header.
+        MessageCase{"html_header_first", "%Header%\r\nFrom %CallerPerson%",
+            "<h1>Head</h1>\r\nFrom &lt;b&gt;x&lt;/b&gt; &amp; &quot;y&quot;"},
+        MessageCase{"plain_header_first", "%Header%\r\nFrom %CallerPerson%", "Head\r\nFrom <b>x</b> & \"y\"",
+            [](CallInputs &, StoredTemplateTexts &s) { s.header = "Head"; }},
+        MessageCase{"plain_typed_value_first", "%CallerPerson% called", "<b>x</b> & \"y\" called"},
+        MessageCase{"html_typed_value_before_stored_markup", "%CallerCity%<p>%CallerPerson%",
+            "&lt;u&gt;Ulm&lt;/u&gt;<p>&lt;b&gt;x&lt;/b&gt; &amp; &quot;y&quot;"},
+        MessageCase{"plain_typed_answer_first", "%YouveBeenLong% by %CallerPerson%",
+            "<s>called</s> by <b>x</b> & \"y\""},
+        MessageCase{"html_chosen_answer_first", "%YouveBeenLong% by %CallerPerson%",
+            "<em>long</em> by &lt;b&gt;x&lt;/b&gt; &amp; &quot;y&quot;", chooseAnswers}),
     [](const ::testing::TestParamInfo<MessageCase> &info) { return std::string(info.param.name); });
 
 // Recipient and subject texts expand with GenerateText: never escaped, even

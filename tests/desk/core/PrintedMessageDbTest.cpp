@@ -1,6 +1,6 @@
 // Printing a message on a real printer queue (private CUPS, PDF printer as default) and its rows.
 #include "desk/core/PrintedMessage.h"
-#include "desk/core/frmArdenaPrinter.h"
+#include "desk/core/DefaultPrinter.h"
 #include "desk/mail/clsSendMail.h"
 #include "tests/desk/core/SendTestSupport.h"
 #include "tests/platform/QtTestApp.h"
@@ -116,6 +116,33 @@ TEST_F(PrintedMessageDbTest, PrintsEveryWordWithinTheWidthAndRecordsThePrintout)
     EXPECT_EQ(TestDatabase::scalar("select concat_ws('|', Email, SMS, Fax, Print) from ardena_user.msnlogs "
                                    "where Print=1"),
         "1|0|0|1");
+}
+
+// The note box gives LF line ends inside a template with CR LF: every line
+// the operator typed is a line on paper.
+TEST_F(PrintedMessageDbTest, ANoteOnTwoLinesPrintsOnTwoLines) {
+    db::Connection root;
+    TestDatabase::connectRoot(root, "ardena_master");
+    root.Execute("update `message` set Text=? where LangID=1 and MessageType=3", {"Note:\r\n%MoreInfos%\r\nEnd"});
+    in = sendtest::BakerCall();
+    sendtest::RecordingView view;
+    clsSendMail mail;
+    in.msgType = {0, 0, 0, 1};
+    in.call.moreInfos = "First line of the note\nSecond line of the note";
+    SendMessage send(
+        mail, view,
+        [this](int type, int langId, const QString &a, const QString &n) {
+            return ExpandStoredMessage(in.call, type, langId, a, n);
+        },
+        [](clsSendMail &) {}, OpenDefaultPrinter);
+    ASSERT_TRUE(send.Send(in));
+    const QString pdf = waitForPdf();
+    ASSERT_FALSE(pdf.isEmpty());
+    QStringList lines = run("pdftotext", {"-layout", pdf, "-"}).split(QRegularExpression("[\r\n\f]+"));
+    for (QString &line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
+    EXPECT_EQ(lines, (QStringList{"Note:", "First line of the note", "Second line of the note", "End"}));
 }
 
 TEST_F(PrintedMessageDbTest, ALongTextGoesOnOnTheNextPageAndLosesNoCharacter) {

@@ -167,10 +167,12 @@ TEST_F(SendMessageDbTest, ASendWithoutOutcomeHidesTheDialogAndStaysUnsent) {
     EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs"), "0");
 }
 
-TEST_F(SendMessageDbTest, HtmlOnlyWhenTheTextBeginsWithATag) {
+// The expansion decides HTML (a typed value may open the text): the mail class
+// follows its verdict, not the text's first sign.
+TEST_F(SendMessageDbTest, HtmlAsTheExpansionDecides) {
     in.msgType = {1, 0, 0, 0};
     SendMessage send(mail, view, [](int, int, const QString &a, const QString &) {
-        return ExpandedMessage{a, "s", a.startsWith("office") ? "<p>x</p>" : " <p>x</p>"};
+        return ExpandedMessage{a, "s", "<b>typed</b> <p>x</p>", a.startsWith("office")};
     }, server(), noPrinter());
     in.recipients[0][1].ticked = true;
     ASSERT_TRUE(send.Send(in));
@@ -210,11 +212,36 @@ TEST_F(SendMessageDbTest, UnwrittenCountsForEmptyListsAndDurationFromTheClientCh
         "2026-03-02|09:30:00");
 }
 
-TEST(SendDuration, CountsSecondBoundaries) {
-    const QDate d(2026, 3, 2);
-    EXPECT_EQ(SendDuration(QDateTime(d, QTime(10, 0, 0, 900)), QDateTime(d, QTime(10, 0, 1, 100))), 1);
-    EXPECT_EQ(SendDuration(QDateTime(d, QTime(10, 0, 0, 100)), QDateTime(d, QTime(10, 0, 0, 900))), 0);
-    EXPECT_EQ(SendDuration(QDateTime(d, QTime(23, 59, 59)), QDateTime(d.addDays(1), QTime(0, 0, 2))), 3);
+// A database failure before anything goes out leaves every row as it was:
+// Send again stores one note and counts the caller once.
+TEST_F(SendMessageDbTest, FailureBeforeDeliveryLeavesNoRowsAndSendAgainCountsOnce) {
+    struct Case {
+        const char *name, *table;
+    } cases[] = {{"mail settings unreadable", "ardena_master.settings"},
+        {"caller not recordable after the note", "ardena_user.callers"}};
+    in.msgType = {1, 0, 0, 0};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sendtest::StartDesk();
+        root("update ardena_master.settings set SMTPServer=?", {qEnvironmentVariable("ARDENA_TEST_NET") + ".4"});
+        seen.clear();
+        view.boxes.clear();
+        SendMessage send(mail, view, expander(), server(), noPrinter());
+        root(QStringLiteral("rename table %1 to %1_away").arg(QString::fromLatin1(c.table)));
+        EXPECT_FALSE(send.Send(in));
+        root(QStringLiteral("rename table %1_away to %1").arg(QString::fromLatin1(c.table)));
+        ASSERT_EQ(view.boxes.size(), 1u);
+        EXPECT_TRUE(view.boxes[0].text.startsWith("Database error: ")) << view.boxes[0].text.toStdString();
+        EXPECT_TRUE(seen.empty());
+        EXPECT_EQ(scalar("select count(*) from ardena_user.msg_content"), "0");
+        EXPECT_EQ(scalar("select TimesOfCalls from ardena_user.callers where CallerNr='0307654321'"), "3");
+
+        ASSERT_TRUE(send.Send(in));
+        EXPECT_EQ(seen.size(), 1u);
+        EXPECT_EQ(scalar("select count(*) from ardena_user.msg_content"), "1");
+        EXPECT_EQ(scalar("select TimesOfCalls from ardena_user.callers where CallerNr='0307654321'"), "4");
+        EXPECT_EQ(scalar("select count(*) from ardena_user.msnlogs"), "1");
+    }
 }
 
 class CallerDataDbTest : public SendMessageDbTest {

@@ -1,7 +1,7 @@
 // The send action through the call window's view against a real SMTP server (aiosmtpd) and the database.
 #include "desk/core/SendMessage.h"
 
-#include "desk/core/frmArdenaPrinter.h"
+#include "desk/core/DefaultPrinter.h"
 #include "desk/core/frmArdenaSendView.h"
 #include "desk/mail/clsSendMail.h"
 #include "desk/mail/frmMailSendDialog.h"
@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QTemporaryFile>
 #include <QUuid>
@@ -157,6 +158,50 @@ TEST(SendSmtpDbTest, TypedMarkupArrivesAsTextInHtmlMail) {
     EXPECT_EQ(plain["content_type"].toString(), "text/plain");
     EXPECT_TRUE(plain["text"].toString().contains("called: " + typed + " (" + marker + ")"))
         << plain["text"].toString().toStdString();
+}
+
+// Stored texts x typed values: only the stored parts make a mail HTML; then
+// what was typed arrives as text. Typed "<" first never makes it HTML.
+TEST(SendSmtpDbTest, StoredPartsAloneDecideHtml) {
+    struct Case {
+        const char *name, *header, *text;
+        bool html;
+        const char *body; // a line of the decoded body
+    } cases[] = {
+        {"html header first", "<h1>Telephone message</h1>", "%Header%<p>From %CallerPerson%</p>", true,
+            "<h1>Telephone message</h1><p>From &lt;b&gt;Bob&lt;/b&gt; &amp; &lt;i&gt;Co&lt;/i&gt; &lt;Smith&gt;</p>"},
+        {"plain header first", "Telephone message", "%Header%\r\nFrom %CallerPerson%", false,
+            "From <b>Bob</b> & <i>Co</i> <Smith>"},
+        {"typed value first", "<h1>unused</h1>", "%CallerPerson% called", false,
+            "<b>Bob</b> & <i>Co</i> <Smith> called"},
+        {"plain", "", "From %CallerPerson%", false, "From <b>Bob</b> & <i>Co</i> <Smith>"},
+    };
+    QtTestApp();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sendtest::StartDesk();
+        db::Connection root;
+        TestDatabase::connectRoot(root);
+        root.Execute("update ardena_master.settings set SMTPServer=?, MailHeader=?",
+            {qEnvironmentVariable("ARDENA_TEST_NET") + ".4", c.header});
+        root.Execute("update ardena_master.message set Subject=?, Text=? where LangID=1 and MessageType=0",
+            {"Call from %CallerCompany%", c.text});
+        SendInputs in = sendtest::BakerCall();
+        const QString marker = "Quinn" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        in.call.callerCompany = marker;
+        in.call.callerPerson = "<b>Bob</b> & <i>Co</i> <Smith>";
+        in.msgType = {1, 0, 0, 0};
+
+        MessageBox::script();
+        ASSERT_TRUE(MailClassSend().run(in));
+        MessageBox::unscript();
+        const QStringList mails = received(marker);
+        ASSERT_EQ(mails.size(), 1);
+        const QJsonObject m = parsed(mails[0]);
+        EXPECT_EQ(m["content_type"].toString(), c.html ? "text/html" : "text/plain");
+        EXPECT_TRUE(m["text"].toString().split(QRegularExpression("\r?\n")).contains(QString::fromUtf8(c.body)))
+            << m["text"].toString().toStdString();
+    }
 }
 
 } // namespace

@@ -88,6 +88,26 @@ TEST_F(TemplateValuesDbTest, PreviewOfEveryTypeWithSampleRecipients)
     EXPECT_TRUE(preview[3].text.startsWith("Telephone message for Baker & Sons Plumbing\r\n"));
 }
 
+// The shipped e-mail text begins with the header: with an HTML header the
+// preview renders it and shows typed markup as text; typed "<" first never
+// makes a text HTML.
+TEST_F(TemplateValuesDbTest, PreviewDecidesHtmlAsTheSendDoes)
+{
+    db::Connection root;
+    test::TestDatabase::connectRoot(root, "ardena_master");
+    root.Execute("update settings set MailHeader=?", {"<h1>Telephone message</h1>"});
+    root.Execute("update `message` set Text=? where LangID=1 and MessageType=3", {"%CallerPerson% called"});
+    CallInputs in = bakerCall();
+    in.callerPerson = "<b>Bob</b> & <i>Co</i> <Smith>";
+    const auto preview = BuildPreviewMessages(conn, in, 1, kNow);
+    test::TestDatabase::reset(test::Dump::Demo);
+    EXPECT_TRUE(preview[0].html);
+    EXPECT_TRUE(preview[0].text.startsWith("<h1>Telephone message</h1>")) << preview[0].text.toStdString();
+    EXPECT_TRUE(preview[0].text.contains("&lt;b&gt;Bob&lt;/b&gt; &amp; &lt;i&gt;Co&lt;/i&gt; &lt;Smith&gt;"));
+    EXPECT_FALSE(preview[3].html);
+    EXPECT_EQ(preview[3].text, "<b>Bob</b> & <i>Co</i> <Smith> called");
+}
+
 TEST_F(TemplateValuesDbTest, PrintDropsThePartOfTheEmptyRecipientName)
 {
     db::Connection root;

@@ -103,12 +103,20 @@ TEST_F(frmPreviewTest, PreviewFillsEveryTabAndStatusBox)
         messages[type]
             = {PreviewAddress(type), QString("subject %1").arg(type), QString("text %1").arg(type)};
     messages[0].text = "<p>Hello <i>you</i></p>";
+    messages[0].html = true;
+    // The expansion decides: a typed "<" first stays text, typed text before stored markup renders.
+    messages[1].text = "<b>typed</b> called";
+    messages[2].text = "typed <p>stored</p>";
+    messages[2].html = true;
     form->ShowPreview(messages);
     EXPECT_EQ(child<QLineEdit>("txtRecipient", 1)->text(), "(SMS address/number)");
     EXPECT_EQ(child<QLineEdit>("txtSubject", 2)->text(), "subject 2");
     EXPECT_EQ(child<QPlainTextEdit>("txtPreview", 3)->toPlainText(), "text 3");
     EXPECT_FALSE(child<SafeHtmlView>("WebBrowser1", 0)->isHidden());
     EXPECT_TRUE(child<SafeHtmlView>("WebBrowser1", 1)->isHidden());
+    EXPECT_FALSE(child<QPlainTextEdit>("txtPreview", 1)->isHidden());
+    EXPECT_FALSE(child<SafeHtmlView>("WebBrowser1", 2)->isHidden());
+    EXPECT_EQ(child<SafeHtmlView>("WebBrowser1", 2)->toPlainText(), "typed \nstored");
     for (QLineEdit *box : form->findChildren<QLineEdit *>()) {
         const QString name = box->objectName();
         if (name.startsWith("txtMsg")) {

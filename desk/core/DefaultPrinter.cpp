@@ -1,5 +1,5 @@
 // The printer a printed message goes to, through the print module.
-#include "desk/core/frmArdenaPrinter.h"
+#include "desk/core/DefaultPrinter.h"
 
 #include "platform/ProgramModule.h"
 

@@ -1,0 +1,19 @@
+// DeliveryRecordReport: the box text after a send whose records did not all reach the database.
+#include "desk/core/DeliveryRecordReport.h"
+
+QString DeliveryRecordReport(const QStringList &served, const QStringList &notServed, const QStringList &unstored,
+    const QString &databaseError) {
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = served.isEmpty() ? QStringLiteral("The message was delivered to nobody.")
+                                    : QStringLiteral("The message was delivered to: ") + served.join(QStringLiteral(", "));
+    if (!notServed.isEmpty())
+        text += crlf + QStringLiteral("It was not delivered to: ") + notServed.join(QStringLiteral(", "));
+    if (!unstored.isEmpty()) {
+        text += crlf + crlf + QStringLiteral("These records could not be stored in the database:");
+        for (const QString &record : unstored)
+            text += crlf + QStringLiteral("- ") + record;
+    }
+    if (!databaseError.isEmpty())
+        text += crlf + crlf + QStringLiteral("Database error: ") + databaseError;
+    return text;
+}

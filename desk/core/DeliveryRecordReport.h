@@ -1,0 +1,10 @@
+// DeliveryRecordReport: the box text after a send whose records did not all reach the database.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Who was served, who was not, the records the database did not take and
+// its first error, one part a paragraph.
+QString DeliveryRecordReport(const QStringList &served, const QStringList &notServed, const QStringList &unstored,
+    const QString &databaseError);

@@ -1,0 +1,24 @@
+// frmArdena's caller record when the call window closes without sending.
+#include "desk/core/frmArdena.h"
+
+#include "common/db/Error.h"
+#include "desk/core/SendMessage.h"
+
+#include <QLineEdit>
+
+void frmArdena::UpdateCallerData()
+{
+    // Only the caller boxes count here; a send records the caller itself.
+    SendInputs in;
+    in.call.callerCompany = txtCallcomp->text();
+    in.call.callerPerson = txtCallperson->text();
+    in.call.callerCity = txtCallcity->text();
+    in.param2 = Param2;
+    in.callerNrExists = Callernrexists;
+    try {
+        sendLogic().UpdateCallerData(in);
+    } catch (const db::Error &e) {
+        // The window closes all the same; the operator learns the caller was not recorded.
+        ShowMessage(QStringLiteral("Ardena II"), QStringLiteral("Database error: ") + QString::fromUtf8(e.what()));
+    }
+}
