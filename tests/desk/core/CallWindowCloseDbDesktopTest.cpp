@@ -96,9 +96,14 @@ TEST_F(CallWindowClose, RingingWindowCloseBoxLeavesTheCallers)
 TEST_F(CallWindowClose, CloseDuringASendEndsOnlyWithTheSend)
 {
     const QString smtpHost = qEnvironmentVariable("ARDENA_TEST_NET") + QStringLiteral(".23");
-    fakes::FakeSmtpServer smtp(smtpHost, 25, fakes::FakeSmtpServer::Scenario::Normal);
     std::atomic<int> greetings{0};
     std::atomic<bool> release{false};
+    fakes::FakeSmtpServer smtp(smtpHost, 25, fakes::FakeSmtpServer::Scenario::Normal);
+    // A test that stops early still lets the server's thread go before it is joined.
+    struct Release {
+        std::atomic<bool> &flag;
+        ~Release() { flag = true; }
+    } releaseOnExit{release};
     smtp.setBeforeGreeting([&] {
         if (greetings++ == 0)
             while (!release)
