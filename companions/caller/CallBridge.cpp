@@ -1,7 +1,7 @@
 // CallBridge: eApp's log-on, lines and events; the log lines, status texts and balloons they give.
 #include "companions/caller/CallBridge.h"
 
-#include "companions/caller/ApplicationEventSink.h"
+#include "companions/events/ApplicationEventSink.h"
 #include "platform/Clock.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComLibrary.h"
@@ -51,7 +51,17 @@ BridgeError::BridgeError(qint32 number, const QString &description)
 }
 
 CallBridge::CallBridge(const QString &programFolder, QObject *parent)
-    : QObject(parent), m_programFolder(programFolder), m_sink(std::make_unique<ApplicationEventSink>(this)),
+    : QObject(parent), m_programFolder(programFolder), m_sink(std::make_unique<ApplicationEventSink>(ApplicationEventSink::Handlers{
+          [this](DISPID event, ICall *call) {
+              // The bridge leaves dialing calls alone.
+              if (event == DISPID_OnCallOffering)
+                  eApp_OnCallEvent(CallEvent::Offering, call);
+              else if (event == DISPID_OnCallConnected)
+                  eApp_OnCallEvent(CallEvent::Connected, call);
+              else if (event == DISPID_OnCallDestroyed)
+                  eApp_OnCallEvent(CallEvent::Destroyed, call);
+          },
+          [this] { eApp_OnDisconnect(); }, [this] { eApp_OnReconnect(); }})),
       m_starter([](const QString &program, const QStringList &arguments) {
           QProcess desk;
           desk.setProgram(program);

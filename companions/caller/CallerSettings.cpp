@@ -3,17 +3,11 @@
 
 #include "common/ComputerName.h"
 #include "common/IniFile.h"
+#include "common/StandardTapiPassword.h"
 
 namespace {
 
 const QString kSection = QStringLiteral("ardena");
-
-// The standard password, kept out of the binary as one literal.
-QString StandardTapiPassword()
-{
-    const char parts[] = {'q', 'u', 'o', 'm', 'p', 'a'};
-    return QString::fromLatin1(parts, sizeof parts);
-}
 
 } // namespace
 

@@ -1,7 +1,6 @@
-// ApplicationEventSink: dispatches _IApplicationEvents by dispid to the bridge's handlers.
-#include "companions/caller/ApplicationEventSink.h"
+// ApplicationEventSink: dispatches _IApplicationEvents by dispid to its owner's handlers.
+#include "companions/events/ApplicationEventSink.h"
 
-#include "companions/caller/CallBridge.h"
 #include "telephony/com/PylonexInterfaces.h"
 
 HRESULT ApplicationEventSink::QueryInterface(REFIID iid, void **out)
@@ -10,6 +9,7 @@ HRESULT ApplicationEventSink::QueryInterface(REFIID iid, void **out)
         return E_POINTER;
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID__IApplicationEvents) {
         *out = static_cast<IDispatch *>(this);
+        AddRef();
         return S_OK;
     }
     *out = nullptr;
@@ -50,29 +50,27 @@ ICall *CallOf(DISPPARAMS *params)
 HRESULT ApplicationEventSink::Invoke(DISPID id, REFIID, LCID, std::uint16_t, DISPPARAMS *params, VARIANT *,
                                      EXCEPINFO *, std::uint32_t *)
 {
-    CallEvent event;
     switch (id) {
     case DISPID_OnDisconnect:
-        m_bridge->eApp_OnDisconnect();
-        return S_OK;
+        if (m_handlers.onDisconnect)
+            m_handlers.onDisconnect();
+        break;
     case DISPID_OnReconnect:
-        m_bridge->eApp_OnReconnect();
-        return S_OK;
+        if (m_handlers.onReconnect)
+            m_handlers.onReconnect();
+        break;
+    case DISPID_OnCallDialing:
     case DISPID_OnCallOffering:
-        event = CallEvent::Offering;
-        break;
     case DISPID_OnCallConnected:
-        event = CallEvent::Connected;
-        break;
     case DISPID_OnCallDestroyed:
-        event = CallEvent::Destroyed;
+        if (ICall *call = CallOf(params)) {
+            if (m_handlers.onCall)
+                m_handlers.onCall(id, call);
+            call->Release();
+        }
         break;
     default:
-        return S_OK;
-    }
-    if (ICall *call = CallOf(params)) {
-        m_bridge->eApp_OnCallEvent(event, call);
-        call->Release();
+        break;
     }
     return S_OK;
 }

@@ -1,21 +1,30 @@
-// ApplicationEventSink: receives the events of the bridge's Application and hands them to the bridge.
+// ApplicationEventSink: the _IApplicationEvents sink the bridge and the monitor listen with.
 #pragma once
 
 #include "platform/com/ComInterfaces.h"
 
-class CallBridge;
+#include <functional>
 
-// The bridge's _IApplicationEvents sink. Only the events the bridge handles
-// reach it: offering (7), connected (2), destroyed (3), reconnect (12) and
-// disconnect (13); the rest are taken and dropped. Owned by the bridge, so
-// its reference count never frees it.
+struct ICall;
+
+// Hands the Application's events to its owner's handlers: the call events
+// (dialing, offering, connected, destroyed) with their dispid and the event's
+// Call, borrowed for the handler's duration; disconnect and reconnect. Other
+// events are taken and dropped, as is a call event without a Call. Owned by
+// its owner, so its reference count never frees it.
 class ApplicationEventSink final : public IDispatch {
 public:
-    explicit ApplicationEventSink(CallBridge *bridge) : m_bridge(bridge) {}
+    struct Handlers {
+        std::function<void(DISPID event, ICall *call)> onCall;
+        std::function<void()> onDisconnect;
+        std::function<void()> onReconnect;
+    };
+
+    explicit ApplicationEventSink(Handlers handlers) : m_handlers(std::move(handlers)) {}
 
     HRESULT QueryInterface(REFIID iid, void **out) override;
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override { return --m_refs; }
     HRESULT GetTypeInfoCount(std::uint32_t *count) override;
     HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo **) override;
     HRESULT GetIDsOfNames(REFIID, OLECHAR **, std::uint32_t, LCID, DISPID *) override;
@@ -23,5 +32,6 @@ public:
                    std::uint32_t *) override;
 
 private:
-    CallBridge *m_bridge;
+    Handlers m_handlers;
+    ULONG m_refs = 1;
 };

@@ -2,6 +2,8 @@
 #include "companions/monitor/MonitorSettings.h"
 
 #include "common/IniFile.h"
+#include "common/StandardTapiPassword.h"
+#include "common/StoredNumber.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -12,20 +14,6 @@ namespace monitor {
 
 namespace {
 const QString ownSection = QStringLiteral("ar-monitor");
-
-std::optional<double> number(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
-// Built from characters so that the text does not stand in the binary.
-QString standardTapiPassword()
-{
-    const char parts[] = {'q', 'u', 'o', 'm', 'p', 'a'};
-    return QString::fromLatin1(parts, sizeof parts);
-}
 } // namespace
 
 QString MonitorSettings::read(const QString &key, const QString &defaultValue) const
@@ -40,12 +28,12 @@ void MonitorSettings::write(const QString &key, const std::optional<QString> &va
 
 int MonitorSettings::Top() const
 {
-    return int(std::lround(number(read(QStringLiteral("PosX"), QStringLiteral("105"))).value_or(105)));
+    return int(std::lround(StoredNumber(read(QStringLiteral("PosX"), QStringLiteral("105"))).value_or(105)));
 }
 
 int MonitorSettings::Left() const
 {
-    return int(std::lround(number(read(QStringLiteral("PosY"), QStringLiteral("105"))).value_or(105)));
+    return int(std::lround(StoredNumber(read(QStringLiteral("PosY"), QStringLiteral("105"))).value_or(105)));
 }
 
 void MonitorSettings::SavePosition(int topTwips, int leftTwips) const
@@ -66,17 +54,17 @@ QString MonitorSettings::TapiUser() const
 
 QString MonitorSettings::TapiPassword() const
 {
-    return read(QStringLiteral("TAPIPass"), standardTapiPassword());
+    return read(QStringLiteral("TAPIPass"), StandardTapiPassword());
 }
 
 QString MonitorSettings::LocalLinePassword() const
 {
-    return ReadIniValue(iniFile_, QStringLiteral("ardena"), QStringLiteral("TAPIPass"), standardTapiPassword());
+    return ReadIniValue(iniFile_, QStringLiteral("ardena"), QStringLiteral("TAPIPass"), StandardTapiPassword());
 }
 
 int MonitorSettings::LinesPerColumn() const
 {
-    const std::optional<double> value = number(read(QStringLiteral("LinesPerCol"), QStringLiteral("10")));
+    const std::optional<double> value = StoredNumber(read(QStringLiteral("LinesPerCol"), QStringLiteral("10")));
     if (!value || *value < 1 || *value > std::numeric_limits<short>::max())
         return 10;
     return int(*value);
@@ -94,7 +82,7 @@ bool MonitorSettings::OnTop() const
 
 int MonitorSettings::Transparency() const
 {
-    const double value = number(read(QStringLiteral("Transparency"), QStringLiteral("230"))).value_or(230);
+    const double value = StoredNumber(read(QStringLiteral("Transparency"), QStringLiteral("230"))).value_or(230);
     // Below the slider's range the window would all but vanish.
     return int(std::clamp(value, 100.0, 255.0));
 }

@@ -98,66 +98,6 @@ HRESULT CreateApplicationByClassId(IApplication **out)
                             reinterpret_cast<void **>(out));
 }
 
-// Receives the events of _IApplicationEvents; lives as long as its owner.
-class MonitorTelephony::Sink final : public IDispatch {
-public:
-    explicit Sink(const Handlers &handlers) : handlers_(handlers) {}
-
-    HRESULT QueryInterface(REFIID iid, void **out) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID__IApplicationEvents) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override { return --refs_; }
-    HRESULT GetTypeInfoCount(std::uint32_t *) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, OLECHAR **, std::uint32_t, LCID, DISPID *) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, std::uint16_t, DISPPARAMS *params, VARIANT *, EXCEPINFO *,
-                   std::uint32_t *) override
-    {
-        switch (id) {
-        case DISPID_OnCallDialing: call(CallEvent::Dialing, params); break;
-        case DISPID_OnCallOffering: call(CallEvent::Offering, params); break;
-        case DISPID_OnCallConnected: call(CallEvent::Connected, params); break;
-        case DISPID_OnCallDestroyed: call(CallEvent::Destroyed, params); break;
-        case DISPID_OnDisconnect:
-            if (handlers_.onDisconnect)
-                handlers_.onDisconnect();
-            break;
-        case DISPID_OnReconnect:
-            if (handlers_.onReconnect)
-                handlers_.onReconnect();
-            break;
-        default: break;
-        }
-        return S_OK;
-    }
-
-private:
-    void call(CallEvent event, DISPPARAMS *params)
-    {
-        if (!params || params->cArgs != 1 || params->rgvarg[0].vt != VT_DISPATCH || !params->rgvarg[0].pdispVal)
-            return;
-        ICall *call = nullptr;
-        params->rgvarg[0].pdispVal->QueryInterface(IID_ICall, reinterpret_cast<void **>(&call));
-        if (!call)
-            return;
-        const CallInfo info = infoOf(call);
-        call->Release();
-        if (handlers_.onCall)
-            handlers_.onCall(event, info);
-    }
-
-    const Handlers &handlers_;
-    ULONG refs_ = 1;
-};
-
 MonitorTelephony::MonitorTelephony(ApplicationFactory factory) : factory_(std::move(factory)) {}
 
 MonitorTelephony::~MonitorTelephony()
@@ -177,7 +117,24 @@ HRESULT MonitorTelephony::Create()
         app_ = nullptr;
         return FAILED(hr) ? hr : E_POINTER;
     }
-    sink_ = std::make_unique<Sink>(handlers_);
+    // The handlers are looked up at each event, so that SetHandlers may come later.
+    sink_ = std::make_unique<ApplicationEventSink>(ApplicationEventSink::Handlers{
+        [this](DISPID event, ICall *call) {
+            const CallEvent kind = event == DISPID_OnCallDialing ? CallEvent::Dialing
+                : event == DISPID_OnCallOffering                ? CallEvent::Offering
+                : event == DISPID_OnCallConnected               ? CallEvent::Connected
+                                                                : CallEvent::Destroyed;
+            if (handlers_.onCall)
+                handlers_.onCall(kind, infoOf(call));
+        },
+        [this] {
+            if (handlers_.onDisconnect)
+                handlers_.onDisconnect();
+        },
+        [this] {
+            if (handlers_.onReconnect)
+                handlers_.onReconnect();
+        }});
     IConnectionPointContainer *container = nullptr;
     if (SUCCEEDED(app_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void **>(&container)))) {
         if (SUCCEEDED(container->FindConnectionPoint(DIID__IApplicationEvents, &point_)) &&

@@ -1,6 +1,7 @@
 // MonitorTelephony: the monitor's Application with its events, the short logon that finds the own line.
 #pragma once
 
+#include "companions/events/ApplicationEventSink.h"
 #include "companions/monitor/LineEvents.h"
 #include "telephony/com/PylonexInterfaces.h"
 
@@ -64,13 +65,12 @@ public:
     void Dispose();
 
 private:
-    class Sink;
     ILine *lineByNumber(const QString &number) const;
 
     ApplicationFactory factory_;
     Handlers handlers_;
     IApplication *app_ = nullptr;
-    std::unique_ptr<Sink> sink_;
+    std::unique_ptr<ApplicationEventSink> sink_;
     IConnectionPoint *point_ = nullptr;
     std::uint32_t cookie_ = 0;
 };

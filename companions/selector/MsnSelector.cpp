@@ -2,6 +2,7 @@
 #include "companions/selector/MsnSelector.h"
 
 #include "common/IniFile.h"
+#include "common/StoredNumber.h"
 #include "common/db/Recordset.h"
 #include "common/db/SharedUserPassword.h"
 
@@ -12,9 +13,7 @@ const QString ownSection = QStringLiteral("ar-selector");
 
 int readTwips(const QString &iniFile, const QString &key)
 {
-    bool ok = false;
-    const double value = ReadIniValue(iniFile, ownSection, key, 0).trimmed().toDouble(&ok);
-    return ok ? int(value) : 0;
+    return int(StoredNumber(ReadIniValue(iniFile, ownSection, key, 0)).value_or(0));
 }
 } // namespace
 

@@ -52,6 +52,22 @@ TEST_F(Settings, LogonKeysAndValuesTheCodeCannotUse)
     EXPECT_EQ(settings.AlternativeName("20", "Zentrale"), ""); // present and empty
 }
 
+// What no int can hold counts as missing: the defaults, never an overflow.
+TEST_F(Settings, NumbersOutOfRangeAreMissing)
+{
+    for (const char *stored : {"1e12", "-1e12", "nan", "inf"}) {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[ar-monitor]\r\nPosX=") + stored + "\r\nPosY=" + stored + "\r\nTransparency=" + stored
+            + "\r\nLinesPerCol=" + stored + "\r\n");
+        f.close();
+        EXPECT_EQ(settings.Top(), 105) << stored;
+        EXPECT_EQ(settings.Left(), 105) << stored;
+        EXPECT_EQ(settings.Transparency(), 230) << stored;
+        EXPECT_EQ(settings.LinesPerColumn(), 10) << stored;
+    }
+}
+
 TEST_F(Settings, SaveWritesAllKeysAndDeletesEmptyNames)
 {
     WriteIniValue(ini, "ar-monitor", "AlternativeName(201)", QStringLiteral("old"));

@@ -190,4 +190,18 @@ TEST_F(SelectorDbTest, PositionIsSavedOnCloseAndRestoredAtStart)
     EXPECT_EQ(w.pos(), QPoint(200, 80));
 }
 
+// A stored place no int can hold counts as missing, as a non-number does.
+TEST_F(SelectorDbTest, PositionsOutOfRangeAreMissing)
+{
+    const struct {
+        const char *stored;
+        int twips;
+    } rows[] = {{"1e12", 0}, {"-1e12", 0}, {"2147483648", 0}, {"nan", 0}, {"inf", 0}, {"x", 0}, {"-300.7", -300},
+        {"2147483647", 2147483647}};
+    for (const auto &row : rows) {
+        writeIni(QByteArray("[ar-selector]\r\nPosX=") + row.stored + "\r\nPosY=" + row.stored + "\r\n");
+        EXPECT_EQ(MsnSelector(appData.iniPath()).ReadPosition(), QPoint(row.twips, row.twips)) << row.stored;
+    }
+}
+
 } // namespace
