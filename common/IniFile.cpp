@@ -2,11 +2,11 @@
 #include "common/IniFile.h"
 
 #include "platform/AnsiCodePage.h"
+#include "platform/FileReplace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -126,19 +126,18 @@ QString ReadIniValue(const QString &iniFile, const QString &section, const QStri
     return ReadIniValue(iniFile, section, key, QString::number(defaultValue));
 }
 
-void WriteIniValue(const QString &iniFile, const QString &sectionName, const QString &keyName,
+bool WriteIniValue(const QString &iniFile, const QString &sectionName, const QString &keyName,
                    const std::optional<QString> &value)
 {
     const QString section = oneLine(sectionName);
     const QString key = oneLine(keyName);
-    const bool existed = QFileInfo::exists(iniFile);
     QStringList lines = readLines(iniFile);
     SectionRange r = findSection(lines, section);
     const QString newLine = value ? key + '=' + oneLine(*value) : QString();
 
     if (r.header < 0) {
         if (!value)
-            return;
+            return true;
         if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
             lines << QString();
         lines << '[' + section + ']' << newLine;
@@ -148,7 +147,7 @@ void WriteIniValue(const QString &iniFile, const QString &sectionName, const QSt
             if (isKeyLine(lines[i], key))
                 found = i;
         if (found >= 0 && value && lines[found] == newLine)
-            return; // already so: the file stays untouched
+            return true; // already so: the file stays untouched
         if (found >= 0 && value)
             lines[found] = newLine;
         else if (found >= 0)
@@ -160,15 +159,13 @@ void WriteIniValue(const QString &iniFile, const QString &sectionName, const QSt
                 --at;
             lines.insert(at, newLine);
         } else {
-            return;
+            return true;
         }
     }
 
-    QSaveFile out(iniFile);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    out.write(ToAnsi(lines.join("\r\n") + "\r\n"));
-    if (!existed)
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    out.commit();
+    const QByteArray bytes = ToAnsi(lines.join("\r\n") + "\r\n");
+    // A new file holds a password: owner only. An existing one keeps its mode.
+    struct stat st {};
+    const mode_t mode = ::stat(QFile::encodeName(iniFile).constData(), &st) == 0 ? st.st_mode & 07777 : 0600;
+    return platform::ReplaceFile(iniFile, bytes, mode);
 }

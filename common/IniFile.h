@@ -23,7 +23,8 @@ QString ReadIniValue(const QString &iniFile, const QString &section, const QStri
 // Everything written stays on its one line: a NUL ends the text, and CR and
 // LF become blanks, so no value can add keys or sections of its own.
 // Characters the code page lacks are written as "?". A value already there
-// leaves the file untouched. Failures are silent, as with the platform's
-// private-profile functions.
-void WriteIniValue(const QString &iniFile, const QString &section, const QString &key,
+// leaves the file untouched. The file is replaced whole: a write that fails
+// (a full disk) leaves it as it was and returns false; true when the file
+// holds what was asked.
+bool WriteIniValue(const QString &iniFile, const QString &section, const QString &key,
                    const std::optional<QString> &value);

@@ -1,6 +1,9 @@
-// Settings file: private-profile read rules (table), writes that keep the rest, file mode.
+// Settings file: private-profile read rules (table), writes that keep the rest, file mode,
+// a full disk.
 #include "common/IniFile.h"
+#include "tests/support/FullDisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -110,6 +113,26 @@ TEST(IniWriteTest, WritesTheCodePageAndQuestionMarksForWhatItLacks)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("[ardena]\r\nTAPIUser=\x80 \x8e \xfc ? ?\r\n"));
     EXPECT_EQ(ReadIniValue(file, "ardena", "TAPIUser", ""), QString::fromUtf8("\xe2\x82\xac \xc5\xbd \xc3\xbc ? ?"));
+}
+
+// On a full disk a write fails, says so, and leaves the file as it was: the
+// server name and the passwords are never lost for a window position.
+TEST(IniWriteTest, FullDiskLeavesTheFileByteForByte)
+{
+    testsupport::FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << "mounting a file system needs root";
+    const QByteArray before("[ardena]\r\nSQLServer=db.local\r\nTAPIPass=secret\r\nPosX=1980\r\n");
+    ASSERT_TRUE(disk.put("ardena.ini", before));
+    ASSERT_TRUE(disk.fill());
+
+    EXPECT_FALSE(WriteIniValue(disk.path("ardena.ini"), "ardena", "PosX", QString("2000")));
+    EXPECT_FALSE(WriteIniValue(disk.path("ardena.ini"), "ardena", "PosX", std::nullopt));
+    EXPECT_FALSE(WriteIniValue(disk.path("new.ini"), "ardena", "PosX", QString("2000")));
+    EXPECT_TRUE(WriteIniValue(disk.path("ardena.ini"), "ardena", "PosX", QString("1980"))) << "nothing to write";
+    EXPECT_EQ(disk.contents("ardena.ini"), before);
+    EXPECT_FALSE(QFile::exists(disk.path("new.ini")));
+    EXPECT_EQ(QDir(disk.path("")).entryList(QDir::Files | QDir::Hidden), QStringList({".filler", "ardena.ini"}));
 }
 
 TEST(IniWriteTest, ReplacesAndRemovesKeysKeepingOtherLines)
