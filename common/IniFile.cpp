@@ -13,18 +13,29 @@
 namespace {
 
 constexpr int kMaxValue = 1023; // the platform reads into 1024 characters, NUL included
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
 
-QStringList readLines(const QString &iniFile)
+// The file's lines; a file that begins with the UTF-8 byte-order mark is
+// UTF-8 (editors on Linux write one), any other is in the code page.
+struct IniText {
+    QStringList lines;
+    bool utf8 = false;
+};
+
+IniText readLines(const QString &iniFile)
 {
+    IniText text;
     QFile f(iniFile);
     if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = FromAnsi(f.readAll());
-    text.replace("\r\n", "\n");
-    QStringList lines = text.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+        return text;
+    const QByteArray bytes = f.readAll();
+    text.utf8 = bytes.startsWith(kUtf8Mark);
+    QString all = text.utf8 ? QString::fromUtf8(bytes.mid(kUtf8Mark.size())) : FromAnsi(bytes);
+    all.replace("\r\n", "\n");
+    text.lines = all.split('\n');
+    if (!text.lines.isEmpty() && text.lines.last().isEmpty())
+        text.lines.removeLast();
+    return text;
 }
 
 // "[name]" -> name; other lines -> null.
@@ -109,7 +120,7 @@ bool CreateIniFolder()
 QString ReadIniValue(const QString &iniFile, const QString &section, const QString &key,
                      const QString &defaultValue)
 {
-    const QStringList lines = readLines(iniFile);
+    const QStringList lines = readLines(iniFile).lines;
     const SectionRange r = findSection(lines, section);
     if (r.header < 0)
         return defaultValue;
@@ -131,7 +142,8 @@ bool WriteIniValue(const QString &iniFile, const QString &sectionName, const QSt
 {
     const QString section = oneLine(sectionName);
     const QString key = oneLine(keyName);
-    QStringList lines = readLines(iniFile);
+    IniText text = readLines(iniFile);
+    QStringList &lines = text.lines;
     SectionRange r = findSection(lines, section);
     const QString newLine = value ? key + '=' + oneLine(*value) : QString();
 
@@ -163,7 +175,8 @@ bool WriteIniValue(const QString &iniFile, const QString &sectionName, const QSt
         }
     }
 
-    const QByteArray bytes = ToAnsi(lines.join("\r\n") + "\r\n");
+    const QString all = lines.join("\r\n") + "\r\n";
+    const QByteArray bytes = text.utf8 ? kUtf8Mark + all.toUtf8() : ToAnsi(all);
     // A new file holds a password: owner only. An existing one keeps its mode.
     struct stat st {};
     const mode_t mode = ::stat(QFile::encodeName(iniFile).constData(), &st) == 0 ? st.st_mode & 07777 : 0600;

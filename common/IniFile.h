@@ -1,4 +1,5 @@
-// The settings file "ardena.ini": private-profile reads and writes in Windows-1252.
+// The settings file "ardena.ini": private-profile reads and writes in Windows-1252
+// (or in UTF-8, when the file begins with the UTF-8 byte-order mark).
 #pragma once
 
 #include <QString>
@@ -22,9 +23,9 @@ QString ReadIniValue(const QString &iniFile, const QString &section, const QStri
 // other lines stay as they are. No value (std::nullopt) removes the key.
 // Everything written stays on its one line: a NUL ends the text, and CR and
 // LF become blanks, so no value can add keys or sections of its own.
-// Characters the code page lacks are written as "?". A value already there
-// leaves the file untouched. The file is replaced whole: a write that fails
-// (a full disk) leaves it as it was and returns false; true when the file
-// holds what was asked.
+// Characters the code page lacks are written as "?" (a UTF-8 file keeps
+// them, and its mark). A value already there leaves the file untouched.
+// The file is replaced whole: a write that fails (a full disk) leaves it as
+// it was and returns false; true when the file holds what was asked.
 bool WriteIniValue(const QString &iniFile, const QString &section, const QString &key,
                    const std::optional<QString> &value);

@@ -1,5 +1,5 @@
 // Settings file: private-profile read rules (table), writes that keep the rest, file mode,
-// a full disk.
+// the UTF-8 byte-order mark and a full disk.
 #include "common/IniFile.h"
 #include "tests/support/FullDisk.h"
 
@@ -58,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The bytes where the code page leaves Latin-1, and one it leaves empty.
         ReadCase{"windows_1252_high_bytes", "[ardena]\r\nTAPIUser=\x80\x8e\x9f\x81\r\n", "ardena", "TAPIUser",
                  QString::fromUtf8("\xe2\x82\xac\xc5\xbd\xc5\xb8\xc2\x81")},
+        ReadCase{"utf8_mark_first_section", "\xEF\xBB\xBF[ardena]\r\nSQLServer=db4\r\n", "ardena", "SQLServer", "db4"},
+        ReadCase{"utf8_mark_text_is_utf8", "\xEF\xBB\xBF[ardena]\nTAPIUser=\xC5\x81ukasz \xE2\x82\xAC\n", "ardena",
+                 "TAPIUser", QString::fromUtf8("\xC5\x81ukasz \xE2\x82\xAC")},
         ReadCase{"value_of_1023_whole", k1023.c_str(), "ardena", "DebugFile", longValue(1023)},
         ReadCase{"longer_value_cut_to_1023", k1500.c_str(), "ardena", "DebugFile", longValue(1023)}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -113,6 +116,25 @@ TEST(IniWriteTest, WritesTheCodePageAndQuestionMarksForWhatItLacks)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("[ardena]\r\nTAPIUser=\x80 \x8e \xfc ? ?\r\n"));
     EXPECT_EQ(ReadIniValue(file, "ardena", "TAPIUser", ""), QString::fromUtf8("\xe2\x82\xac \xc5\xbd \xc3\xbc ? ?"));
+}
+
+// A file that begins with the mark holds UTF-8: a rewrite keeps the mark and
+// writes every character, also those the code page lacks.
+TEST(IniWriteTest, FileWithUtf8MarkStaysUtf8)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ardena.ini");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF[ardena]\r\nSQLServer=db\r\nTAPIUser=M\xC3\xBCller\r\n");
+    }
+    EXPECT_TRUE(WriteIniValue(file, "ardena", "TAPIPass", QString::fromUtf8("\xC5\x81\xD0\x98\xE2\x82\xAC")));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF[ardena]\r\nSQLServer=db\r\nTAPIUser=M\xC3\xBCller\r\n"
+                                      "TAPIPass=\xC5\x81\xD0\x98\xE2\x82\xAC\r\n"));
+    EXPECT_EQ(ReadIniValue(file, "ardena", "TAPIUser", ""), QString::fromUtf8("M\xC3\xBCller"));
 }
 
 // On a full disk a write fails, says so, and leaves the file as it was: the
