@@ -1,10 +1,11 @@
 // Registry stand-in: hive files in a REGEDIT4-like text form, read anew on every call.
 #include "platform/Registry.h"
 
+#include "platform/FileReplace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <fcntl.h>
@@ -149,30 +150,19 @@ bool mayWrite(Hive which, const QString &file)
 bool save(Hive which, const QString &file, const HiveData &hive)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream ts(&out);
-    ts.setEncoding(QStringConverter::Utf8);
-    ts << "REGEDIT4\n";
+    QString text = "REGEDIT4\n";
     for (const auto &k : hive.keys) {
-        ts << "\n[" << k.path << "]\n";
-        for (const auto &v : k.values) {
-            ts << quote(v.name) << '=';
-            if (v.isDword)
-                ts << "dword:" << QString::asprintf("%08x", v.dword);
-            else
-                ts << quote(v.text);
-            ts << '\n';
-        }
+        text += "\n[" + k.path + "]\n";
+        for (const auto &v : k.values)
+            text += quote(v.name) + '=' + (v.isDword ? QString::asprintf("dword:%08x", v.dword) : quote(v.text)) + '\n';
     }
-    ts.flush();
     // The user hive may hold values of a private nature; the machine hive is readable by all.
-    out.setPermissions(which == Hive::Machine
-                           ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                 QFileDevice::ReadOther
-                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return out.commit();
+    const QString what = which == Hive::Machine ? QStringLiteral("machine hive") : QStringLiteral("user hive");
+    QString error;
+    if (ReplaceFile(file, text.toUtf8(), which == Hive::Machine ? 0644 : 0600, &error))
+        return true;
+    qWarning("registry: the %s was not written (%s)", qPrintable(what), qPrintable(error));
+    return false;
 }
 
 // Serialises read-modify-write cycles of all processes on one hive.

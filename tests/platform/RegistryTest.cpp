@@ -1,6 +1,9 @@
-// Registry stand-in: values across processes, enumeration, deletion, machine-hive ownership.
+// Registry stand-in: values across processes, enumeration, deletion, machine-hive ownership,
+// a full disk.
 #include "platform/Registry.h"
+#include "tests/support/FullDisk.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -27,6 +30,8 @@ protected:
 };
 
 const QString kServer = "Software\\Orvex\\TAPI Server";
+const char kKey[] = "Software\\Orvex\\TAPI Server";
+const char kSub[] = "Software\\Orvex\\TAPI Server\\Client";
 
 TEST_F(RegistryTest, ValuesWrittenByAnotherProcessAreRead)
 {
@@ -92,6 +97,34 @@ TEST_F(RegistryTest, MachineHiveRefusesWritesFromOtherUsers)
     EXPECT_EQ(Registry::readString(Hive::Machine, kServer, "Server"), QString("mine"));
     // The user hive is not affected.
     EXPECT_TRUE(Registry::writeString(Hive::User, kServer, "Server", "user"));
+}
+
+// ---- writes that cannot be done ----
+
+TEST(RegistryFullDisk, FailedWriteLeavesEachHiveByteForByte)
+{
+    testsupport::FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << "mounting a file system needs root";
+    const QByteArray machine = "REGEDIT4\n\n[Software\\Orvex\\TAPI Server]\n\"Server\"=\"pbx\"\n";
+    const QByteArray user = "REGEDIT4\n\n[Software\\Orvex\\TAPI Server\\Client]\n\"CustomUserName\"=\"ann\"\n";
+    ASSERT_TRUE(disk.put("machine.reg", machine));
+    ASSERT_TRUE(disk.put("user.reg", user));
+    setenv("ARDENA_MACHINE_HIVE", qPrintable(disk.path("machine.reg")), 1);
+    setenv("ARDENA_USER_HIVE", qPrintable(disk.path("user.reg")), 1);
+    ASSERT_TRUE(disk.fill());
+
+    const QString big(8000, 'x'); // more than a page: never fits
+    EXPECT_FALSE(Registry::writeDword(Hive::Machine, kKey, "RegCheck", 1));
+    EXPECT_FALSE(Registry::writeString(Hive::Machine, kKey, "Server", big));
+    EXPECT_FALSE(Registry::writeString(Hive::User, kSub, "CustomUserName", big));
+    EXPECT_FALSE(Registry::deleteKey(Hive::User, kSub));
+    EXPECT_EQ(disk.contents("machine.reg"), machine);
+    EXPECT_EQ(disk.contents("user.reg"), user);
+    EXPECT_EQ(Registry::readString(Hive::Machine, kKey, "Server"), QString("pbx"));
+    EXPECT_EQ(QDir(disk.path("")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({".filler", "machine.reg", "machine.reg.lock", "user.reg", "user.reg.lock"}))
+        << "no temporary file is left behind";
 }
 
 } // namespace

@@ -1,6 +1,8 @@
-// The registration tool: registers the telephony library in the machine hive and takes it out again.
+// The registration tool: registers the telephony library in the machine hive and takes it out
+// again; on a full disk it says that registration failed and leaves the hive as it was.
 #include "platform/com/Bstr.h"
 #include "platform/com/ComLibrary.h"
+#include "tests/support/FullDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +11,18 @@
 
 namespace {
 
-int regsvr(const QString &hive, const QStringList &arguments)
+int regsvr(const QString &hive, const QStringList &arguments, QString *output = nullptr)
 {
     QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ARDENA_MACHINE_HIVE"), hive);
     process.setProcessEnvironment(env);
     process.start(qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/ardena-regsvr"), arguments);
     if (!process.waitForFinished(30000))
         return -1;
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAll());
     return process.exitCode();
 }
 
@@ -45,4 +50,22 @@ TEST(Regsvr, RegistersAndUnregistersTheLibraryInTheMachineHive)
     EXPECT_EQ(regsvr(hive, {dir.filePath(QStringLiteral("missing.so"))}), 1);
     EXPECT_EQ(regsvr(hive, {}), 2);
     qunsetenv("ARDENA_MACHINE_HIVE");
+}
+
+TEST(Regsvr, FullDiskFailsTheRegistrationAndLeavesTheHive)
+{
+    testsupport::FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << "mounting a file system needs root";
+    const QByteArray before("REGEDIT4\n\n[Software\\Classes\\Other.Application]\n\"\"=\"Other\"\n");
+    ASSERT_TRUE(disk.put(QStringLiteral("machine.reg"), before));
+    ASSERT_TRUE(disk.fill());
+
+    QString output;
+    EXPECT_EQ(regsvr(disk.path(QStringLiteral("machine.reg")),
+                     {qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/libPylonex.so")}, &output),
+              1);
+    EXPECT_TRUE(output.contains(QStringLiteral("DllRegisterServer of"))) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("failed"))) << qPrintable(output);
+    EXPECT_EQ(disk.contents(QStringLiteral("machine.reg")), before);
 }
