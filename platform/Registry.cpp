@@ -1,140 +1,29 @@
-// Registry stand-in: hive files in a REGEDIT4-like text form, read anew on every call.
+// Registry stand-in: hive files in a REGEDIT4 text form, read anew on every call.
 #include "platform/Registry.h"
 
 #include "platform/FileReplace.h"
+#include "platform/HiveText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
-
 namespace platform {
 namespace {
 
-struct Value {
-    QString name;
-    bool isDword = false;
-    QString text;
-    std::uint32_t dword = 0;
-};
+using Value = HiveText::Value;
 
-struct Key {
-    QString path;
-    std::vector<Value> values;
-};
-
-// One hive as read from its file: keys in file order.
-struct HiveData {
-    std::vector<Key> keys;
-
-    Key *find(const QString &path)
-    {
-        for (auto &k : keys)
-            if (k.path.compare(path, Qt::CaseInsensitive) == 0)
-                return &k;
-        return nullptr;
-    }
-    Key &obtain(const QString &path)
-    {
-        // Parents first, so that enumeration sees every level.
-        const int cut = path.lastIndexOf('\\');
-        if (cut > 0)
-            obtain(path.left(cut));
-        if (Key *k = find(path))
-            return *k;
-        keys.push_back({path, {}});
-        return keys.back();
-    }
-};
-
-QString normalise(const QString &key)
+HiveText load(const QString &file)
 {
-    QString k = key;
-    k.replace('/', '\\');
-    while (k.contains("\\\\"))
-        k.replace("\\\\", "\\");
-    while (k.startsWith('\\'))
-        k.remove(0, 1);
-    while (k.endsWith('\\'))
-        k.chop(1);
-    return k;
-}
-
-QString quote(const QString &s)
-{
-    QString out = "\"";
-    for (QChar c : s) {
-        if (c == '\\' || c == '"')
-            out += '\\', out += c;
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out + '"';
-}
-
-// Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote.
-QString unquote(const QString &line, int &pos)
-{
-    QString out;
-    for (++pos; pos < line.size(); ++pos) {
-        QChar c = line[pos];
-        if (c == '"') {
-            ++pos;
-            break;
-        }
-        if (c == '\\' && pos + 1 < line.size()) {
-            QChar n = line[++pos];
-            out += n == 'n' ? QChar('\n') : n == 'r' ? QChar('\r') : n;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-HiveData load(const QString &file)
-{
-    HiveData hive;
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return hive;
-    QTextStream in(&f);
-    in.setEncoding(QStringConverter::Utf8);
-    Key *current = nullptr;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.startsWith('[') && line.endsWith(']')) {
-            current = &hive.obtain(normalise(line.mid(1, line.size() - 2)));
-        } else if (current && line.startsWith('"')) {
-            int pos = 0;
-            Value v;
-            v.name = unquote(line, pos);
-            if (pos >= line.size() || line[pos] != '=')
-                continue;
-            ++pos;
-            if (line.mid(pos).startsWith("dword:")) {
-                v.isDword = true;
-                v.dword = line.mid(pos + 6).toUInt(nullptr, 16);
-            } else if (pos < line.size() && line[pos] == '"') {
-                v.text = unquote(line, pos);
-            } else {
-                continue;
-            }
-            current->values.push_back(v);
-        }
-    }
-    return hive;
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return HiveText::parse(f.readAll());
 }
 
 bool mayWrite(Hive which, const QString &file)
@@ -147,19 +36,13 @@ bool mayWrite(Hive which, const QString &file)
     return st.st_uid == ::geteuid();
 }
 
-bool save(Hive which, const QString &file, const HiveData &hive)
+bool save(Hive which, const QString &file, const HiveText &hive)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QString text = "REGEDIT4\n";
-    for (const auto &k : hive.keys) {
-        text += "\n[" + k.path + "]\n";
-        for (const auto &v : k.values)
-            text += quote(v.name) + '=' + (v.isDword ? QString::asprintf("dword:%08x", v.dword) : quote(v.text)) + '\n';
-    }
     // The user hive may hold values of a private nature; the machine hive is readable by all.
     const QString what = which == Hive::Machine ? QStringLiteral("machine hive") : QStringLiteral("user hive");
     QString error;
-    if (ReplaceFile(file, text.toUtf8(), which == Hive::Machine ? 0644 : 0600, &error))
+    if (ReplaceFile(file, hive.bytes(), which == Hive::Machine ? 0644 : 0600, &error))
         return true;
     qWarning("registry: the %s was not written (%s)", qPrintable(what), qPrintable(error));
     return false;
@@ -194,30 +77,16 @@ bool modify(Hive which, Change change)
     if (!mayWrite(which, file))
         return false;
     HiveLock lock(file);
-    HiveData hive = load(file);
+    HiveText hive = load(file);
     if (!change(hive))
         return false;
     return save(which, file, hive);
 }
 
-const Value *findValue(const Key &k, const QString &name)
-{
-    for (const auto &v : k.values)
-        if (v.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &v;
-    return nullptr;
-}
-
 bool setValue(Hive which, const QString &key, const Value &value)
 {
-    return modify(which, [&](HiveData &hive) {
-        Key &k = hive.obtain(normalise(key));
-        for (auto &v : k.values)
-            if (v.name.compare(value.name, Qt::CaseInsensitive) == 0) {
-                v = value;
-                return true;
-            }
-        k.values.push_back(value);
+    return modify(which, [&](HiveText &hive) {
+        hive.setValue(key, value);
         return true;
     });
 }
@@ -253,47 +122,34 @@ QString Registry::hivePath(Hive hive)
 
 bool Registry::keyExists(Hive hive, const QString &key)
 {
-    HiveData data = load(hivePath(hive));
-    return data.find(normalise(key)) != nullptr;
+    return load(hivePath(hive)).hasKey(key);
 }
 
 bool Registry::createKey(Hive hive, const QString &key)
 {
-    return modify(hive, [&](HiveData &data) {
-        data.obtain(normalise(key));
+    return modify(hive, [&](HiveText &data) {
+        data.createKey(key);
         return true;
     });
 }
 
 bool Registry::deleteKey(Hive hive, const QString &key)
 {
-    const QString path = normalise(key);
-    return modify(hive, [&](HiveData &data) {
-        const auto before = data.keys.size();
-        std::erase_if(data.keys, [&](const Key &k) {
-            return k.path.compare(path, Qt::CaseInsensitive) == 0 ||
-                   k.path.startsWith(path + '\\', Qt::CaseInsensitive);
-        });
-        return data.keys.size() != before;
-    });
+    return modify(hive, [&](HiveText &data) { return data.deleteKey(key); });
 }
 
 std::optional<QString> Registry::readString(Hive hive, const QString &key, const QString &name)
 {
-    HiveData data = load(hivePath(hive));
-    const Key *k = data.find(normalise(key));
-    const Value *v = k ? findValue(*k, name) : nullptr;
-    if (!v || v->isDword)
+    const auto v = load(hivePath(hive)).value(key, name);
+    if (!v || v->type != Value::Type::String)
         return std::nullopt;
     return v->text;
 }
 
 std::optional<std::uint32_t> Registry::readDword(Hive hive, const QString &key, const QString &name)
 {
-    HiveData data = load(hivePath(hive));
-    const Key *k = data.find(normalise(key));
-    const Value *v = k ? findValue(*k, name) : nullptr;
-    if (!v || !v->isDword)
+    const auto v = load(hivePath(hive)).value(key, name);
+    if (!v || v->type != Value::Type::Dword)
         return std::nullopt;
     return v->dword;
 }
@@ -302,6 +158,7 @@ bool Registry::writeString(Hive hive, const QString &key, const QString &name, c
 {
     Value v;
     v.name = name;
+    v.type = Value::Type::String;
     v.text = value;
     return setValue(hive, key, v);
 }
@@ -310,45 +167,24 @@ bool Registry::writeDword(Hive hive, const QString &key, const QString &name, st
 {
     Value v;
     v.name = name;
-    v.isDword = true;
+    v.type = Value::Type::Dword;
     v.dword = value;
     return setValue(hive, key, v);
 }
 
 bool Registry::deleteValue(Hive hive, const QString &key, const QString &name)
 {
-    return modify(hive, [&](HiveData &data) {
-        Key *k = data.find(normalise(key));
-        if (!k)
-            return false;
-        const auto before = k->values.size();
-        std::erase_if(k->values, [&](const Value &v) { return v.name.compare(name, Qt::CaseInsensitive) == 0; });
-        return k->values.size() != before;
-    });
+    return modify(hive, [&](HiveText &data) { return data.deleteValue(key, name); });
 }
 
 QStringList Registry::subKeys(Hive hive, const QString &key)
 {
-    const QString path = normalise(key);
-    HiveData data = load(hivePath(hive));
-    QStringList out;
-    for (const auto &k : data.keys) {
-        const QString parent = k.path.left(std::max<qsizetype>(k.path.lastIndexOf('\\'), 0));
-        if (!k.path.isEmpty() && parent.compare(path, Qt::CaseInsensitive) == 0 &&
-            k.path.compare(path, Qt::CaseInsensitive) != 0)
-            out << k.path.mid(path.isEmpty() ? 0 : path.size() + 1);
-    }
-    return out;
+    return load(hivePath(hive)).subKeys(key);
 }
 
 QStringList Registry::valueNames(Hive hive, const QString &key)
 {
-    HiveData data = load(hivePath(hive));
-    QStringList out;
-    if (const Key *k = data.find(normalise(key)))
-        for (const auto &v : k->values)
-            out << v.name;
-    return out;
+    return load(hivePath(hive)).valueNames(key);
 }
 
 } // namespace platform

@@ -1,9 +1,10 @@
 // Registry stand-in: values across processes, enumeration, deletion, machine-hive ownership,
-// a full disk.
+// hand-made hive files, a full disk.
 #include "platform/Registry.h"
 #include "tests/support/FullDisk.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -25,6 +26,18 @@ protected:
         setenv("ARDENA_MACHINE_HIVE", machine_.toLocal8Bit().constData(), 1);
         setenv("ARDENA_USER_HIVE", dir_.filePath("user/user.reg").toLocal8Bit().constData(), 1);
     }
+    void put(const QByteArray &bytes) const
+    {
+        QFile f(machine_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray contents() const
+    {
+        QFile f(machine_);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     QTemporaryDir dir_;
     QString machine_;
 };
@@ -97,6 +110,155 @@ TEST_F(RegistryTest, MachineHiveRefusesWritesFromOtherUsers)
     EXPECT_EQ(Registry::readString(Hive::Machine, kServer, "Server"), QString("mine"));
     // The user hive is not affected.
     EXPECT_TRUE(Registry::writeString(Hive::User, kServer, "Server", "user"));
+}
+
+// ---- hand-made hives ----
+
+// What a person reads in a hive written by hand.
+struct ReadCase {
+    const char *name;
+    const char *file;
+    const char *key;
+    const char *value;
+    std::optional<QString> text;
+    std::optional<std::uint32_t> number;
+};
+
+void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
+
+class HandMadeRead : public RegistryTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(HandMadeRead, ReadsWhatAPersonWouldRead)
+{
+    const ReadCase &c = GetParam();
+    put(c.file);
+    EXPECT_EQ(Registry::readString(Hive::Machine, c.key, c.value), c.text);
+    EXPECT_EQ(Registry::readDword(Hive::Machine, c.key, c.value), c.number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, HandMadeRead,
+    ::testing::Values(
+        ReadCase{"blanks_around_equals", "[Software\\Orvex\\TAPI Server]\n\"Login\" = \"boss\"\n", kKey, "Login",
+                 "boss", {}},
+        ReadCase{"indented_value", "[Software\\Orvex\\TAPI Server]\n\t  \"Login\"=\"boss\"  \n", kKey, "login",
+                 "boss", {}},
+        ReadCase{"header_with_trailing_blanks", "[Software\\Orvex\\TAPI Server\\Client ]  \n\"Server\"=\"pbx\"\n",
+                 kSub, "Server", "pbx", {}},
+        ReadCase{"value_after_header_with_blank_is_not_the_parents",
+                 "[Software\\Orvex\\TAPI Server]\n[Software\\Orvex\\TAPI Server\\Client] \n\"Server\"=\"pbx\"\n", kKey,
+                 "Server", {}, {}},
+        ReadCase{"type_name_in_capitals", "[Software\\Orvex\\TAPI Server]\n\"CtiPort\"=DWORD:00001C22\n", kKey,
+                 "CtiPort", {}, 7202u},
+        ReadCase{"short_dword", "[Software\\Orvex\\TAPI Server]\n\"CtiPort\" = dword: 1c22\n", kKey, "CtiPort", {},
+                 7202u},
+        ReadCase{"dword_not_hex", "[Software\\Orvex\\TAPI Server]\n\"CtiPort\"=dword:zz\n", kKey, "CtiPort", {}, {}},
+        ReadCase{"dword_of_nine_digits", "[Software\\Orvex\\TAPI Server]\n\"CtiPort\"=dword:100001c22\n", kKey,
+                 "CtiPort", {}, {}},
+        ReadCase{"dword_empty", "[Software\\Orvex\\TAPI Server]\n\"CtiPort\"=dword:\n", kKey, "CtiPort", {}, {}},
+        ReadCase{"unknown_type", "[Software\\Orvex\\TAPI Server]\n\"Blob\"=hex:01,02,03\n", kKey, "Blob", {}, {}},
+        ReadCase{"text_with_trailing_junk", "[Software\\Orvex\\TAPI Server]\n\"Login\"=\"boss\" x\n", kKey, "Login",
+                 {}, {}},
+        ReadCase{"unclosed_text", "[Software\\Orvex\\TAPI Server]\n\"Login\"=\"boss\n", kKey, "Login", {}, {}},
+        ReadCase{"comment_is_no_value", "[Software\\Orvex\\TAPI Server]\n; \"Login\"=\"boss\"\n", kKey, "Login", {},
+                 {}},
+        ReadCase{"value_after_broken_header_belongs_nowhere",
+                 "[Software\\Orvex\\TAPI Server]\n[Software\\Orvex\\TAPI Server\\Client\n\"Server\"=\"pbx\"\n", kKey,
+                 "Server", {}, {}},
+        ReadCase{"default_value_at", "[Software\\Orvex\\TAPI Server]\n@ = \"dflt\"\n", kKey, "", "dflt", {}},
+        ReadCase{"later_line_wins", "[Software\\Orvex\\TAPI Server]\n\"Login\"=\"a\"\n\"LOGIN\"=\"b\"\n", kKey, "Login",
+                 "b", {}},
+        ReadCase{"mark_and_cr_lf", "\xEF\xBB\xBFREGEDIT4\r\n\r\n[Software\\Orvex\\TAPI Server]\r\n\"Login\"=\"Z\xC3\xBC\"\r\n",
+                 kKey, "Login", QString::fromUtf8("Z\xC3\xBC"), {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A change touches only its own lines; every other line stays, in its place.
+struct RewriteCase {
+    const char *name;
+    const char *before;
+    bool (*change)();
+    const char *after;
+};
+
+void PrintTo(const RewriteCase &c, std::ostream *os) { *os << c.name; }
+
+class HandMadeRewrite : public RegistryTest, public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(HandMadeRewrite, KeepsEveryOtherLine)
+{
+    const RewriteCase &c = GetParam();
+    put(c.before);
+    EXPECT_TRUE(c.change());
+    EXPECT_EQ(contents(), QByteArray(c.after));
+}
+
+const char kHandMade[] = "REGEDIT4\n"
+                         "; set up by hand\n"
+                         "[Software\\Orvex\\TAPI Server]\n"
+                         "\"Login\" = \"boss\"\n"
+                         "  \"CtiPort\"=DWORD:zz\n"
+                         "\"Wide\"=hex(2):41,00,\\\n"
+                         "  42,00\n"
+                         "\n"
+                         "[Software\\Orvex\\TAPI Server\\Client] \n"
+                         "\t\"Server\" = \"pbx\"\n"
+                         "# a note\n"
+                         "[Software\\Other]\n"
+                         "\"Keep\"=\"me\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, HandMadeRewrite,
+    ::testing::Values(
+        RewriteCase{"new_value_after_the_keys_last",
+                    kHandMade, [] { return Registry::writeDword(Hive::Machine, kKey, "RegCheck", 1); },
+                    "REGEDIT4\n; set up by hand\n[Software\\Orvex\\TAPI Server]\n\"Login\" = \"boss\"\n"
+                    "  \"CtiPort\"=DWORD:zz\n\"Wide\"=hex(2):41,00,\\\n  42,00\n\"RegCheck\"=dword:00000001\n\n"
+                    "[Software\\Orvex\\TAPI Server\\Client] \n\t\"Server\" = \"pbx\"\n# a note\n"
+                    "[Software\\Other]\n\"Keep\"=\"me\"\n"},
+        RewriteCase{"value_replaced_whatever_its_form",
+                    kHandMade, [] { return Registry::writeDword(Hive::Machine, kKey, "ctiport", 7300); },
+                    "REGEDIT4\n; set up by hand\n[Software\\Orvex\\TAPI Server]\n\"Login\" = \"boss\"\n"
+                    "\"CtiPort\"=dword:00001c84\n\"Wide\"=hex(2):41,00,\\\n  42,00\n\n"
+                    "[Software\\Orvex\\TAPI Server\\Client] \n\t\"Server\" = \"pbx\"\n# a note\n"
+                    "[Software\\Other]\n\"Keep\"=\"me\"\n"},
+        RewriteCase{"value_of_the_subkey_under_its_header",
+                    kHandMade, [] { return Registry::writeString(Hive::Machine, kSub, "Server", "pbx2"); },
+                    "REGEDIT4\n; set up by hand\n[Software\\Orvex\\TAPI Server]\n\"Login\" = \"boss\"\n"
+                    "  \"CtiPort\"=DWORD:zz\n\"Wide\"=hex(2):41,00,\\\n  42,00\n\n"
+                    "[Software\\Orvex\\TAPI Server\\Client] \n\"Server\"=\"pbx2\"\n# a note\n"
+                    "[Software\\Other]\n\"Keep\"=\"me\"\n"},
+        RewriteCase{"value_over_lines_deleted_whole",
+                    kHandMade, [] { return Registry::deleteValue(Hive::Machine, kKey, "Wide"); },
+                    "REGEDIT4\n; set up by hand\n[Software\\Orvex\\TAPI Server]\n\"Login\" = \"boss\"\n"
+                    "  \"CtiPort\"=DWORD:zz\n\n"
+                    "[Software\\Orvex\\TAPI Server\\Client] \n\t\"Server\" = \"pbx\"\n# a note\n"
+                    "[Software\\Other]\n\"Keep\"=\"me\"\n"},
+        RewriteCase{"key_deleted_with_every_line_under_it",
+                    kHandMade, [] { return Registry::deleteKey(Hive::Machine, kKey); },
+                    "REGEDIT4\n; set up by hand\n[Software\\Other]\n\"Keep\"=\"me\"\n"},
+        RewriteCase{"second_line_of_a_name_dropped",
+                    "[Software\\Orvex\\TAPI Server]\n\"Login\"=\"a\"\n\"Port\"=dword:1\n\"LOGIN\" = \"b\"\n",
+                    [] { return Registry::writeString(Hive::Machine, kKey, "Login", "c"); },
+                    "[Software\\Orvex\\TAPI Server]\n\"Login\"=\"c\"\n\"Port\"=dword:1\n"},
+        RewriteCase{"mark_and_cr_lf_kept",
+                    "\xEF\xBB\xBFREGEDIT4\r\n\r\n[Software\\Orvex\\TAPI Server]\r\n\"Login\"=\"a\"",
+                    [] { return Registry::writeString(Hive::Machine, kKey, "Server", "b"); },
+                    "\xEF\xBB\xBFREGEDIT4\r\n\r\n[Software\\Orvex\\TAPI Server]\r\n\"Login\"=\"a\"\r\n"
+                    "\"Server\"=\"b\"\r\n"},
+        RewriteCase{"new_key_at_the_end",
+                    "; only a comment", [] { return Registry::writeString(Hive::Machine, kSub, "Server", "b"); },
+                    "; only a comment\n\n[Software]\n\n[Software\\Orvex]\n\n[Software\\Orvex\\TAPI Server]\n\n"
+                    "[Software\\Orvex\\TAPI Server\\Client]\n\"Server\"=\"b\"\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RegistryTest, KeysOfAHandMadeHive)
+{
+    put(kHandMade);
+    EXPECT_TRUE(Registry::keyExists(Hive::Machine, "Software\\Orvex"));
+    EXPECT_EQ(Registry::subKeys(Hive::Machine, ""), QStringList({"Software"}));
+    EXPECT_EQ(Registry::subKeys(Hive::Machine, "Software"), QStringList({"Orvex", "Other"}));
+    EXPECT_EQ(Registry::subKeys(Hive::Machine, kKey), QStringList({"Client"}));
+    EXPECT_EQ(Registry::valueNames(Hive::Machine, kKey), QStringList({"Login", "CtiPort", "Wide"}));
 }
 
 // ---- writes that cannot be done ----

@@ -1,0 +1,118 @@
+// Connect with machine hives made by hand: each keeps every line, and is read as a person reads it.
+#include "telephony/cti/VaneCTIApp.h"
+
+#include "platform/Registry.h"
+#include "telephony/cti/EServerSettings.h"
+#include "tests/fakes/cti/FakeCtiServer.h"
+#include "tests/telephony/cti/CtiTestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+
+namespace {
+
+const std::vector<FakeCtiServer::Line> kOneLine = {{10, "Zentrale", "Zentrale", "**10", 0x08, 0}};
+
+// A hive with $HOST$ and $PORT$ (eight hex digits) for the fake's address and
+// port. After Connect the file is the same but for one change: the text
+// `from` becomes `to`. The settings read are those a person reads.
+struct HiveCase {
+    const char *name;
+    const char *before;
+    const char *from;
+    const char *to;
+    const char *login;
+    const char *computerName;
+    std::optional<std::uint32_t> serverCtiPort;
+};
+
+void PrintTo(const HiveCase &c, std::ostream *os) { *os << c.name; }
+
+class HandMadeHive : public ::testing::TestWithParam<HiveCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fake.Start());
+        fake.SetLines(kOneLine);
+        std::uint8_t key[16];
+        std::memcpy(key, EServerSettings::kDefaultClientKey, 16);
+        fake.CheckClientAuth(key);
+        app.m_dwCtiTimeout = 20000;
+    }
+    void TearDown() override { app.Disconnect(nullptr, 1, nullptr); }
+
+    QByteArray fill(const char *text) const
+    {
+        return QByteArray(text)
+            .replace("$HOST$", QByteArray::fromStdString(fake.Address()))
+            .replace("$PORT$", QByteArray::number(fake.Port(), 16).rightJustified(8, '0'));
+    }
+    QString machineHive() const { return platform::Registry::hivePath(platform::Hive::Machine); }
+    void put(const QByteArray &bytes) const
+    {
+        QFile f(machineHive());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray contents() const
+    {
+        QFile f(machineHive());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QCoreApplication &qapp = ctitest::App();
+    ctitest::PrivateHives hives;
+    EServerSettings settings;
+    FakeCtiServer fake;
+    VaneCTIApp app{&settings};
+};
+
+TEST_P(HandMadeHive, ConnectChangesOnlyRegCheck)
+{
+    const HiveCase &c = GetParam();
+    put(fill(c.before));
+    EXPECT_EQ(app.Connect(3), 0) << "the server and port of the client key";
+    EXPECT_EQ(contents(), fill(c.before).replace(c.from, c.to));
+    EXPECT_FALSE(settings.machineReadOnly);
+    EXPECT_EQ(settings.serverLogin, c.login);
+    EXPECT_EQ(settings.customComputerName, c.computerName);
+    if (c.serverCtiPort) {
+        EXPECT_EQ(settings.serverCtiPort, *c.serverCtiPort);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hives, HandMadeHive,
+    ::testing::Values(
+        HiveCase{"comment_blanks_unknown_type_trailing_blank_indent_bad_dword",
+                 "REGEDIT4\n"
+                 "; machine settings, edited by hand\n"
+                 "[Software\\Orvex\\TAPI Server]\n"
+                 "\"Login\" = \"boss\"\n"
+                 "\"Password\" = \"pw\"\n"
+                 "\"Blob\"=hex:01,02,03\n"
+                 "\"CtiPort\"=dword:zz\n"
+                 "\"Server\"=\"192.0.2.1\"\n"
+                 "\n"
+                 "[Software\\Orvex\\TAPI Server\\Client] \n"
+                 "  \"Server\" = \"$HOST$\"\n"
+                 "  \"CtiPort\"=DWORD:$PORT$\n"
+                 "  \"CustomComputerName\" = \"desk-7\"\n",
+                 "\"192.0.2.1\"\n\n", "\"192.0.2.1\"\n\"RegCheck\"=dword:00000001\n\n", "boss", "desk-7", 7202},
+        HiveCase{"mark_cr_lf_and_regcheck_in_another_form",
+                 "\xEF\xBB\xBFREGEDIT4\r\n"
+                 "[Software\\Orvex\\TAPI Server]\r\n"
+                 "  \"REGCHECK\" = DWORD:0\r\n"
+                 "\"CtiPort\"=dword:$PORT$\r\n"
+                 "[Software\\Orvex\\TAPI Server\\Client]\r\n"
+                 "\"Server\"=\"$HOST$\"\r\n"
+                 "\"CtiPort\"=dword:123456789\r\n"
+                 "\"Login\"=\"not the server's\"",
+                 "  \"REGCHECK\" = DWORD:0\r\n", "\"REGCHECK\"=dword:00000001\r\n", "Administrator", "", {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
