@@ -8,15 +8,22 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
 using Value = HiveText::Value;
+
+// A writer holds the lock for a few milliseconds; one that holds it longer
+// is stopped or hung, and must not hang every other program with it.
+constexpr std::chrono::seconds kLockWait{5};
 
 HiveText load(const QString &file)
 {
@@ -48,15 +55,26 @@ bool save(Hive which, const QString &file, const HiveText &hive)
     return false;
 }
 
-// Serialises read-modify-write cycles of all processes on one hive.
+// Serialises read-modify-write cycles of all processes on one hive, for a
+// bounded time: held() is false when the lock could not be had.
 class HiveLock {
 public:
     explicit HiveLock(const QString &file)
     {
         QDir().mkpath(QFileInfo(file).absolutePath());
         fd_ = ::open(QFile::encodeName(file + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0)
-            ::flock(fd_, LOCK_EX);
+        if (fd_ < 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+                qWarning("registry: %s is locked by another process; the write is given up",
+                         qPrintable(file));
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        held_ = true;
     }
     ~HiveLock()
     {
@@ -66,8 +84,11 @@ public:
     HiveLock(const HiveLock &) = delete;
     HiveLock &operator=(const HiveLock &) = delete;
 
+    bool held() const { return held_; }
+
 private:
     int fd_ = -1;
+    bool held_ = false;
 };
 
 template <typename Change>
@@ -77,6 +98,8 @@ bool modify(Hive which, Change change)
     if (!mayWrite(which, file))
         return false;
     HiveLock lock(file);
+    if (!lock.held())
+        return false;
     HiveText hive = load(file);
     if (!change(hive))
         return false;

@@ -16,10 +16,12 @@ enum class Hive { Machine, User };
 // hive file anew and a write replaces it atomically, so two processes see
 // each other's values; a write changes only the lines of what it writes and
 // keeps every other line of the file as it was (HiveText). A write that
-// cannot be done (a full disk) leaves the file as it was and returns false.
-// A value that does not parse reads as missing. The machine hive is
-// written only by the owner of its file (or by anyone when it does not
-// exist yet and its folder is writable); writes by others are refused.
+// cannot be done (a full disk, the hive's lock held by another process for
+// more than a few seconds) leaves the file as it was and returns false;
+// reads never wait. A value that does not parse reads as missing. The
+// machine hive is written only by the owner of its file (or by anyone when
+// it does not exist yet and its folder is writable); writes by others are
+// refused.
 //
 // Hive files: $ARDENA_MACHINE_HIVE, default /var/lib/ardena/machine.reg;
 // $ARDENA_USER_HIVE, default $XDG_CONFIG_HOME (~/.config) + /ardena/user.reg.

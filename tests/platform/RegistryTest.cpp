@@ -1,13 +1,16 @@
 // Registry stand-in: values across processes, enumeration, deletion, machine-hive ownership,
-// hand-made hive files, a full disk.
+// hand-made hive files, a full disk and a lock that is never given back.
 #include "platform/Registry.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/StoppedLockHolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -287,6 +290,30 @@ TEST(RegistryFullDisk, FailedWriteLeavesEachHiveByteForByte)
     EXPECT_EQ(QDir(disk.path("")).entryList(QDir::Files | QDir::Hidden),
               QStringList({".filler", "machine.reg", "machine.reg.lock", "user.reg", "user.reg.lock"}))
         << "no temporary file is left behind";
+}
+
+// A process stopped while it holds the hive's lock: the write gives up after
+// a bounded wait; reading never waits.
+TEST_F(RegistryTest, HeldLockFailsTheWriteAfterABoundedWait)
+{
+    put("[Software\\Orvex\\TAPI Server]\n\"Server\"=\"pbx\"\n");
+    testsupport::StoppedLockHolder holder(QFile::encodeName(machine_ + ".lock"));
+    ASSERT_TRUE(holder.holding());
+
+    const auto start = std::chrono::steady_clock::now();
+    auto write = std::async(std::launch::async,
+                            [] { return Registry::writeDword(Hive::Machine, kKey, "RegCheck", 1); });
+    EXPECT_EQ(Registry::readString(Hive::Machine, kKey, "Server"), QString("pbx"));
+    const bool returned = write.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    holder.release(); // also for a write still waiting
+    ASSERT_TRUE(returned) << "the write waited for ever";
+    EXPECT_FALSE(write.get());
+    EXPECT_GE(waited, std::chrono::seconds(2)) << "a lock held for a moment is waited for";
+    EXPECT_LT(waited, std::chrono::seconds(30));
+    EXPECT_EQ(contents(), QByteArray("[Software\\Orvex\\TAPI Server]\n\"Server\"=\"pbx\"\n"));
+
+    EXPECT_TRUE(Registry::writeDword(Hive::Machine, kKey, "RegCheck", 1));
 }
 
 } // namespace

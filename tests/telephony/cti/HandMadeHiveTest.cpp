@@ -1,16 +1,19 @@
-// Connect with machine hives made by hand: each keeps every line, and is read as a person reads it.
+// Connect with machine hives made by hand: each keeps every line, and a held hive lock delays Connect only briefly.
 #include "telephony/cti/VaneCTIApp.h"
 
 #include "platform/Registry.h"
 #include "telephony/cti/EServerSettings.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
+#include "tests/support/StoppedLockHolder.h"
 #include "tests/telephony/cti/CtiTestSupport.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <optional>
 
 namespace {
@@ -114,5 +117,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"Login\"=\"not the server's\"",
                  "  \"REGCHECK\" = DWORD:0\r\n", "\"REGCHECK\"=dword:00000001\r\n", "Administrator", "", {}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A process stopped while it holds the machine hive's lock: Connect's RegCheck
+// write gives up after a bounded wait, and Connect goes on with what it read.
+TEST_F(HandMadeHive, HeldHiveLockDelaysConnectOnlyForTheBound)
+{
+    const QByteArray hive = fill("[Software\\Orvex\\TAPI Server\\Client]\n\"Server\"=\"$HOST$\"\n"
+                                 "\"CtiPort\"=dword:$PORT$\n");
+    put(hive);
+    testsupport::StoppedLockHolder holder(QFile::encodeName(machineHive() + ".lock"));
+    ASSERT_TRUE(holder.holding());
+
+    // Connect runs here, on the application's thread; a watchdog frees the
+    // lock should it wait for ever.
+    std::promise<void> done;
+    auto watchdog = std::async(std::launch::async, [&, finished = done.get_future()] {
+        const bool returned = finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        holder.release();
+        return returned;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const std::int32_t result = app.Connect(3);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    done.set_value();
+    const bool returned = watchdog.get();
+
+    EXPECT_TRUE(returned) << "Connect waited for the lock for ever";
+    EXPECT_LT(waited, std::chrono::seconds(30));
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(settings.machineReadOnly) << "the RegCheck write failed";
+    EXPECT_EQ(contents(), hive);
+}
 
 } // namespace
