@@ -96,8 +96,6 @@ private:
 // A fixed dialog frame without minimise and maximise buttons, kept off the task bar.
 inline constexpr Qt::WindowFlags kDesignerDialogFlags
     = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-// Name, caption and fixed size in twips.
-void SetUpDesignerDialog(QDialog *dialog, const char *formName, const char *caption, int widthTwips, int heightTwips);
 
 // Puts a control into its parent by name, twips rectangle and, for a
 // control array, its index.
@@ -110,11 +108,3 @@ template <typename W> W *PlaceControl(W *widget, const char *name, QWidget *pare
         widget->setProperty("index", index);
     return widget;
 }
-
-// The desk's error box (and log entry) for the error being handled; the
-// window stays open with its edits.
-void ReportDesignerError(QWidget *dialog);
-// Centres the dialog on the window that owns it.
-void CentreOnOwner(QWidget *dialog);
-// A question with Yes, No and Cancel and no icon; closing the box is Cancel.
-MessageBox::Answer AskYesNoCancelBox(QWidget *parent, const QString &title, const QString &text);

@@ -1,10 +1,5 @@
-// frmBodyEditorBoxes: the body editor's three boxes: variables in and out, options, and the designer's shared helpers.
+// frmBodyEditorBoxes: the body editor's three boxes: variables in and out, and the variable options.
 #include "desk/config/frmBodyEditor.h"
-
-#include "desk/core/StartupErrors.h"
-#include "desk/core/Twips.h"
-#include "desk/core/frmArdena.h"
-#include "desk/core/modDeklaration.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -176,33 +171,4 @@ void frmBodyEditor::cmdOptVar_Click()
 {
     const BoxSelection selection = BoxSel(focusedBox);
     ReplaceBoxSelection(focusedBox, OptionalPart(BoxText(focusedBox).mid(selection.start, selection.length)));
-}
-
-// --- helpers shared by the message designer's windows
-
-void ReportDesignerError(QWidget *dialog)
-{
-    if (auto *desk = qobject_cast<frmArdena *>(dialog->parentWidget())) {
-        ReportError(*desk, std::current_exception());
-        return;
-    }
-    MessageBox::show(dialog, QString(), ErrorMessageText(DescribeError(std::current_exception()), sqlServerHost));
-}
-
-void SetUpDesignerDialog(QDialog *dialog, const char *formName, const char *caption, int widthTwips, int heightTwips)
-{
-    dialog->setObjectName(QLatin1String(formName));
-    dialog->setWindowTitle(QString::fromUtf8(caption));
-    dialog->setFixedSize(Px(widthTwips), Px(heightTwips));
-}
-
-void CentreOnOwner(QWidget *dialog)
-{
-    if (QWidget *owner = dialog->parentWidget())
-        dialog->move(owner->frameGeometry().center() - QPoint(dialog->width() / 2, dialog->height() / 2));
-}
-
-MessageBox::Answer AskYesNoCancelBox(QWidget *parent, const QString &title, const QString &text)
-{
-    return MessageBox::show(parent, title, text, MessageBox::Buttons::YesNoCancel);
 }

@@ -3,6 +3,8 @@
 
 #include "desk/config/CodePageText.h"
 #include "desk/core/StartupErrors.h"
+#include "desk/core/Twips.h"
+#include "desk/core/frmArdena.h"
 #include "desk/core/frmSubtitle.h"
 #include "desk/core/modDeklaration.h"
 #include "platform/gui/InputBox.h"
@@ -20,6 +22,29 @@ int SelectedRow(const QListWidget *list)
 void ReportDatabaseError(QWidget *parent)
 {
     MessageBox::show(parent, QString(), ErrorMessageText(DescribeError(std::current_exception()), sqlServerHost));
+}
+
+// --- helpers of the message designer's windows
+
+void SetUpDesignerDialog(QDialog *dialog, const char *formName, const char *caption, int widthTwips, int heightTwips)
+{
+    dialog->setObjectName(QLatin1String(formName));
+    dialog->setWindowTitle(QString::fromUtf8(caption));
+    dialog->setFixedSize(Px(widthTwips), Px(heightTwips));
+}
+
+void ReportDesignerError(QWidget *dialog)
+{
+    if (auto *desk = qobject_cast<frmArdena *>(dialog->parentWidget())) {
+        ReportError(*desk, std::current_exception());
+        return;
+    }
+    ReportDatabaseError(dialog);
+}
+
+MessageBox::Answer AskYesNoCancelBox(QWidget *parent, const QString &title, const QString &text)
+{
+    return MessageBox::show(parent, title, text, MessageBox::Buttons::YesNoCancel);
 }
 
 bool TextsFitDatabase(QWidget *parent, const QStringList &texts)

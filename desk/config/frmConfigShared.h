@@ -1,6 +1,10 @@
 // frmConfigShared: what the configuration dialogs share: the code-page check, list selection, error box, saving a settings row.
 #pragma once
 
+#include "common/gui/WindowPlacement.h"
+#include "platform/gui/MessageBox.h"
+
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -16,6 +20,16 @@ class QWidget;
 int SelectedRow(const QListWidget *list);
 // Tells of the database error being handled in a box.
 void ReportDatabaseError(QWidget *parent);
+
+// --- helpers of the message designer's windows
+// Name, caption and fixed size in twips.
+void SetUpDesignerDialog(QDialog *dialog, const char *formName, const char *caption, int widthTwips, int heightTwips);
+// The desk's error box (and log entry) for the error being handled; the
+// window stays open with its edits.
+void ReportDesignerError(QWidget *dialog);
+// A question with Yes, No and Cancel and no icon; closing the box is Cancel.
+MessageBox::Answer AskYesNoCancelBox(QWidget *parent, const QString &title, const QString &text);
+// CentreOnOwner comes from the placement helpers every desk window uses.
 
 // True when the databases can hold every text as typed. Otherwise a box
 // names the characters they cannot hold, and the caller writes nothing and
