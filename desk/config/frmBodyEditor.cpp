@@ -25,6 +25,7 @@ frmBodyEditor::frmBodyEditor(QWidget *owner)
     : QDialog(owner, kDesignerDialogFlags)
 {
     SetUpDesignerDialog(this, "frmBodyEditor", "Ardena II - Body Editor", 13335, 6015);
+    AskForCloseBoxOnly(*this);
     AskYesNoCancel = AskYesNoCancelBox;
     buildControls();
     wireBoxes();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/gui/WindowPlacement.h"
+#include "platform/gui/CloseBoxOnly.h"
 #include "platform/gui/MessageBox.h"
 
 #include <QDialog>

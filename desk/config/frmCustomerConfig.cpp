@@ -34,6 +34,7 @@ frmCustomerConfig::frmCustomerConfig(QWidget *parent) : QDialog(parent, Qt::Dial
 {
     setObjectName(QStringLiteral("frmCustomerConfig"));
     setWindowTitle(QStringLiteral("Ardena II - Customer Configuration"));
+    AskForCloseBoxOnly(*this);
     setFixedSize(Px(8745), Px(5430));
 
     lstCustomers = new QListWidget(this);

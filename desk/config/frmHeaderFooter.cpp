@@ -40,6 +40,7 @@ frmHeaderFooter::frmHeaderFooter(QWidget *owner)
     : QDialog(owner, kDesignerDialogFlags)
 {
     SetUpDesignerDialog(this, "frmHeaderFooter", "Ardena II - Header/Footer", 13935, 5910);
+    AskForCloseBoxOnly(*this);
 
     fraMailHeader = new QGroupBox(QStringLiteral("mail header"), this);
     fraMailHeader->setObjectName(QStringLiteral("fraMailHeader"));

@@ -34,6 +34,7 @@ frmLanguages::frmLanguages(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::M
 {
     setObjectName(QStringLiteral("frmLanguages"));
     setWindowTitle(QStringLiteral("Ardena II - Languages"));
+    AskForCloseBoxOnly(*this);
     setFixedSize(Px(6015), Px(3465));
 
     lstLanguages = new QListWidget(this);

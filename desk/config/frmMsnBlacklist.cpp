@@ -24,6 +24,7 @@ frmMsnBlacklist::frmMsnBlacklist(QWidget *parent) : QDialog(parent, Qt::Dialog |
 {
     setObjectName(QStringLiteral("frmMsnBlacklist"));
     setWindowTitle(QStringLiteral("Ardena II - MSN Blacklist"));
+    AskForCloseBoxOnly(*this);
     setFixedSize(Px(3840), Px(6210));
 
     lstMSNBlacklist = new QListWidget(this);

@@ -5,6 +5,7 @@
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/Twips.h"
 #include "desk/core/frmArdena.h"
+#include "platform/gui/CloseBoxOnly.h"
 
 #include <algorithm>
 
@@ -72,7 +73,7 @@ frmMsnConfig::frmMsnConfig(QWidget *owner)
 {
     setObjectName(QStringLiteral("frmMsnConfig"));
     setWindowTitle(QStringLiteral("Ardena II - MSN Configuration"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    AskForCloseBoxOnly(*this);
 
     auto *columns = new QHBoxLayout(this);
     const int widths[] = {2400, 4200, 3600, 5400};

@@ -26,6 +26,7 @@ frmOtherSettings::frmOtherSettings(QWidget *parent) : QDialog(parent, Qt::Dialog
 {
     setObjectName(QStringLiteral("frmOtherSettings"));
     setWindowTitle(QStringLiteral("Ardena II - other settings"));
+    AskForCloseBoxOnly(*this);
     setFixedSize(Px(6735), Px(5355));
 
     fraSettings = new QGroupBox(QStringLiteral(" Settings "), this);

@@ -23,6 +23,7 @@ frmSelEditor::frmSelEditor(QWidget *owner)
     : QDialog(owner, kDesignerDialogFlags)
 {
     SetUpDesignerDialog(this, "frmSelEditor", "Ardena II - Selection Editor", 13935, 5535);
+    AskForCloseBoxOnly(*this);
 
     cmbLanguage = new QComboBox(this);
     cmbLanguage->setObjectName(QStringLiteral("cmbLanguage"));

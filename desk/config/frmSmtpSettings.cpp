@@ -32,6 +32,7 @@ frmSmtpSettings::frmSmtpSettings(QWidget *parent) : QDialog(parent, Qt::Dialog |
 {
     setObjectName(QStringLiteral("frmSmtpSettings"));
     setWindowTitle(QStringLiteral("Ardena II - SMTP settings"));
+    AskForCloseBoxOnly(*this);
     setFixedSize(Px(6495), Px(4335));
 
     auto label = [this](const char *caption, int row) {

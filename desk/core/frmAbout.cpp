@@ -3,6 +3,7 @@
 
 #include "desk/core/Twips.h"
 #include "desk/core/modDeklaration.h"
+#include "platform/gui/CloseBoxOnly.h"
 
 #include <QFont>
 #include <QFrame>
@@ -39,6 +40,7 @@ QString frmAbout::InfoText(const QString &iniFile, const QString &host, const QS
 
 frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(QStringLiteral("Ardena II - About"));
+    AskForCloseBoxOnly(*this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(60, 107, 174));

@@ -4,6 +4,7 @@
 #include "desk/core/PasswordChange.h"
 #include "desk/core/Twips.h"
 #include "desk/core/frmSubtitle.h"
+#include "platform/gui/CloseBoxOnly.h"
 #include "platform/gui/MessageBox.h"
 
 #include <QGroupBox>
@@ -14,7 +15,7 @@
 frmChangePassword::frmChangePassword(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmChangePassword"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    AskForCloseBoxOnly(*this);
     setWindowTitle(QStringLiteral("Ardena II - Change Password"));
     setFixedSize(Px(4335), Px(1935));
     auto *frame = new QGroupBox(QStringLiteral("change password"), this);

@@ -7,8 +7,8 @@
 #include "companions/monitor/frmSettings.h"
 #include "companions/selector/frmMain.h"
 #include "tests/platform/QtTestApp.h"
-#include "tests/support/FramedWindow.h"
 #include "tests/support/TempAppData.h"
+#include "tests/support/WindowManagerHints.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -21,35 +21,9 @@
 
 namespace {
 
-QString property(const QString &window, const char *name)
-{
-    return test::commandOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QLatin1String(name)});
-}
-
-// Shows the window and waits until openbox has framed it and said what it allows; its X window, empty when
-// that never happens. Found by its title as a user sees it (a widget may keep the id of a native window Qt
-// replaced when its flags changed).
-QString shownByTheManager(QWidget &window)
-{
-    window.show();
-    QString shown;
-    test::waitUntil([&] {
-        QCoreApplication::processEvents();
-        shown = test::windowOf(QCoreApplication::applicationPid(),
-                               QLatin1Char('^') + QRegularExpression::escape(window.windowTitle()) + QLatin1Char('$'));
-        return !shown.isEmpty() && test::framed(shown) &&
-               property(shown, "_NET_WM_ALLOWED_ACTIONS").contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
-    }, 60000);
-    return shown;
-}
-
-// Keeps the screen as shown when ARDENA_SCREENSHOT_DIR is set, to look at.
-void keepScreenshot(const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ARDENA_SCREENSHOT_DIR");
-    if (!folder.isEmpty() && QDir().mkpath(folder))
-        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using test::keepScreenshot;
+using test::motifHints;
+using test::shownByTheManager;
 
 class WindowButtons : public ::testing::Test {
 protected:
@@ -58,23 +32,6 @@ protected:
     test::TempAppData appData;
     QTemporaryDir programFolder;
 };
-
-// The functions and decorations a window asks for in its Motif hints (flags, functions, decorations, ...).
-struct MotifHints {
-    bool present = false;
-    unsigned functions = 0;
-    unsigned decorations = 0;
-};
-
-MotifHints motifHints(const QString &window)
-{
-    const QString text = property(window, "_MOTIF_WM_HINTS");
-    const QStringList fields = text.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (fields.size() < 3)
-        return {};
-    const unsigned flags = fields[0].trimmed().toUInt(nullptr, 0);
-    return {(flags & 0x3) == 0x3, fields[1].trimmed().toUInt(nullptr, 0), fields[2].trimmed().toUInt(nullptr, 0)};
-}
 
 // Every one is fixed and has a close box only; all but the caller's window are tool windows. Whether a window
 // manager still offers minimising is its own policy (openbox does, for utility windows and dialogs alike).
@@ -106,18 +63,18 @@ TEST_F(WindowButtons, AskForClosingOnlyAndCannotBeMaximisedOrResized)
         QWidget &window = opened ? *opened : *monitorMain;
         const QString shown = shownByTheManager(window);
         ASSERT_FALSE(shown.isEmpty()) << "openbox never framed the window";
-        const QString allowed = property(shown, "_NET_WM_ALLOWED_ACTIONS");
+        const QString allowed = test::windowProperty(shown, "_NET_WM_ALLOWED_ACTIONS");
         EXPECT_TRUE(allowed.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << allowed.toStdString();
         for (const char *action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
                                    "_NET_WM_ACTION_RESIZE"})
             EXPECT_FALSE(allowed.contains(QLatin1String(action))) << allowed.toStdString();
         // Motif: close 0x20, minimise 0x08, maximise 0x10; minimise and maximise boxes 0x20 and 0x40.
-        const MotifHints hints = motifHints(shown);
-        ASSERT_TRUE(hints.present) << property(shown, "_MOTIF_WM_HINTS").toStdString();
+        const test::MotifHints hints = motifHints(shown);
+        ASSERT_TRUE(hints.present) << test::windowProperty(shown, "_MOTIF_WM_HINTS").toStdString();
         EXPECT_TRUE(hints.functions & 0x20u);
         EXPECT_EQ(hints.functions & 0x18u, 0u);
         EXPECT_EQ(hints.decorations & 0x60u, 0u);
-        EXPECT_TRUE(property(shown, "_NET_WM_WINDOW_TYPE").contains(QLatin1String(w.type)));
+        EXPECT_TRUE(test::windowProperty(shown, "_NET_WM_WINDOW_TYPE").contains(QLatin1String(w.type)));
         keepScreenshot(QStringLiteral("buttons-") + QLatin1String(w.name));
         window.hide();
     }
