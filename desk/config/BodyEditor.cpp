@@ -49,6 +49,24 @@ void SaveBodyTemplate(db::Connection &connection, int langId, int type, const QS
         LogNotice, QString(), QString());
 }
 
+QString TemplateTooLongMessage(const MessageTemplate &boxes)
+{
+    // The boxes' text already has its line breaks as CR LF, as stored.
+    if (boxes.text.size() <= kTextWidth)
+        return QString();
+    return QStringLiteral("The message text is too long to be saved: it may be at most ") + QString::number(kTextWidth)
+           + QStringLiteral(" characters long, a line break counting as two; it now has ")
+           + QString::number(boxes.text.size()) + QStringLiteral(".");
+}
+
+QString InsertionTooLongMessage(int boxLength, int selectionLength, int insertionLength, int width)
+{
+    if (boxLength - selectionLength + insertionLength <= width)
+        return QString();
+    return QStringLiteral("This does not fit into the box, which holds at most ") + QString::number(width)
+           + QStringLiteral(" characters.");
+}
+
 QString PairName(const QString &languageName, int type)
 {
     return languageName + QStringLiteral(" / ") + QLatin1String(kMessageTypeNames.at(type));

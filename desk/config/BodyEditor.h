@@ -18,6 +18,16 @@ inline constexpr int kPrintType = 3;
 // Column widths of `message`: the To and Subject boxes stop there.
 inline constexpr int kRecipientWidth = 500;
 inline constexpr int kSubjectWidth = 1000;
+// The Text column holds 65,535 bytes: one per character in its code page, a
+// line break stored as CR LF.
+inline constexpr int kTextWidth = 65535;
+
+// Empty when the three texts fit their columns; otherwise what the operator
+// is told: how long the text may be.
+QString TemplateTooLongMessage(const MessageTemplate &boxes);
+// Empty when what replaces a box's selection fits its width; otherwise what
+// the operator is told (nothing is put in: never half a variable).
+QString InsertionTooLongMessage(int boxLength, int selectionLength, int insertionLength, int width);
 
 // The language and type whose template the boxes hold (list positions).
 struct TemplatePair {

@@ -226,6 +226,10 @@ bool frmBodyEditor::Save()
     const MessageTemplate boxes = Boxes();
     if (!TextsFitDatabase(this, {boxes.recipient, boxes.subject, boxes.text}))
         return false;
+    if (const QString tooLong = TemplateTooLongMessage(boxes); !tooLong.isEmpty()) {
+        MessageBox::show(this, QStringLiteral("Ardena II"), tooLong);
+        return false;
+    }
     try {
         SaveBodyTemplate(dbConnection, langIdAt(loadedPair.language), loadedPair.type,
             cmbEditorMessageLanguage->itemText(loadedPair.language), boxes);

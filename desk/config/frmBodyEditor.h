@@ -47,7 +47,8 @@ public:
     void SetBoxText(int box, const QString &text);
     BoxSelection BoxSel(int box) const;
     void SelectInBox(int box, int start, int length);
-    void ReplaceBoxSelection(int box, const QString &with);
+    // False (and the operator told) when a one-line box cannot take it whole.
+    bool ReplaceBoxSelection(int box, const QString &with);
     // The three boxes as the row would store them.
     MessageTemplate Boxes() const;
 

@@ -1,6 +1,8 @@
 // frmBodyEditorBoxes: the body editor's three boxes: variables in and out, and the variable options.
 #include "desk/config/frmBodyEditor.h"
 
+#include "platform/gui/MessageBox.h"
+
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -53,16 +55,24 @@ void frmBodyEditor::SelectInBox(int box, int start, int length)
     text->setTextCursor(cursor);
 }
 
-void frmBodyEditor::ReplaceBoxSelection(int box, const QString &with)
+bool frmBodyEditor::ReplaceBoxSelection(int box, const QString &with)
 {
     if (QLineEdit *line = lineBox(txtEditor, box)) {
+        // A one-line box would cut what goes past its width.
+        const QString tooLong
+            = InsertionTooLongMessage(int(line->text().size()), BoxSel(box).length, int(with.size()), line->maxLength());
+        if (!tooLong.isEmpty()) {
+            MessageBox::show(this, QStringLiteral("Ardena II"), tooLong);
+            return false;
+        }
         line->insert(with);
-        return;
+        return true;
     }
     QPlainTextEdit *text = textBox(txtEditor);
     QTextCursor cursor = text->textCursor();
     cursor.insertText(with);
     text->setTextCursor(cursor);
+    return true;
 }
 
 MessageTemplate frmBodyEditor::Boxes() const { return {BoxText(0), BoxText(1), FromBoxLines(BoxText(2))}; }
@@ -170,5 +180,8 @@ void frmBodyEditor::optVariable_Click(int form)
 void frmBodyEditor::cmdOptVar_Click()
 {
     const BoxSelection selection = BoxSel(focusedBox);
+    if (selection.length < 1)
+        return; // the part needs at least one character to mark
     ReplaceBoxSelection(focusedBox, OptionalPart(BoxText(focusedBox).mid(selection.start, selection.length)));
+    CheckOptVar(focusedBox);
 }

@@ -54,8 +54,18 @@ void frmMsnConfig::cmdLinkSelect_Click(int b)
         + QStringLiteral(" ...");
     const QString filter = QStringLiteral("Executables (*.exe);;Word documents (*.doc*);;Excel sheets (*.xls*);;"
                                           "Portable document format (*.pdf);;Text documents (*.txt);;all files (*)");
-    if (const std::optional<QString> file = MsnConfigFileOpen()(this, title, filter))
-        txtConfigButtonLink[b]->setText(*file);
+    const std::optional<QString> file = MsnConfigFileOpen()(this, title, filter);
+    if (!file)
+        return;
+    // The box would cut the path, file name first.
+    const int width = txtConfigButtonLink[b]->maxLength();
+    if (file->size() > width) {
+        MessageBox::show(this, QStringLiteral("Ardena II"),
+            QStringLiteral("The path of the chosen file is too long for the link: it may be at most ")
+                + QString::number(width) + QStringLiteral(" characters long."));
+        return;
+    }
+    txtConfigButtonLink[b]->setText(*file);
 }
 
 void frmMsnConfig::cmdConfigButtonTest_Click(int b)

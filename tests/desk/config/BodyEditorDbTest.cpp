@@ -281,4 +281,60 @@ TEST_F(BodyEditorWindow, FocusClickAndDoubleClickReachTheBoxHandlers)
     EXPECT_TRUE(w.cmdOptVar->isEnabled());
 }
 
+// What a box cannot hold is refused with a word: a body text past its column is not saved (nor cut), and a
+// variable or an optional part that would not fit a one-line box whole is not put in at all.
+TEST_F(BodyEditorWindow, WhatDoesNotFitIsRefusedNotCut)
+{
+    frmBodyEditor w;
+    const QString stored = column("Text", 1, 0);
+    // With its line break as CR LF, 65,538 characters as stored: past the column.
+    w.SetBoxText(2, QString(32767, QLatin1Char('a')) + "\n" + QString(32766, QLatin1Char('b')) + "END");
+    w.cmdEditorSaveMessage_Click();
+    EXPECT_EQ(lastBoxText(), "The message text is too long to be saved: it may be at most 65535 characters long, a "
+                             "line break counting as two; it now has 65538.");
+    EXPECT_EQ(column("Text", 1, 0), stored);
+    EXPECT_EQ(logged("changed body message for language 'English' (1), msgtype 'E-Mail'"), 0);
+    // At the column's width exactly, all of it is stored.
+    w.SetBoxText(2, QString(32765, QLatin1Char('a')) + "\n" + QString(32765, QLatin1Char('b')) + "END");
+    w.cmdEditorSaveMessage_Click();
+    EXPECT_EQ(column("Text", 1, 0).size(), 65535);
+    EXPECT_TRUE(column("Text", 1, 0).endsWith("bEND"));
+
+    MessageBox::clear();
+    const QString almostFull = QString(kRecipientWidth - 3, QLatin1Char('x'));
+    w.SetBoxText(0, almostFull);
+    static_cast<QLineEdit *>(w.txtEditor[0])->setCursorPosition(almostFull.size());
+    w.lstEditorVarlist->setCurrentRow(0); // %RecipientAddress%
+    w.cmdEditorAddVar_Click(0);
+    EXPECT_EQ(w.BoxText(0), almostFull);
+    EXPECT_EQ(lastBoxText(), "This does not fit into the box, which holds at most 500 characters.");
+    MessageBox::clear();
+    w.SelectInBox(0, 0, 3);
+    frmBodyEditor::focusedBox = 0;
+    w.cmdOptVar_Click(); // "<|" and "|>" would push the end out
+    EXPECT_EQ(w.BoxText(0), almostFull);
+    EXPECT_EQ(MessageBox::shown().size(), 1u);
+    // What fits goes in whole.
+    w.SetBoxText(1, "Call");
+    w.lstEditorVarlist->setCurrentRow(2);
+    w.cmdEditorAddVar_Click(1);
+    EXPECT_EQ(w.BoxText(1), "Call%CompanyName%");
+}
+
+// "mark selection as optional" needs a selection: after wrapping it is off, and a press without one does nothing.
+TEST_F(BodyEditorWindow, TheOptionalPartNeedsASelection)
+{
+    frmBodyEditor w;
+    w.SetBoxText(1, "Call from %CallerCity%");
+    w.SelectInBox(1, 10, 12);
+    w.txtEditor_KeyUp(1);
+    frmBodyEditor::focusedBox = 1;
+    ASSERT_TRUE(w.cmdOptVar->isEnabled());
+    w.cmdOptVar_Click();
+    EXPECT_EQ(w.BoxText(1), "Call from <|%CallerCity%|>");
+    EXPECT_FALSE(w.cmdOptVar->isEnabled());
+    w.cmdOptVar_Click();
+    EXPECT_EQ(w.BoxText(1), "Call from <|%CallerCity%|>");
+}
+
 } // namespace

@@ -83,6 +83,12 @@ TEST_F(MsnConfigEditors, LinkPickerAndTest)
     picked = "/opt/tools/run me.sh";
     form->cmdLinkSelect_Click(11);
     EXPECT_EQ(form->txtConfigButtonLink[11]->text(), "/opt/tools/run me.sh");
+    // A path the link cannot hold whole is refused with a word, not cut before its file name.
+    picked = "/" + QString(500, QLatin1Char('d')) + "/tool.sh";
+    form->cmdLinkSelect_Click(11);
+    EXPECT_EQ(form->txtConfigButtonLink[11]->text(), "/opt/tools/run me.sh");
+    EXPECT_EQ(lastBoxText(), "The path of the chosen file is too long for the link: it may be at most 500 characters "
+                             "long.");
 
     // The test runs the editor's values, saved or not: Print passes its
     // (disabled) parameters and directory as they stand.
@@ -96,6 +102,7 @@ TEST_F(MsnConfigEditors, LinkPickerAndTest)
     EXPECT_EQ(runs[0].link, "/usr/share/doc/ardena/pricelist.txt");
     EXPECT_EQ(runs[0].parameters, "-x");
     EXPECT_EQ(runs[0].directory, "/tmp");
+
 }
 
 TEST_F(MsnConfigEditors, AddToAnEmptyType)
