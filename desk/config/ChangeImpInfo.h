@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace db {
 class Connection;
 }
@@ -14,6 +16,14 @@ constexpr int ImpInfoWidth = 2000;
 // ardena_user current: the global log's).
 // The stored text; empty when the MSN has no row.
 QString LoadImpInfo(db::Connection &connection, const QString &msn);
+enum class ImpInfoSave {
+    Saved,
+    Gone,    // the MSN's row was deleted meanwhile
+    Changed, // the stored text is no longer the one loaded
+};
 // Stores the text in the MSN's row and logs "changed 'important infos'" with
-// the MSN; false when the row is gone, and nothing is written or logged.
-bool SaveImpInfo(db::Connection &connection, const QString &msn, const QString &impInfo);
+// the MSN. With loaded given, only while the stored text is still that one
+// (another desk may have changed it since): otherwise Changed. Gone and
+// Changed write and log nothing.
+ImpInfoSave SaveImpInfo(db::Connection &connection, const QString &msn, const QString &impInfo,
+                        const std::optional<QString> &loaded = std::nullopt);

@@ -28,12 +28,19 @@ SelectionLists LoadSelectionLists(db::Connection &connection, int langId)
     return lists;
 }
 
-void SaveSelectionLists(db::Connection &connection, int langId, const QString &languageName, const SelectionLists &lists)
+bool SaveSelectionLists(db::Connection &connection, int langId, const QString &languageName, const SelectionLists &lists)
 {
     connection.SelectDB(QStringLiteral("ardena_master"));
     {
         // An error leaves the lists as they were.
         db::Transaction transaction(connection);
+        // The shared lock keeps the language from being deleted until the lists are in.
+        db::Recordset language;
+        language.Open(QStringLiteral("select LangID from `languages` where LangID=? lock in share mode"), connection,
+            {langId});
+        if (language.Eof())
+            return false;
+        language.Close();
         for (std::size_t i = 0; i < lists.size(); ++i) {
             connection.Execute(QStringLiteral("delete from ") + table(i) + QStringLiteral(" where LangID=?"), {langId});
             for (std::size_t n = 0; n < lists[i].size(); ++n) {
@@ -48,6 +55,7 @@ void SaveSelectionLists(db::Connection &connection, int langId, const QString &l
     WriteGlobalLog(QStringLiteral("modified selections for language '") + languageName + QStringLiteral("' (")
             + QString::number(langId) + QStringLiteral(")"),
         LogNotice, QString(), QString());
+    return true;
 }
 
 int AddSelectionEntry(SelectionList &list, const QString &display)

@@ -33,8 +33,10 @@ SelectionLists LoadSelectionLists(db::Connection &connection, int langId);
 
 // Replaces every row of the language in both tables by the lists, EntryID
 // 0, 1, 2 ... in list order, as one transaction: a failure leaves the old
-// rows. Then logs the change at level 1.
-void SaveSelectionLists(db::Connection &connection, int langId, const QString &languageName, const SelectionLists &lists);
+// rows. Then logs the change at level 1. False when the language is no
+// longer in `languages` (another desk deleted it): nothing is written or
+// logged, as rows of a deleted language can never be reached.
+bool SaveSelectionLists(db::Connection &connection, int langId, const QString &languageName, const SelectionLists &lists);
 
 // Editing the working copy; each returns the position to select, -1 for none.
 // A new entry goes last (not on a full list: -1).

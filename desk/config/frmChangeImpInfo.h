@@ -26,4 +26,5 @@ private:
     void Form_Load();
 
     QString m_msn;
+    QString m_loaded; // the stored text as loaded, to see another desk's change at saving
 };

@@ -7,6 +7,7 @@
 #include "desk/core/Twips.h"
 #include "desk/core/frmSubtitle.h"
 #include "desk/core/modDeklaration.h"
+#include "platform/gui/MessageBox.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -230,7 +231,11 @@ void frmSelEditor::cmdSave_Click()
     if (!TextsFitDatabase(this, texts))
         return;
     try {
-        SaveSelectionLists(dbConnection, m_languages[language].langId, m_languages[language].name, entries);
+        if (!SaveSelectionLists(dbConnection, m_languages[language].langId, m_languages[language].name, entries)) {
+            MessageBox::show(this, QStringLiteral("Ardena II"),
+                QStringLiteral("Nothing has been saved! This language is no longer in the database."));
+            return;
+        }
         ShowSubtitle(QStringLiteral("Changes have been saved!"), 3, 28);
     } catch (...) {
         ReportDesignerError(this);

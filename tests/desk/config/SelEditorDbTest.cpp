@@ -204,4 +204,21 @@ TEST_F(SelEditorWindow, TextsGoInAsValues)
         "back\\slash 'and' %CallerPerson%");
 }
 
+// Another desk deleted the language while its lists were edited: nothing is stored where nobody can reach it.
+TEST_F(SelEditorWindow, ALanguageAnotherDeskDeletedIsNotSaved)
+{
+    const int langId = addLanguage("Dansk");
+    auto w = open({"A", "B"});
+    choose(*w, w->cmbLanguage->count() - 1);
+    w->cmdNew_Click(0);
+    w->cmdNew_Click(1);
+    sql("delete from ardena_master.languages where LangID=?", {langId});
+    w->cmdSave_Click();
+    EXPECT_EQ(lastBoxText(), "Nothing has been saved! This language is no longer in the database.");
+    EXPECT_EQ(subtitle(), "");
+    EXPECT_EQ(scalar("select count(*) from ardena_master.selection_youvebeen where LangID=?", {langId}), "0");
+    EXPECT_EQ(scalar("select count(*) from ardena_master.selection_thecaller where LangID=?", {langId}), "0");
+    EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs where LogEvent like 'modified selections%'"), "0");
+}
+
 } // namespace

@@ -119,11 +119,38 @@ TEST_F(ImpInfo, ARowAnotherDeskDeletedIsNotWritten)
     EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs where LogEvent like 'changed%'"), "0");
 }
 
+// Another desk stored other important infos while the editor was open: it asks before writing over them.
+TEST_F(ImpInfo, AChangeAnotherDeskStoredIsOverwrittenOnlyWhenTheOperatorSaysSo)
+{
+    selectClient("0301234501");
+    const QString before = stored("0301234501");
+    editImpInfo([&](frmChangeImpInfo &dialog) {
+        sql("update ardena_client.msn_data set ImpInfo='From the other desk' where MSN='0301234501'");
+        dialog.txtImpInfo->setPlainText("Mine");
+        MessageBox::script({MessageBox::Answer::No});
+        dialog.cmdSave_Click();
+        EXPECT_TRUE(dialog.isVisible()) << "No keeps the window open";
+        EXPECT_EQ(dialog.txtImpInfo->toPlainText(), "Mine");
+        EXPECT_EQ(stored("0301234501"), "From the other desk");
+        ASSERT_EQ(MessageBox::shown().size(), 1u);
+        EXPECT_EQ(MessageBox::shown()[0].buttons, MessageBox::Buttons::YesNo);
+        EXPECT_EQ(MessageBox::shown()[0].text, "The important infos of this MSN have been changed by someone else "
+                                               "since this window opened. Do you want to overwrite them?");
+        MessageBox::script({MessageBox::Answer::Yes});
+        dialog.cmdSave_Click();
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_NE(before, "From the other desk");
+    EXPECT_EQ(stored("0301234501"), "Mine");
+    EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs where LogEvent like 'changed %important infos%'"),
+              "1");
+}
+
 TEST_F(ImpInfo, AQuoteInTheMSNIsOnlyACharacter)
 {
     sql("insert into ardena_client.msn_data (MSN, CompanyName, ImpInfo) values ('05''1', 'Quote Co', 'q')");
     EXPECT_EQ(LoadImpInfo(dbConnection, "05'1"), "q");
-    EXPECT_TRUE(SaveImpInfo(dbConnection, "05'1", "it's kept"));
+    EXPECT_EQ(SaveImpInfo(dbConnection, "05'1", "it's kept"), ImpInfoSave::Saved);
     EXPECT_EQ(stored("05'1"), "it's kept");
     EXPECT_EQ(stored("0301234501"), "Burst pipes and flooding: always take the full address!");
 }
