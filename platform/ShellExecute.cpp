@@ -1,6 +1,8 @@
 // ShellExecute: opens, prints or explores a file or web address the way the desktop shell would.
 #include "platform/ShellExecute.h"
 
+#include "platform/Clock.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -47,12 +49,40 @@ int missing(const QString &path)
     return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? ShellFileNotFound : ShellPathNotFound;
 }
 
-int withTool(const QString &tool, const QStringList &arguments, const QString &workingDirectory = QString())
+// Runs xdg-open or lp and waits a little for its verdict, events flowing:
+// a non-zero exit (no default printer, no program for the type) is a
+// failure. Still running after the wait counts as run (xdg-open may wait for
+// the program it opened); it is left running and cleaned up once it ends.
+bool runHelper(const QString &program, const QStringList &arguments)
+{
+    auto *helper = new QProcess;
+    helper->setProgram(program);
+    helper->setArguments(arguments);
+    helper->setProcessChannelMode(QProcess::ForwardedChannels);
+    helper->setStandardInputFile(QProcess::nullDevice());
+    helper->start();
+    if (!helper->waitForStarted()) {
+        delete helper;
+        return false;
+    }
+    Clock::current().wait(ShellHelperWaitMs, [helper] { return helper->waitForFinished(0); });
+    if (helper->state() != QProcess::NotRunning) {
+        QObject::connect(helper, &QProcess::finished, helper, &QObject::deleteLater);
+        return true;
+    }
+    const bool ran = helper->exitStatus() == QProcess::NormalExit && helper->exitCode() == 0;
+    delete helper;
+    return ran;
+}
+
+int withTool(const QString &tool, const QStringList &arguments)
 {
     const QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty())
         return ShellNoAssociation;
-    return launch(program, arguments, workingDirectory) ? ShellOk : ShellNoAssociation;
+    if (testLauncher())
+        return testLauncher()(program, arguments, QString()) ? ShellOk : ShellNoAssociation;
+    return runHelper(program, arguments) ? ShellOk : ShellNoAssociation;
 }
 
 int open(const QString &file, const QString &parameters, const QString &directory)

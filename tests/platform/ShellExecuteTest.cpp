@@ -1,6 +1,8 @@
 // ShellExecute: which program each verb starts with which words, its failure codes, and no shell in between.
 #include "platform/ShellExecute.h"
 
+#include "platform/Clock.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -146,6 +148,60 @@ TEST_F(Shell, AProgramRunsWithoutAShell)
     }
     EXPECT_EQ(written, expected);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("pwned")));
+}
+
+// xdg-open and lp are asked how it went: a failing one is a failure of the shell, not a run.
+TEST_F(Shell, AFailingHelperGivesNoAssociation)
+{
+    platform::SetShellLauncher({});
+    const QString d = dir.path();
+    // lp on a desk without a default printer; xdg-open for a type no program opens.
+    makeExecutable(bin + "/lp", "#!/bin/sh\necho 'lp: Error - No default destination.' >&2\nexit 1\n");
+    makeExecutable(bin + "/xdg-open", "#!/bin/sh\nexit 3\n");
+    struct Case {
+        const char *name;
+        ShellVerb verb;
+        QString file;
+    };
+    const Case cases[] = {
+        {"print-without-printer", ShellVerb::Print, d + "/letter.odt"},
+        {"open-document-without-program", ShellVerb::Open, d + "/letter.odt"},
+        {"open-web-address-without-browser", ShellVerb::Open, "https://example.org/"},
+        {"explore-without-file-manager", ShellVerb::Explore, d + "/folder"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ShellExecute(c.verb, c.file, QString(), QString(), 1), 31) << c.name;
+
+    makeExecutable(bin + "/lp", "#!/bin/sh\nexit 0\n");
+    EXPECT_GT(ShellExecute(ShellVerb::Print, d + "/letter.odt", QString(), QString(), 0), 32);
+}
+
+// A helper still busy after the short wait (xdg-open waiting for what it opened) has run, and goes on.
+TEST_F(Shell, AHelperStillRunningAfterTheWaitHasRunAndIsLeftRunning)
+{
+    int argc = 1;
+    char name[] = "shell-test";
+    char *argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    platform::SetShellLauncher({});
+    const QString release = dir.filePath("release"), done = dir.filePath("done");
+    makeExecutable(bin + "/xdg-open", "#!/bin/sh\nwhile [ ! -e '" + release.toUtf8() + "' ]; do /bin/sleep 0.05; done\n/usr/bin/touch '"
+                                          + done.toUtf8() + "'\n");
+    {
+        ManualClock clock; // the wait runs out at once
+        ScopedClock use(clock);
+        EXPECT_GT(ShellExecute(ShellVerb::Open, dir.filePath("letter.odt"), QString(), QString(), 1), 32);
+    }
+    QFile(release).open(QIODevice::WriteOnly);
+    QDeadlineTimer deadline(60000);
+    while (!QFileInfo::exists(done) && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_TRUE(QFileInfo::exists(done)) << "the helper was stopped";
+    // Its end is seen and its process object goes.
+    Clock::current().wait(200);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

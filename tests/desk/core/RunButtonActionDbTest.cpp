@@ -143,6 +143,29 @@ TEST_F(ButtonPress, ShellActionsRunOrTellAndAreLoggedWithTheButtonNumber)
     }
 }
 
+// A desk without a default printer: lp fails, and the press is an error, told and logged once.
+TEST_F(ButtonPress, AFailingHelperIsToldAndLoggedAsAnError)
+{
+    platform::SetShellLauncher({}); // the helpers in the private folder really run
+    QFile lp(shell.dir.filePath("bin/lp"));
+    lp.remove();
+    ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
+    lp.write("#!/bin/sh\necho 'lp: Error - No default destination.' >&2\nexit 1\n");
+    lp.close();
+    lp.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile doc(shell.dir.filePath("prices.txt"));
+    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+    SystemClock system; // the helper's verdict is waited for in real time
+    ScopedClock useSystem(system);
+    button(1, 2, doc.fileName());
+    EXPECT_FALSE(press(1));
+    EXPECT_EQ(lastBoxText(), "The following error occured while executing the button's link: \r\n31 No association "
+                             "for the specified file type found.");
+    EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs"), "1");
+    EXPECT_EQ(lastLog().event, "error occured while running <" + doc.fileName() + "> (Button 2)");
+    EXPECT_EQ(lastLog().level, "2");
+}
+
 TEST_F(ButtonPress, AButtonWithoutARowDoesNothing)
 {
     sql(QStringLiteral("delete from ardena_client.msn_button where MSN=? and ButtonNr=9"), {msn});
