@@ -72,10 +72,13 @@ void frmMsnConfig::cmdConfigButtonTest_Click(int b)
 {
     // The editor's values as they stand, saved or not; the result is not used.
     // A database error (reading the telephony server) gets the usual box.
+    // Busy while it runs: a call may take a while, and the window goes on meanwhile.
+    cmdConfigButtonTest[b]->setEnabled(false);
     guarded([&] {
         RunButton()(cmbConfigButtonAction[b]->currentIndex(), txtConfigButtonLink[b]->text(),
             txtConfigButtonParameters[b]->text(), txtConfigButtonDirectory[b]->text());
     });
+    cmdConfigButtonTest[b]->setEnabled(cmbConfigButtonAction[b]->currentIndex() > 0);
 }
 
 frmMsnConfig::ButtonRunner &frmMsnConfig::RunButton()

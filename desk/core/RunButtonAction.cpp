@@ -47,14 +47,19 @@ QString tapiServer()
 
 bool callAction(const QString &link, const ActionNotice &notice)
 {
+    if (TelephonyCallUnderWay())
+        return true; // the press shows as busy; one call at a time
     const QString server = tapiServer();
     if (server.isEmpty()) {
         notice(appTitle, QStringLiteral("TAPIServer was not configured! Call cannot be forwarded!"));
         return false;
     }
     const TelephonyCallResult result = PlaceTelephonyCall(ButtonCallLogon(server), link);
+    if (programEnding)
+        return result.kind == TelephonyCallResult::Called; // the desk closed meanwhile: no box on the way out
     switch (result.kind) {
     case TelephonyCallResult::Called:
+    case TelephonyCallResult::Busy:
         return true;
     case TelephonyCallResult::ConnectFailed:
         notice(QStringLiteral("Ardena II"),
@@ -137,6 +142,8 @@ bool RunExtendedButton(const QString &msn, int index, const ActionNotice &notice
     const QString parameters = dbRecordset.Fields(QStringLiteral("ButtonParameters")).Value();
     const QString directory = dbRecordset.Fields(QStringLiteral("ButtonDirectory")).Value();
     dbRecordset.Close();
+    if (action == ButtonCall && TelephonyCallUnderWay())
+        return true; // one call at a time: this press places none and logs nothing
     const bool ran = RunButtonAction(action, link, parameters, directory, notice);
     const QString button = QStringLiteral("> (Button ") + QString::number(index + 1) + QLatin1Char(')');
     if (ran)

@@ -15,7 +15,10 @@ using ActionNotice = std::function<void(const QString &title, const QString &tex
 // Runs one action. True when it ran (also for action 0 and for unknown
 // actions, which do nothing); false when it failed and notice has told the
 // operator. The call (4) reads settings.TAPIServer on dbConnection; a
-// database error goes to the caller as db::Error.
+// database error goes to the caller as db::Error. The call and the shell's
+// helpers are waited for with events flowing (PlaceTelephonyCall,
+// platform::ShellExecute); a call while another is under way does nothing
+// and returns true.
 bool RunButtonAction(int ButtonAction, const QString &ButtonLink, const QString &ButtonParameters,
                      const QString &ButtonDirectory, const ActionNotice &notice);
 
@@ -25,5 +28,6 @@ QString ShellErrorText(int code);
 
 // A press of extended button index (0..11) of the client msn: reads its row
 // of msn_button, runs it and writes the global log line. False when the
-// action failed; a missing row does nothing.
+// action failed; a missing row does nothing, and so does a call button while
+// a call is under way (no log line).
 bool RunExtendedButton(const QString &msn, int index, const ActionNotice &notice);

@@ -5,15 +5,75 @@
 #include "common/IniFile.h"
 #include "desk/core/LateBound.h"
 #include "desk/core/modDeklaration.h"
+#include "platform/Clock.h"
 #include "platform/com/Guid.h"
+
+#include <QThread>
+
+#include <memory>
+#include <mutex>
 
 namespace {
 
 // Pylonex.Application
 const CLSID applicationClass = *com::guidFromString(QStringLiteral("{25462ED6-6DE2-455F-80E9-E3CE0273E586}"));
 
-// Opens every line, then dials from the line named by FirstLine.
-bool dial(LateBound &app, const QString &number, QString &error)
+// What the window thread and the worker of one attempt share.
+class Attempt {
+public:
+    // Worker: once Connect succeeded.
+    void Connected()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        connected_ = true;
+    }
+    // Worker: false once the desk gave up. With dialling, the worker is
+    // about to send MakeCall: a give-up after this cannot stop it.
+    bool StillWanted()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return !givenUp_;
+    }
+    void Finish(TelephonyCallResult result)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        result_ = std::move(result);
+        finished_ = true;
+    }
+    // Window thread.
+    bool Finished()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return finished_;
+    }
+    // The result when the dialogue ended meanwhile; otherwise gives up and
+    // says how far it had come.
+    TelephonyCallResult GiveUp()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (finished_)
+            return result_;
+        givenUp_ = true;
+        if (!connected_)
+            return {TelephonyCallResult::ConnectFailed, QString()};
+        return {TelephonyCallResult::CallFailed, QStringLiteral("The TAPI server did not answer within ")
+                                                     + QString::number(kCallDialogueLimitMs / 1000)
+                                                     + QStringLiteral(" seconds.")};
+    }
+
+private:
+    std::mutex lock_;
+    bool connected_ = false;
+    bool givenUp_ = false;
+    bool finished_ = false;
+    TelephonyCallResult result_{TelephonyCallResult::CallFailed, QString()};
+};
+
+bool underWay = false; // the window thread's own
+
+// Opens every line, then dials from the line named by FirstLine; stops
+// without dialling once the desk has given up.
+bool dial(LateBound &app, const QString &number, Attempt &attempt, QString &error)
 {
     LateBound first, lines, line;
     QString firstNumber;
@@ -26,17 +86,43 @@ bool dial(LateBound &app, const QString &number, QString &error)
         return false;
     }
     for (LateBound &each : all) {
+        if (!attempt.StillWanted())
+            return false;
         if (!each.Call(QStringLiteral("Open"))) {
             error = each.Error();
             return false;
         }
     }
-    if (!lines.CallObject(QStringLiteral("Item"), line, {firstNumber})
-        || !line.Call(QStringLiteral("MakeCall"), {number.trimmed()})) {
-        error = !lines.Error().isEmpty() ? lines.Error() : line.Error();
+    if (!lines.CallObject(QStringLiteral("Item"), line, {firstNumber})) {
+        error = lines.Error();
+        return false;
+    }
+    if (!attempt.StillWanted())
+        return false;
+    if (!line.Call(QStringLiteral("MakeCall"), {number.trimmed()})) {
+        error = line.Error();
         return false;
     }
     return true;
+}
+
+// The whole dialogue, on the worker thread that owns the object.
+TelephonyCallResult dialogue(const TelephonyLogon &logon, const QString &number, Attempt &attempt)
+{
+    LateBound app;
+    if (!app.Create(applicationClass))
+        return {TelephonyCallResult::NotAvailable, app.Error()};
+    if (!app.Call(QStringLiteral("SetServer"), {logon.server, logon.port})
+        || !app.Call(QStringLiteral("SetLogin"), {logon.user, logon.password})
+        || !app.Call(QStringLiteral("Connect")))
+        return {TelephonyCallResult::ConnectFailed, app.Error()};
+    attempt.Connected();
+    QString error;
+    const bool called = dial(app, number, attempt, error);
+    app.Call(QStringLiteral("Dispose"));
+    if (!called)
+        return {TelephonyCallResult::CallFailed, error};
+    return {TelephonyCallResult::Called, QString()};
 }
 
 } // namespace
@@ -54,17 +140,18 @@ TelephonyLogon ButtonCallLogon(const QString &tapiServer)
 
 TelephonyCallResult PlaceTelephonyCall(const TelephonyLogon &logon, const QString &number)
 {
-    LateBound app;
-    if (!app.Create(applicationClass))
-        return {TelephonyCallResult::NotAvailable, app.Error()};
-    if (!app.Call(QStringLiteral("SetServer"), {logon.server, logon.port})
-        || !app.Call(QStringLiteral("SetLogin"), {logon.user, logon.password})
-        || !app.Call(QStringLiteral("Connect")))
-        return {TelephonyCallResult::ConnectFailed, app.Error()};
-    QString error;
-    const bool called = dial(app, number, error);
-    app.Call(QStringLiteral("Dispose"));
-    if (!called)
-        return {TelephonyCallResult::CallFailed, error};
-    return {TelephonyCallResult::Called, QString()};
+    if (underWay)
+        return {TelephonyCallResult::Busy, QString()};
+    underWay = true;
+    const auto attempt = std::make_shared<Attempt>();
+    // The worker keeps its own share: it may outlive this wait by the
+    // library's own request time-out.
+    QThread *worker = QThread::create([attempt, logon, number] { attempt->Finish(dialogue(logon, number, *attempt)); });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    Clock::current().wait(kCallDialogueLimitMs, [&attempt] { return attempt->Finished(); });
+    underWay = false;
+    return attempt->GiveUp();
 }
+
+bool TelephonyCallUnderWay() { return underWay; }

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 
 void frmArdena::wireButtons()
@@ -23,10 +24,16 @@ void frmArdena::cmdExtbutton_Click(int index)
     // What the button opens must come up above the call window.
     chkOnTop->setChecked(false);
     chkOnTop_Click();
+    // Busy while the action runs (a call may take a while): the window goes on, the button cannot be pressed again.
+    const QPointer<QPushButton> pressed = cmdExtbutton[index];
+    pressed->setEnabled(false);
     try {
         RunExtendedButton(clientMSN[client], index,
                           [this](const QString &title, const QString &text) { ShowMessage(title, text); });
     } catch (...) {
         ReportError(*this, std::current_exception());
     }
+    // Another client shown meanwhile has set its own buttons.
+    if (pressed && cmbCompname->currentIndex() == client)
+        pressed->setEnabled(true);
 }

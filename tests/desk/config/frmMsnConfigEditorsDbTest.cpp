@@ -103,6 +103,15 @@ TEST_F(MsnConfigEditors, LinkPickerAndTest)
     EXPECT_EQ(runs[0].parameters, "-x");
     EXPECT_EQ(runs[0].directory, "/tmp");
 
+    // While it runs (a call may take a while) the test button shows that it is busy; then it is ready again.
+    bool busy = false;
+    frmMsnConfig::RunButton() = [&](int, const QString &, const QString &, const QString &) {
+        busy = !form->cmdConfigButtonTest[1]->isEnabled();
+        return true;
+    };
+    form->cmdConfigButtonTest[1]->click();
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(form->cmdConfigButtonTest[1]->isEnabled());
 }
 
 TEST_F(MsnConfigEditors, AddToAnEmptyType)

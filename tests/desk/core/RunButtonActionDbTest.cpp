@@ -7,10 +7,17 @@
 #include "tests/desk/core/CallWindowFixture.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
 #include "tests/fakes/cti/TwoLines.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <dlfcn.h>
 
@@ -175,26 +182,48 @@ TEST_F(ButtonPress, AButtonWithoutARowDoesNothing)
     EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs"), "0");
 }
 
-// The call button against the fake CTI server on port 7202, through the registered library.
-class CallButton : public ButtonPress {
-protected:
-    void SetUp() override
+// The telephony library registered in private hives, and the fake CTI server on port 7202 as the TAPI server.
+class TelephonyPeer {
+public:
+    TelephonyPeer()
     {
-        ButtonPress::SetUp();
         qputenv("ARDENA_MACHINE_HIVE", QFile::encodeName(hives.filePath("machine.reg")));
         qputenv("ARDENA_USER_HIVE", QFile::encodeName(hives.filePath("user.reg")));
+    }
+    ~TelephonyPeer() { Release(); }
+    void Register()
+    {
         void *library = dlopen(PYLONEX_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
         auto registerServer = reinterpret_cast<std::int32_t (*)()>(dlsym(library, "DllRegisterServer"));
         ASSERT_EQ(registerServer(), 0);
     }
-    void serveLines()
+    void ServeLines()
     {
         ASSERT_TRUE(fake.Start());
         ServeTwoLines(fake);
-        sql(QStringLiteral("update ardena_master.settings set TAPIServer=?"), {QString::fromStdString(fake.Address())});
+        db::Connection root;
+        test::TestDatabase::connectRoot(root);
+        root.Execute(QStringLiteral("update ardena_master.settings set TAPIServer=?"),
+                     {QString::fromStdString(fake.Address())});
     }
-    std::vector<FakeCtiServer::Request> sent(const std::string &name)
+    // The server takes the request and answers nothing until Release.
+    void Hold(const std::string &request)
+    {
+        fake.Script(request, [this](const FakeCtiServer::Request &) -> std::optional<FakeCtiServer::Fields> {
+            std::unique_lock<std::mutex> lock(holdLock_);
+            held = true;
+            released_.wait(lock, [this] { return releasedFlag_; });
+            return FakeCtiServer::Fields{{"REPLY", FakeCtiServer::Number(0)}};
+        });
+    }
+    void Release()
+    {
+        const std::lock_guard<std::mutex> lock(holdLock_);
+        releasedFlag_ = true;
+        released_.notify_all();
+    }
+    std::vector<FakeCtiServer::Request> Sent(const std::string &name) const
     {
         std::vector<FakeCtiServer::Request> found;
         for (const auto &r : fake.Requests())
@@ -202,9 +231,63 @@ protected:
                 found.push_back(r);
         return found;
     }
+    // The desk's object was released: its connection is closed.
+    bool Disconnected() const
+    {
+        return test::waitUntil([this] { return fake.AcceptedCount() >= 1 && fake.ConnectionCount() == 0; }, 60000);
+    }
 
     QTemporaryDir hives;
     FakeCtiServer fake{netHost(7), 7202};
+    std::atomic<bool> held{false};
+
+private:
+    std::mutex holdLock_;
+    std::condition_variable released_;
+    bool releasedFlag_ = false;
+};
+
+// The desk's wait for the call, driven by the test: it waits in real time until the call ends, and gives up
+// as soon as giveUp() says so; meanwhile() runs once, at the start of the wait. Timers do not run.
+class DrivenWait final : public Clock {
+public:
+    std::function<bool()> giveUp = [] { return false; };
+    std::function<void()> meanwhile = [] {};
+    int waits = 0;
+
+    qint64 elapsedMs() const override { return 0; }
+    QDateTime now() const override { return QDateTime(QDate(2024, 5, 17), QTime(10, 0)); }
+    void wait(qint64, const std::function<bool()> &stop) override
+    {
+        if (waits++ == 0)
+            meanwhile();
+        test::waitUntil([&] {
+            QCoreApplication::processEvents();
+            return (stop && stop()) || giveUp();
+        }, 60000);
+    }
+    void waitUntil(const std::function<bool()> &done) override { wait(0, done); }
+
+protected:
+    void arm(ClockTimer *) override {}
+    void disarm(ClockTimer *) override {}
+};
+
+// The call button against the fake CTI server, through the registered library.
+class CallButton : public ButtonPress {
+protected:
+    void SetUp() override
+    {
+        ButtonPress::SetUp();
+        peer.Register();
+    }
+    void serveLines() { peer.ServeLines(); }
+    std::vector<FakeCtiServer::Request> sent(const std::string &name) { return peer.Sent(name); }
+
+    TelephonyPeer peer;
+    FakeCtiServer &fake = peer.fake;
+    DrivenWait wait;
+    ScopedClock useWait{wait};
 };
 
 TEST_F(CallButton, DialsTheTrimmedNumberFromTheFirstLineAfterOpeningEveryLine)
@@ -278,6 +361,50 @@ TEST_F(CallButton, ARefusedCallAfterTheLogonIsReportedAndTheDeskGoesOn)
     EXPECT_EQ(lastLog().event, "error occured while running <0301234> (Button 3)");
 }
 
+// The server stops answering at some step: the desk gives up (here at once, the test standing in for the limit),
+// says so with the box of how far it came, and the attempt it left goes on to its end without dialling.
+struct Unanswered {
+    const char *name;
+    std::string request;
+    QString title, text;
+};
+
+class CallGivenUp : public CallButton, public ::testing::WithParamInterface<Unanswered> {};
+
+TEST_P(CallGivenUp, TheBoxOfHowFarItCameAndNoCallAfterwards)
+{
+    const Unanswered &c = GetParam();
+    serveLines();
+    peer.Hold(c.request);
+    wait.giveUp = [this] { return peer.held.load(); };
+    button(2, 4, "0301234");
+    EXPECT_FALSE(press(2));
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].title, c.title);
+    EXPECT_TRUE(lastBoxText().startsWith(c.text)) << lastBoxText().toStdString();
+    EXPECT_EQ(lastLog().event, "error occured while running <0301234> (Button 3)");
+    EXPECT_EQ(lastLog().level, "2");
+    // The server answers late: the attempt ends (its object released) without a call.
+    peer.Release();
+    ASSERT_TRUE(peer.Disconnected());
+    EXPECT_TRUE(sent("LINEMAKECALL").empty());
+    if (c.request == "LOGIN") {
+        EXPECT_TRUE(sent("LINENEWCALLS").empty()) << "a line was opened after giving up";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Button, CallGivenUp,
+    ::testing::Values(Unanswered{"before-the-logon", "LOGIN", "Ardena II", "Cannot connect to TAPI server on '"},
+                      Unanswered{"while-a-line-opens", "LINENEWCALLS", "Ardena",
+                                 "The call to '0301234' could not be placed!\r\nThe TAPI server did not answer "
+                                 "within 30 seconds."}),
+    [](const auto &info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
 // The press in the call window: the window stops being topmost, the box is owned by it.
 class WindowButtons : public CallWindowTest {
 protected:
@@ -304,6 +431,48 @@ TEST_F(WindowButtons, APressRunsTheShownClientsButton)
     window->cmdExtbutton[0]->click(); // the demo client's web site
     EXPECT_EQ(shell.launched, QStringList{"xdg-open https://www.example.org/"});
     EXPECT_EQ(lastLog().event, "running external command <https://www.example.org/> (Button 1)");
+}
+
+// A call from the call window: the window goes on while it is placed, the button shows it is busy, and a second
+// press meanwhile places no second call.
+class WindowCall : public CallWindowTest {
+protected:
+    void SetUp() override
+    {
+        CallWindowTest::SetUp();
+        peer.Register();
+        iniFilePath = appData.iniPath();
+    }
+
+    TelephonyPeer peer;
+    DrivenWait wait;
+    ScopedClock useWait{wait};
+};
+
+TEST_F(WindowCall, OneCallForTwoPressesAndTheButtonBusyMeanwhile)
+{
+    peer.ServeLines();
+    sql(QStringLiteral("insert into ardena_client.msn_button (MSN, ButtonNr, ButtonCaption, ButtonAction, "
+                       "ButtonLink) values (?, 3, 'Call', 4, '0301234')"),
+        {msn});
+    selectClient(msn);
+    QPushButton *button = window->cmdExtbutton[3];
+    ASSERT_TRUE(button->isEnabled());
+    bool busy = false;
+    wait.meanwhile = [&] {
+        busy = !button->isEnabled();
+        window->cmdExtbutton_Click(3); // a second press that gets through
+    };
+    sql(QStringLiteral("delete from ardena_user.globallogs"));
+    button->click();
+    EXPECT_EQ(wait.waits, 1);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(MessageBox::shown().empty()) << lastBoxText().toStdString();
+    EXPECT_EQ(peer.Sent("LOGIN").size(), 1u);
+    EXPECT_EQ(peer.Sent("LINEMAKECALL").size(), 1u);
+    EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs where LogEvent like 'running external command%'"),
+              "1");
 }
 
 } // namespace
