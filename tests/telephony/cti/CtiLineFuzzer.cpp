@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!message.ExtractElement(inner))
         return 0;
     volatile std::int32_t sink = 0;
-    sink = inner.GetNumberField("ID", 0) + inner.GetNumberField("REPLY", 0);
+    sink = inner.GetNumberField("ID", 0);
+    sink = inner.GetNumberField("REPLY", 0);
     sink = static_cast<std::int32_t>(inner.GetDateField("DATESENT"));
     inner.GetTextField("RESPONSE", 198);
     inner.GetTextField("EVENT", 198);
