@@ -131,6 +131,8 @@ QByteArray ESysBitmap::BitmapToDib(const QImage &bitmap, std::uint32_t compressi
     if (bitmap.isNull() || compression != BI_RGB || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
         return {};
     const QImage image = bitmap.convertToFormat(QImage::Format_RGB32);
+    if (image.isNull())
+        return {}; // no memory for the copy
     QList<QRgb> table;
     if (bits <= 8) {
         table = (palette && !palette->isEmpty() ? *palette : defaultPalette(bits)).mid(0, 1 << bits);
@@ -146,7 +148,7 @@ QByteArray ESysBitmap::BitmapToDib(const QImage &bitmap, std::uint32_t compressi
     header.biBitCount = std::uint16_t(bits);
     header.biCompression = BI_RGB;
     header.biSizeImage = rowBytes * std::uint32_t(image.height());
-    QByteArray dib(int(sizeof header + 4 * table.size() + header.biSizeImage), '\0');
+    QByteArray dib(qsizetype(sizeof header + 4 * std::size_t(table.size()) + header.biSizeImage), '\0');
     auto *out = reinterpret_cast<std::uint8_t *>(dib.data());
     std::memcpy(out, &header, sizeof header);
     out += sizeof header;
@@ -217,6 +219,8 @@ QImage ESysBitmap::DibToBitmap(const QByteArray &dib, const QList<QRgb> *) const
         table << qRgb(e[2], e[1], e[0]);
     }
     QImage image(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull())
+        return {}; // no memory for it
     for (int row = 0; row < int(height); ++row) {
         const std::uint8_t *in = data + bitsAt + std::size_t(row) * rowBytes;
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(topDown ? row : int(height) - 1 - row));

@@ -4,8 +4,11 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,6 +114,43 @@ TEST(ESysBitmap, ReadsCoreHeadersTopDownRowsAndRefusesBrokenBlocks)
     std::memcpy(huge.data(), &info, sizeof info);
     for (const QByteArray &broken : {QByteArray(), good.left(30), good.left(good.size() - 1), huge})
         EXPECT_TRUE(b.DibToBitmap(broken).isNull()) << broken.size();
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ARDENA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ARDENA_SANITIZED 1
+#endif
+#endif
+
+// In a child process: caps the address space 512 MB above what is in use and
+// converts; exit code 0 for a null image.
+[[noreturn]] void convertUnderAMemoryLimit(const QByteArray &dib)
+{
+    long pages = 0;
+    FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
+        std::_Exit(2);
+    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(512) << 20);
+    const rlimit cap{limit, limit};
+    setrlimit(RLIMIT_AS, &cap);
+    std::_Exit(ESysBitmap().DibToBitmap(dib).isNull() ? 0 : 3);
+}
+
+// A valid block whose image does not fit in the memory the process may take.
+TEST(ESysBitmap, ImageThatCannotBeAllocatedGivesANullImage)
+{
+#ifdef ARDENA_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocators do not run under an address-space limit";
+#else
+    const std::int32_t side = 20000; // 1.6 GB as 32-bit pixels
+    const BITMAPINFOHEADER info{40, side, side, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
+    QByteArray dib(reinterpret_cast<const char *>(&info), sizeof info);
+    dib += QByteArray::fromHex("00000000ffffff00");
+    dib += QByteArray(qsizetype(side) * (side / 8), char(0x55));
+    EXPECT_EXIT(convertUnderAMemoryLimit(dib), testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(ESysBitmap, CreateDibHeaderRoundsTheBitsAndLeavesRoomForTheTable)
