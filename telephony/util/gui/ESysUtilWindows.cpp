@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -36,6 +37,29 @@ QScreen *nearestMonitor(int x, int y)
 }
 
 bool onX11() { return sysgui::connection() != nullptr; }
+
+// The monitor less the strips that docks reserve on it. Each strip counts
+// only on the monitors it touches; the window manager's one work area for
+// the whole screen cannot tell monitors apart.
+QRect workArea(const QScreen *screen)
+{
+    if (!onX11())
+        return screen->availableGeometry();
+    const QRect monitor = screen->geometry();
+    QRect work = monitor;
+    for (const sysgui::ReservedStrip &strip : sysgui::reservedStrips()) {
+        const QRect on = strip.rect & monitor;
+        if (on.isEmpty())
+            continue;
+        switch (strip.edge) {
+        case Qt::LeftEdge: work.setLeft(std::max(work.left(), on.right() + 1)); break;
+        case Qt::RightEdge: work.setRight(std::min(work.right(), on.left() - 1)); break;
+        case Qt::TopEdge: work.setTop(std::max(work.top(), on.bottom() + 1)); break;
+        case Qt::BottomEdge: work.setBottom(std::min(work.bottom(), on.top() - 1)); break;
+        }
+    }
+    return work.isValid() ? work : monitor;
+}
 
 } // namespace
 
@@ -85,7 +109,7 @@ int ESysUtil::GetMonitorWorkArea(int x, int y, ERect *rect)
     QScreen *screen = nearestMonitor(x, y);
     if (!screen)
         screen = primary();
-    *rect = screen ? toERect(screen->availableGeometry()) : ERect{};
+    *rect = screen ? toERect(workArea(screen)) : ERect{};
     return 1;
 }
 

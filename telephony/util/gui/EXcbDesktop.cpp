@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,13 @@ xcb_atom_t atom(const char *name)
     xcb_connection_t *c = connection();
     auto reply = own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+bool isViewable(xcb_window_t window)
+{
+    xcb_connection_t *c = connection();
+    auto reply = own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 // The property's items (of 8, 16 or 32 bits) as bytes; empty when it is missing.
@@ -125,6 +133,53 @@ bool moveFrame(xcb_window_t window, QPoint topLeft)
         xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     }
     return xcb_flush(c) > 0;
+}
+
+std::vector<ReservedStrip> reservedStrips()
+{
+    std::vector<ReservedStrip> strips;
+    xcb_connection_t *c = connection();
+    if (!c)
+        return strips;
+    auto geometry = own(xcb_get_geometry_reply(c, xcb_get_geometry(c, rootWindow()), nullptr));
+    if (!geometry)
+        return strips;
+    const int width = geometry->width, height = geometry->height;
+    // Managed docks are in the client list; without a manager they are the root's children.
+    std::vector<xcb_window_t> windows = clientWindows();
+    if (managerRuns()) {
+        auto tree = own(xcb_query_tree_reply(c, xcb_query_tree(c, rootWindow()), nullptr));
+        if (tree) {
+            const xcb_window_t *children = xcb_query_tree_children(tree.get());
+            windows.insert(windows.end(), children, children + xcb_query_tree_children_length(tree.get()));
+        }
+    }
+    std::sort(windows.begin(), windows.end());
+    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+    for (xcb_window_t w : windows) {
+        // left, right, top, bottom, then the first and last row or column of each strip
+        std::vector<std::uint32_t> v = cardinals(w, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
+        if (v.size() < 12) {
+            v = cardinals(w, "_NET_WM_STRUT", XCB_ATOM_CARDINAL);
+            if (v.size() < 4)
+                continue;
+            v.resize(4);
+            const std::uint32_t lastRow = std::uint32_t(height - 1), lastColumn = std::uint32_t(width - 1);
+            v.insert(v.end(), {0, lastRow, 0, lastRow, 0, lastColumn, 0, lastColumn});
+        }
+        if (!(v[0] || v[1] || v[2] || v[3]) || !isViewable(w))
+            continue;
+        const auto at = [](std::uint32_t value) { return int(std::min<std::uint32_t>(value, 1u << 20)); };
+        if (v[0])
+            strips.push_back({Qt::LeftEdge, QRect(QPoint(0, at(v[4])), QPoint(at(v[0]) - 1, at(v[5])))});
+        if (v[1])
+            strips.push_back({Qt::RightEdge, QRect(QPoint(width - at(v[1]), at(v[6])), QPoint(width - 1, at(v[7])))});
+        if (v[2])
+            strips.push_back({Qt::TopEdge, QRect(QPoint(at(v[8]), 0), QPoint(at(v[9]), at(v[2]) - 1))});
+        if (v[3])
+            strips.push_back({Qt::BottomEdge, QRect(QPoint(at(v[10]), height - at(v[3])), QPoint(at(v[11]), height - 1))});
+    }
+    return strips;
 }
 
 std::vector<xcb_window_t> clientWindows()

@@ -25,6 +25,15 @@ std::optional<QPoint> toRoot(xcb_window_t window, QPoint point);
 // Moves the window's frame so that its top-left corner lies at 'topLeft' (no resize).
 bool moveFrame(xcb_window_t window, QPoint topLeft);
 
+// A strip along one edge of the screen that a dock keeps for itself, in root coordinates.
+struct ReservedStrip {
+    Qt::Edge edge;
+    QRect rect;
+};
+// The strips of every shown window that reserves one (_NET_WM_STRUT_PARTIAL,
+// else _NET_WM_STRUT), read anew at each call.
+std::vector<ReservedStrip> reservedStrips();
+
 // The managed top-level windows, bottom of the stack first.
 std::vector<xcb_window_t> clientWindows();
 // WM_CLASS's class part, and the title (_NET_WM_NAME, else WM_NAME).

@@ -16,9 +16,7 @@
 #include <functional>
 #include <vector>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
+#include "tests/telephony/util/gui/DesktopFixtures.h"
 
 namespace {
 
@@ -92,36 +90,6 @@ TEST(Windows, APointIsOverAWindowStrictlyInsideItsFrame)
     EXPECT_FALSE(over(QPoint(10, 10)));
 }
 
-// A dock window of another X client that reserves a strip along the bottom of the screen.
-class Panel {
-public:
-    explicit Panel(int height) : d_(XOpenDisplay(nullptr))
-    {
-        const Window root = DefaultRootWindow(d_);
-        w_ = XCreateSimpleWindow(d_, root, 0, 800 - height, 1280, unsigned(height), 0, 0, 0);
-        const Atom dock = XInternAtom(d_, "_NET_WM_WINDOW_TYPE_DOCK", False);
-        XChangeProperty(d_, w_, XInternAtom(d_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char *>(&dock), 1);
-        // left, right, top, bottom, then the start and end of each strip
-        const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, 1279};
-        XChangeProperty(d_, w_, XInternAtom(d_, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char *>(strut), 12);
-        XChangeProperty(d_, w_, XInternAtom(d_, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char *>(strut), 4);
-        XMapWindow(d_, w_);
-        XSync(d_, False);
-    }
-    ~Panel()
-    {
-        XDestroyWindow(d_, w_);
-        XCloseDisplay(d_);
-    }
-
-private:
-    Display *d_;
-    Window w_;
-};
-
 TEST(Monitors, RectanglesOfTheMonitorNearestThePoint)
 {
     struct Case {
@@ -149,12 +117,19 @@ TEST(Monitors, RectanglesOfTheMonitorNearestThePoint)
 
     {
         // A panel along the bottom of the screen, 40 pixels high, leaves the rest as work area.
-        Panel panel(40);
+        desktop::Dock panel(desktop::Dock::Bottom, 40, 0, 1279);
         EXPECT_TRUE(waitFor([&] { return workArea({100, 100}) == "0,0,640,760"; })) << qPrintable(workArea({100, 100}));
         EXPECT_EQ(workArea({900, 100}), "640,0,1280,760");
         ERect r;
         ESysUtil::GetMonitorRect(100, 100, &r);
         EXPECT_EQ(text(r), "0,0,640,800");
+    }
+    EXPECT_TRUE(waitFor([&] { return workArea({100, 100}) == "0,0,640,800"; }));
+    {
+        // One along the bottom of the left monitor only is no panel of the right one.
+        desktop::Dock panel(desktop::Dock::Bottom, 40, 0, 639);
+        EXPECT_TRUE(waitFor([&] { return workArea({100, 100}) == "0,0,640,760"; })) << qPrintable(workArea({100, 100}));
+        EXPECT_EQ(workArea({900, 100}), "640,0,1280,800");
     }
     EXPECT_TRUE(waitFor([&] { return workArea({100, 100}) == "0,0,640,800"; }));
 }
@@ -223,65 +198,12 @@ TEST(Windows, ActivateExistingWindowRestoresAnotherProgramsMinimisedWindow)
     other.waitForFinished(30000);
 }
 
-// Splits the screen into two RandR monitors and removes them again.
-class TwoMonitors {
-public:
-    TwoMonitors() : d_(XOpenDisplay(nullptr)), root_(DefaultRootWindow(d_))
-    {
-        remove(); // left over by a run that was killed
-        XRRScreenResources *res = XRRGetScreenResourcesCurrent(d_, root_);
-        add("Left", 0, res->noutput ? res->outputs[0] : None, true);
-        add("Right", 640, None, false);
-        XRRFreeScreenResources(res);
-        XSync(d_, False);
-    }
-    ~TwoMonitors()
-    {
-        remove();
-        XCloseDisplay(d_);
-    }
-
-private:
-    void add(const char *name, int x, RROutput output, bool primary)
-    {
-        XRRMonitorInfo *m = XRRAllocateMonitor(d_, output != None ? 1 : 0);
-        m->name = XInternAtom(d_, name, False);
-        m->primary = primary;
-        m->x = x;
-        m->y = 0;
-        m->width = 640;
-        m->height = 800;
-        m->mwidth = 169;
-        m->mheight = 212;
-        if (output != None)
-            m->outputs[0] = output;
-        XRRSetMonitor(d_, root_, m);
-        XRRFreeMonitors(m);
-    }
-    void remove()
-    {
-        int count = 0;
-        XRRMonitorInfo *list = XRRGetMonitors(d_, root_, False, &count);
-        for (int i = 0; i < count; ++i) {
-            char *name = XGetAtomName(d_, list[i].name);
-            if (std::strcmp(name, "Left") == 0 || std::strcmp(name, "Right") == 0)
-                XRRDeleteMonitor(d_, root_, list[i].name);
-            XFree(name);
-        }
-        XRRFreeMonitors(list);
-        XSync(d_, False);
-    }
-
-    Display *d_;
-    Window root_;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    TwoMonitors monitors; // before Qt reads the screens
+    desktop::TwoMonitors monitors; // before Qt reads the screens
     QGuiApplication app(argc, argv);
     if (QGuiApplication::screens().size() != 2) {
         ADD_FAILURE() << "the screen was not split into two monitors";
