@@ -51,17 +51,49 @@ void VaneFraming::OnConnected()
         m_wnd.Post(VaneWnd::kConnected);
 }
 
+namespace {
+// The connection whose end OnDisconnectedFrom is reporting on this thread, so
+// that the base OnDisconnected, called from a derived one, handles that one.
+thread_local struct {
+    VaneFraming* framing = nullptr;
+    VaneCon* con = nullptr;
+} t_ending;
+} // namespace
+
 void VaneFraming::OnDisconnected()
 {
-    SetCon(nullptr);
-    ConnectionLost(0);
+    if (t_ending.framing == this) {
+        VaneCon* con = t_ending.con;
+        t_ending = {};
+        if (DetachCon(con))
+            ConnectionLost(con->Serial());
+        return;
+    }
+    // Called from outside a connection's end: the attached connection goes.
+    VaneCon* con = GetSafeVaneCon();
+    const bool detached = con && DetachCon(con);
+    ConnectionLost(detached ? con->Serial() : 0);
+    if (con)
+        Release(con);
 }
 
+// Only the end of the attached connection is a loss; pending requests wait on
+// that one alone. The hook runs once for it, and the framing's own handling
+// runs once, whether or not a derived OnDisconnected calls the base.
 void VaneFraming::OnDisconnectedFrom(VaneCon* con)
 {
-    // Pending requests wait on the attached connection only.
-    if (DetachCon(con))
-        ConnectionLost(con->Serial());
+    VaneCon* attached = GetSafeVaneCon();
+    if (attached)
+        Release(attached);
+    if (!con || attached != con)
+        return;
+    t_ending = {this, con};
+    OnDisconnected();
+    if (t_ending.framing == this) {
+        t_ending = {};
+        if (DetachCon(con))
+            ConnectionLost(con->Serial());
+    }
 }
 
 void VaneFraming::ConnectionLost(uint64_t connection)

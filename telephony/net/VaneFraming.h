@@ -29,9 +29,11 @@ struct VaneWndLink;
 // In window mode every line goes first through FilterTextLine (answer
 // nonzero to consume it, e.g. a reply matched to a pending request), then
 // is queued and posted (wParam 5000). The end of the attached connection
-// detaches it, aborts every pending request and posts wParam 5002 with the
-// connection's serial; the end of a connection no longer attached (one
-// already let go, or replaced by a newer one) changes nothing.
+// calls OnDisconnected once; the framing's part of it (also when a derived
+// OnDisconnected does not call it) detaches that connection, aborts every
+// pending request and posts wParam 5002 with the connection's serial. The end
+// of a connection no longer attached (one already let go, or replaced by a
+// newer one) changes nothing.
 //
 // Received text lines and binary frames longer than kMaxMessage are dropped
 // with their buffer; a record announcing more is skipped by exactly its

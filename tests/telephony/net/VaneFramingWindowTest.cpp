@@ -9,6 +9,7 @@
 
 #include "telephony/net/VaneAsyncRequest.h"
 #include "telephony/net/VaneCallParams.h"
+#include "telephony/net/VaneCon.h"
 #include "telephony/net/VaneFraming.h"
 #include "tests/telephony/net/NetTestSupport.h"
 
@@ -44,10 +45,11 @@ public:
             ++misplaced;
         events.emplace_back(text, length);
     }
-    void OnWindowDisconnected(uint64_t) override
+    void OnWindowDisconnected(uint64_t connection) override
     {
         ++disconnects;
         eventsAtDisconnect = events.size();
+        lastDisconnected = connection;
     }
 
     const std::thread::id owner = std::this_thread::get_id();
@@ -55,6 +57,7 @@ public:
     int misplaced = 0;
     int disconnects = 0;
     size_t eventsAtDisconnect = 0;
+    uint64_t lastDisconnected = 0;
     std::vector<std::string> events;
 };
 
@@ -247,5 +250,73 @@ TEST_F(FramingOnConnection, QueuedLinesOutliveTheOwnersReference)
     vane.Disconnect(nullptr, 1, nullptr);
     EXPECT_TRUE(PumpUntil([&] { return framing->events.size() == 2; }));
 }
+
+// A derived framing told of a lost connection through the documented hook,
+// with or without calling the framing's own OnDisconnected.
+class HookedFraming : public WindowFraming {
+public:
+    explicit HookedFraming(bool callBase) : m_bCallBase(callBase) {}
+    void OnDisconnected() override
+    {
+        ++hooks;
+        if (m_bCallBase)
+            VaneFraming::OnDisconnected();
+    }
+    std::atomic<int> hooks{0};
+
+private:
+    const bool m_bCallBase;
+};
+
+uint64_t AttachedSerial(VaneFraming* framing)
+{
+    VaneCon* con = framing->GetSafeVaneCon();
+    const uint64_t serial = con ? con->Serial() : 0;
+    if (con)
+        Release(con);
+    return serial;
+}
+
+class FramingDisconnectHook : public testing::TestWithParam<bool> {};
+
+TEST_P(FramingDisconnectHook, RunsOncePerLostAttachedConnection)
+{
+    nettest::App();
+    auto* framing = new HookedFraming(GetParam());
+    {
+        LoopbackPeer first, second;
+        nettest::TestVane vane(framing);
+        ASSERT_EQ(vane.Connect(first.Host().c_str(), first.Port(), nullptr, nullptr, 0, 0), 0);
+        ASSERT_TRUE(first.Accept());
+        ASSERT_EQ(vane.Connect(second.Host().c_str(), second.Port(), nullptr, nullptr, 0, 0), 0);
+        ASSERT_TRUE(second.Accept());
+        const uint64_t newer = AttachedSerial(framing);
+
+        // The end of the older connection is no loss: the newer one stays attached.
+        first.Close();
+        ASSERT_TRUE(nettest::WaitUntil([&] { return vane.ConnectionCount() == 1; }));
+        EXPECT_EQ(framing->hooks, 0);
+        EXPECT_EQ(AttachedSerial(framing), newer);
+
+        VaneCallParams reply;
+        auto* request = new VaneAsyncRequest(4, &reply);
+        framing->AddRequest(request);
+        second.Close();
+        EXPECT_TRUE(request->Wait(nettest::kWaitMs));
+        EXPECT_TRUE(request->IsAborted());
+        framing->RemoveRequest(request);
+        EXPECT_TRUE(PumpUntil([&] { return framing->disconnects > 0; }));
+        PumpUntil([] { return false; }, 50);
+        EXPECT_EQ(framing->hooks, 1);
+        EXPECT_EQ(framing->disconnects, 1);
+        EXPECT_EQ(framing->lastDisconnected, newer);
+        EXPECT_EQ(AttachedSerial(framing), 0u);
+    }
+    PumpUntil([] { return false; }, 20);
+    Release(framing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hooks, FramingDisconnectHook, testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "calling_base" : "alone"; });
 
 } // namespace
