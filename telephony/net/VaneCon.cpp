@@ -103,8 +103,10 @@ void VaneCon::ClearQueues()
         std::lock_guard lock(m_receivedLock);
         received.swap(m_receivedQueue);
     }
-    for (VaneMessage* m : received)
+    for (VaneMessage* m : received) {
+        m_receivedBytes -= m->Length();
         Release(m);
+    }
     ClearSendQueue();
 }
 
@@ -319,6 +321,9 @@ void VaneCon::DispatchReceived()
             notify->OnReceive(message->Data(), message->Length());
             Release(notify);
         }
+        const uint64_t before = m_receivedBytes.fetch_sub(message->Length());
+        if (before >= kReceiveBacklog / 2 && before - message->Length() < kReceiveBacklog / 2)
+            ResumeReading();
         Release(message);
     }
 }
@@ -328,6 +333,7 @@ void VaneCon::QueueReceived(VaneMessage* message)
     {
         std::lock_guard lock(m_receivedLock);
         m_receivedQueue.push_back(message);
+        m_receivedBytes += message->Length();
     }
     m_evDataReceived.Set();
 }

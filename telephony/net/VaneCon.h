@@ -22,6 +22,12 @@ class VaneNotify;
 // sender thread -> socket, in chunks of at most 25000 bytes; a send that
 // would block parks the message until the socket is writable again.
 //
+// Back-pressure: the sender stops reading while kReceiveBacklog bytes, read
+// and not yet handled, wait in the received queue and in the notify object
+// (its ReceiveBacklog), so that TCP slows the peer down; nothing is dropped.
+// While the notify object awaits a reply it may keep up to kAwaitingBacklog,
+// so that a waiting request still finds its reply behind the queued data.
+//
 // The creator's reference passes to the sender thread, which releases it
 // when it ends; the receiver holds its own. The socket is non-blocking once
 // the sender thread runs, and is only shut down (never closed) while the
@@ -33,6 +39,8 @@ public:
     static constexpr uint32_t kReleaseWaitMs = 10000;
     static constexpr uint32_t kSocksWaitMs = 60000;
     static constexpr uint32_t kConnectWaitMs = 20000;
+    static constexpr uint64_t kReceiveBacklog = 2 * 1024 * 1024;
+    static constexpr uint64_t kAwaitingBacklog = 32 * 1024 * 1024;
 
     VaneCon();
     ~VaneCon() override;
@@ -69,6 +77,9 @@ public:
     int Socket() const { return m_socket; }
     // Tells connections apart after they are gone (addresses are reused); never 0.
     uint64_t Serial() const { return m_serial; }
+    // Any thread: the notify object's backlog fell below half the limit, or it
+    // awaits a reply now; a sender that stopped reading looks again.
+    void ResumeReading() { m_evReadResume.Set(); }
 
 protected:
     // Seams for tests and derived connections. BeginThread starts the
@@ -95,6 +106,7 @@ private:
     // Returns false when the thread has to leave.
     bool SendLoop(VaneMessageOut*& inProgress);
     bool ReadOnce(char* buffer);
+    bool MayRead();
     static void Complete(VaneMessageOut* message);
     void ClearSendQueue();
     // Undoes a start that failed: ends the connection and detaches it from its notify object.
@@ -116,6 +128,8 @@ private:
     std::mutex m_sendLock;
     std::deque<VaneMessage*> m_receivedQueue;
     std::mutex m_receivedLock;
+    std::atomic<uint64_t> m_receivedBytes{0}; // in the received queue
+    ESocketEvent m_evReadResume;
     ESocketEvent m_evSendQueued;
     ESocketEvent m_evDataReceived;
     std::atomic<int32_t> m_lSenderSetupError{0};

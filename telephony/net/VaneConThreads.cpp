@@ -11,6 +11,7 @@
 
 #include "telephony/net/Vane.h"
 #include "telephony/net/VaneMessageOut.h"
+#include "telephony/net/VaneNotify.h"
 #include "telephony/net/WinsockError.h"
 
 void VaneCon::SenderThreadFunc(VaneCon* con)
@@ -57,8 +58,9 @@ void VaneCon::SenderRun()
     }
     m_lSenderSetupError = 0;
     OnThreadStart();
-    ESocketEvent* events[3] = {m_pManager ? m_pManager->GetShutdownEvent() : nullptr,
-                               &m_hEventThreadShutdown, &m_evSendQueued};
+    constexpr int kEvents = 4;
+    ESocketEvent* events[kEvents] = {m_pManager ? m_pManager->GetShutdownEvent() : nullptr,
+                                     &m_hEventThreadShutdown, &m_evSendQueued, &m_evReadResume};
     m_startEvent.Set();
 
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kReceiveBuffer]);
@@ -66,8 +68,10 @@ void VaneCon::SenderRun()
     bool peerGone = false;
     while (!peerGone) {
         short revents = 0;
-        const short wanted = POLLIN | (inProgress ? POLLOUT : 0);
-        const int which = WaitForAny(events, 3, m_socket, wanted, -1, &revents);
+        // A hang-up or error is reported even while not reading; what the
+        // socket still holds is then read all the same.
+        const short wanted = (MayRead() ? POLLIN : 0) | (inProgress ? POLLOUT : 0);
+        const int which = WaitForAny(events, kEvents, m_socket, wanted, -1, &revents);
         if (which == 2) {
             m_evSendQueued.Reset();
             if (!inProgress) {
@@ -75,6 +79,8 @@ void VaneCon::SenderRun()
                 peerGone = !SendLoop(inProgress);
             }
         } else if (which == 3) {
+            m_evReadResume.Reset(); // looked at again by MayRead
+        } else if (which == kEvents) {
             if (revents & (POLLIN | POLLHUP | POLLERR))
                 peerGone = !ReadOnce(buffer.get());
             if (!peerGone && (revents & POLLOUT) && inProgress)
@@ -94,6 +100,24 @@ void VaneCon::SenderRun()
     OnThreadStop();
     m_senderEnded.Set();
     Release(this);
+}
+
+// The backlog is what was read and is not handled yet: the received queue
+// and what the notify object keeps. A waiting request lifts the limit on the
+// notify object's part only: the receiver finds the reply no sooner for a
+// longer queue in front of it.
+bool VaneCon::MayRead()
+{
+    const uint64_t queued = m_receivedBytes;
+    if (queued >= kReceiveBacklog)
+        return false;
+    VaneNotify* notify = GetNotify();
+    if (!notify)
+        return true;
+    const uint64_t kept = notify->ReceiveBacklog();
+    const bool may = queued + kept < kReceiveBacklog || (kept < kAwaitingBacklog && notify->AwaitsReply());
+    Release(notify);
+    return may;
 }
 
 // One receive per read event. False when the connection has ended: a read

@@ -48,7 +48,7 @@ void VaneFraming::OnChecksumError() {}
 void VaneFraming::OnConnected()
 {
     if (m_bWindowMode)
-        m_wnd.Post(VaneWnd::kConnected);
+        PostConnectionChange(VaneWnd::kConnected, 0);
 }
 
 namespace {
@@ -100,7 +100,25 @@ void VaneFraming::ConnectionLost(uint64_t connection)
 {
     WakeRequests();
     if (m_bWindowMode)
-        m_wnd.Post(VaneWnd::kDisconnected, connection);
+        PostConnectionChange(VaneWnd::kDisconnected, connection);
+}
+
+void VaneFraming::PostConnectionChange(int wParam, uint64_t connection)
+{
+    std::lock_guard lock(m_windowQueueLock);
+    ++m_windowEpoch;
+    m_bDrainPosted = false;
+    m_wnd.Post(wParam, connection);
+}
+
+uint64_t VaneFraming::ReceiveBacklog()
+{
+    return m_windowBytes;
+}
+
+bool VaneFraming::AwaitsReply()
+{
+    return PendingRequestCount() > 0;
 }
 
 void VaneFraming::SetMode(int mode)
@@ -208,8 +226,15 @@ int32_t VaneFraming::SendRequest(uint32_t code, const VaneCallParams* params, Va
 
 void VaneFraming::AddRequest(VaneAsyncRequest* request)
 {
-    std::lock_guard lock(m_requestLock);
-    m_requests.push_back(request);
+    {
+        std::lock_guard lock(m_requestLock);
+        m_requests.push_back(request);
+    }
+    // A connection that stopped reading reads on until the reply has come.
+    if (VaneCon* con = GetSafeVaneCon()) {
+        con->ResumeReading();
+        Release(con);
+    }
 }
 
 void VaneFraming::RemoveRequest(VaneAsyncRequest* request)
@@ -254,36 +279,53 @@ size_t VaneFraming::PendingRequestCount()
     return m_requests.size();
 }
 
-VaneWndData* VaneFraming::TakeWindowData()
+VaneWndData* VaneFraming::TakeWindowData(uint64_t epoch)
 {
     std::lock_guard lock(m_windowQueueLock);
-    if (m_windowQueue.empty())
+    if (m_windowQueue.empty() || m_windowQueue.front()->epoch > epoch) {
+        if (epoch == m_windowEpoch)
+            m_bDrainPosted = false; // the next line posts again
         return nullptr;
+    }
     VaneWndData* data = m_windowQueue.front();
     m_windowQueue.pop_front();
     return data;
 }
 
-void VaneFraming::HandleWindowMessage(int wParam, uint64_t connection, VaneWndLink* link)
+// One drain takes every line of its epoch, also those queued while it runs.
+void VaneFraming::DrainWindowQueue(uint64_t epoch, VaneWndLink* link)
+{
+    constexpr uint64_t kResumeBelow = VaneCon::kReceiveBacklog / 2;
+    while (VaneWndData* data = TakeWindowData(epoch)) {
+        data->framing->OnWindowTextLine(data->text.get(), data->length);
+        if (!VaneWnd::Owns(link, this)) {
+            data->Disown(); // destroyed by the callback: touch nothing more
+            delete data;
+            return;
+        }
+        const uint64_t cost = VaneWndData::Cost(data->length);
+        delete data;
+        const uint64_t before = m_windowBytes.fetch_sub(cost);
+        if (before >= kResumeBelow && before - cost < kResumeBelow) {
+            if (VaneCon* con = GetSafeVaneCon()) {
+                con->ResumeReading();
+                Release(con);
+            }
+        }
+    }
+}
+
+void VaneFraming::HandleWindowMessage(int wParam, uint64_t value, VaneWndLink* link)
 {
     switch (wParam) {
     case VaneWnd::kTextLine:
-        // One drain empties the queue; later posts may find it empty.
-        while (VaneWndData* data = TakeWindowData()) {
-            data->framing->OnWindowTextLine(data->text.get(), data->length);
-            if (!VaneWnd::Owns(link, this)) {
-                data->Disown(); // destroyed by the callback: touch nothing more
-                delete data;
-                return;
-            }
-            delete data;
-        }
+        DrainWindowQueue(value, link);
         break;
     case VaneWnd::kConnected:
         OnWindowConnected();
         break;
     case VaneWnd::kDisconnected:
-        OnWindowDisconnected(connection);
+        OnWindowDisconnected(value);
         break;
     default:
         break;

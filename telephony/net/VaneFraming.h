@@ -60,6 +60,9 @@ public:
     int32_t OnUserCall(intptr_t a, intptr_t b, intptr_t c) override;
     void OnDisconnected() override;
     void OnDisconnectedFrom(VaneCon* con) override;
+    // The lines queued for the window thread, in bytes with their bookkeeping.
+    uint64_t ReceiveBacklog() override;
+    bool AwaitsReply() override;
 
     // Hooks added by the framing, in slot order. The line is not NUL-terminated
     // in OnTextLine and FilterTextLine; in OnWindowTextLine it is.
@@ -94,8 +97,9 @@ public:
     void WakeRequests();
     size_t PendingRequestCount();
 
-    // Window thread: one posted message.
-    void HandleWindowMessage(int wParam, uint64_t connection, VaneWndLink* link);
+    // Window thread: one posted message; value is the epoch of a 5000, the
+    // connection of a 5002.
+    void HandleWindowMessage(int wParam, uint64_t value, VaneWndLink* link);
 
     uint32_t m_dwRequestTimeout = 20000;
 
@@ -106,7 +110,10 @@ private:
     void DecodeFrame(char* bytes, size_t length);
     void DeliverLine(const char* line, uint32_t length);
     int32_t SendBytes(const char* bytes, uint32_t length, int wait, uint32_t waitMs);
-    VaneWndData* TakeWindowData();
+    VaneWndData* TakeWindowData(uint64_t epoch);
+    void DrainWindowQueue(uint64_t epoch, VaneWndLink* link);
+    // Posts 5001 or 5002 behind every line queued so far.
+    void PostConnectionChange(int wParam, uint64_t connection);
 
     void SetModeLocked(int mode);
     void ConnectionLost(uint64_t connection);
@@ -121,7 +128,13 @@ private:
     std::atomic<uint32_t> m_dwSequence{0};
     std::mutex m_requestLock;
     std::list<VaneAsyncRequest*> m_requests;
+    // One 5000 is posted for the lines of an epoch while none is pending;
+    // its drain takes only those lines, so each 5001 and 5002 keeps its place
+    // between the lines before and after it.
     std::mutex m_windowQueueLock;
     std::deque<VaneWndData*> m_windowQueue;
+    uint64_t m_windowEpoch = 0;
+    bool m_bDrainPosted = false;
+    std::atomic<uint64_t> m_windowBytes{0};
     VaneWnd m_wnd;
 };

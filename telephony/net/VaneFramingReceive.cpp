@@ -83,11 +83,13 @@ void VaneFraming::DeliverLine(const char* line, uint32_t length)
     auto* data = new (std::nothrow) VaneWndData(this, line, length);
     if (!data)
         return;
-    {
-        std::lock_guard lock(m_windowQueueLock);
-        m_windowQueue.push_back(data);
-    }
-    m_wnd.Post(VaneWnd::kTextLine);
+    std::lock_guard lock(m_windowQueueLock);
+    data->epoch = m_windowEpoch;
+    m_windowBytes += VaneWndData::Cost(length);
+    m_windowQueue.push_back(data);
+    // Posted under the lock, so a 5002 posted after this line comes after its 5000.
+    if (!m_bDrainPosted)
+        m_bDrainPosted = m_wnd.Post(VaneWnd::kTextLine, m_windowEpoch);
 }
 
 void VaneFraming::ReceiveBinary(const char* bytes, uint32_t length)

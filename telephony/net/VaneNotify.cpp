@@ -14,6 +14,8 @@ void VaneNotify::OnRequest(uint32_t, VaneCallParams*, VaneCallParams*) {}
 int32_t VaneNotify::OnUserCall(intptr_t, intptr_t, intptr_t) { return 0; }
 void VaneNotify::OnDisconnected() {}
 void VaneNotify::OnDisconnectedFrom(VaneCon*) { OnDisconnected(); }
+uint64_t VaneNotify::ReceiveBacklog() { return 0; }
+bool VaneNotify::AwaitsReply() { return false; }
 
 void VaneNotify::SetCon(VaneCon* con)
 {

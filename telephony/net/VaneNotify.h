@@ -30,6 +30,11 @@ public:
     // connections in turn; this one names the connection that ended. By
     // default OnDisconnected.
     virtual void OnDisconnectedFrom(VaneCon* con);
+    // Bytes received and kept for handling later (0 by default); they count
+    // towards the connection's receive backlog (VaneCon::kReceiveBacklog).
+    virtual uint64_t ReceiveBacklog();
+    // True while a request waits for its reply on the connection (false by default).
+    virtual bool AwaitsReply();
 
     // Releases the attached connection and attaches con (adding a reference), or none.
     void SetCon(VaneCon* con);

@@ -15,8 +15,11 @@ struct VaneWndData {
     ~VaneWndData();
     // Drops the framing without a release (the framing is being destroyed).
     void Disown() { framing = nullptr; }
+    // What a queued line of this length takes in memory, about.
+    static constexpr uint64_t Cost(uint32_t length) { return sizeof(VaneWndData) + length + 2 + 32; }
 
     VaneFraming* framing;
     std::unique_ptr<char[]> text;
     const uint32_t length;
+    uint64_t epoch = 0; // the framing's window epoch when it was queued
 };

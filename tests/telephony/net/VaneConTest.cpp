@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,54 @@ std::string Pattern(size_t size, int seed)
     for (size_t i = 0; i < size; ++i)
         s[i] = char((i * 31 + size_t(seed)) % 251);
     return s;
+}
+
+// Takes its blocks slowly on the receiver thread and checks them against
+// Pattern's stream as they come, without keeping them.
+class SlowCheckingNotify : public VaneNotify {
+public:
+    static char Expected(uint64_t at) { return char((at * 31) % 251); }
+    void OnReceive(const char* bytes, uint32_t length) override
+    {
+        for (uint32_t i = 0; i < length; ++i)
+            wrong += bytes[i] != Expected(position + i);
+        position += length;
+        if (++blocks % 5 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void OnDisconnected() override { SetCon(nullptr); }
+    std::atomic<uint64_t> position{0}, wrong{0}, blocks{0};
+};
+
+TEST(VaneCon, FloodAgainstASlowReceiverKeepsMemoryBounded)
+{
+    auto* notify = new SlowCheckingNotify;
+    {
+        LoopbackPeer peer;
+        nettest::TestVane vane(notify);
+        ASSERT_EQ(vane.Connect(peer.Host().c_str(), peer.Port(), nullptr, nullptr, 0, 0), 0);
+        ASSERT_TRUE(peer.Accept());
+        ASSERT_TRUE(nettest::ResetPeakRss());
+        const long before = nettest::StatusKiB("VmRSS");
+        constexpr uint64_t kTotal = 128u << 20;
+        uint64_t sent = 0;
+        std::string chunk(1u << 20, '\0');
+        while (sent < kTotal) {
+            for (size_t i = 0; i < chunk.size(); ++i)
+                chunk[i] = SlowCheckingNotify::Expected(sent + i);
+            ASSERT_TRUE(peer.Write(chunk));
+            sent += chunk.size();
+        }
+        EXPECT_TRUE(WaitUntil([&] { return notify->position == kTotal; }, 120000)) << notify->position;
+        const long peak = nettest::StatusKiB("VmHWM");
+        EXPECT_EQ(notify->wrong, 0u);
+        std::printf("flood: %llu bytes, resident memory %ld KiB before, peak %ld KiB (+%ld KiB)\n",
+                    static_cast<unsigned long long>(kTotal), before, peak, peak - before);
+        if (!nettest::kSanitized) {
+            EXPECT_LT(peak - before, 32 * 1024) << "KiB more at the peak";
+        }
+    }
+    Release(notify);
 }
 
 TEST(VaneCon, LongMessageGoesOutInChunksOfAtMost25000)

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -249,6 +251,110 @@ TEST_F(FramingOnConnection, QueuedLinesOutliveTheOwnersReference)
     ASSERT_TRUE(nettest::WaitUntil([&] { return framing->m_lRef.load() >= 4; })); // owner, con, two lines
     vane.Disconnect(nullptr, 1, nullptr);
     EXPECT_TRUE(PumpUntil([&] { return framing->events.size() == 2; }));
+}
+
+// Handles its lines slowly on the window thread and checks that they come
+// once each, in order; at one of them it waits for the reply to a request, as
+// a handler does for a removed line.
+class SlowFraming : public VaneFraming {
+public:
+    static constexpr uint64_t kAskAt = 20000;
+    SlowFraming()
+    {
+        SetMode(ModeText);
+        SetWindowMode();
+    }
+    int32_t FilterTextLine(const char* text, uint32_t length) override
+    {
+        if (std::string(text, length) != "REPLY 7")
+            return 0;
+        if (VaneAsyncRequest* r = FindRequest(7)) {
+            r->Complete();
+            Release(r);
+        }
+        return 1;
+    }
+    void OnWindowTextLine(const char* text, uint32_t) override
+    {
+        const uint64_t n = std::strtoull(text + 6, nullptr, 10);
+        if (n != handled)
+            ++outOfOrder;
+        handled = n + 1;
+        if (n % 500 == 499)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (n == kAskAt) {
+            VaneCallParams reply;
+            auto* request = new VaneAsyncRequest(7, &reply);
+            AddRef(request);
+            AddRequest(request);
+            const auto start = std::chrono::steady_clock::now();
+            answered = SendLine("REQ 7\r\n", 0) == 0 && request->Wait(nettest::kWaitMs) && !request->IsAborted();
+            answerTime = std::chrono::steady_clock::now() - start;
+            RemoveRequest(request);
+            Release(request);
+        }
+    }
+    std::atomic<uint64_t> handled{0};
+    int outOfOrder = 0;
+    bool answered = false;
+    std::chrono::steady_clock::duration answerTime{};
+};
+
+TEST(FramingBackPressure, FloodAgainstASlowHandlerKeepsMemoryBoundedAndEveryLineInOrder)
+{
+    nettest::App();
+    auto* framing = new SlowFraming;
+    {
+        LoopbackPeer peer;
+        nettest::TestVane vane(framing);
+        ASSERT_EQ(vane.Connect(peer.Host().c_str(), peer.Port(), nullptr, nullptr, 0, 0), 0);
+        ASSERT_TRUE(peer.Accept());
+        ASSERT_TRUE(nettest::ResetPeakRss());
+        const long before = nettest::StatusKiB("VmRSS");
+
+        std::atomic<bool> asked{false}, done{false};
+        std::atomic<uint64_t> sent{0};
+        std::thread asker([&] { asked = peer.Read(7) == "REQ 7\r\n"; });
+        // Ten seconds of event lines as long as the server's, as fast as the
+        // connection takes them (at most two million); the reply goes behind
+        // the lines written meanwhile.
+        std::thread writer([&] {
+            const std::string rest = " <CTICMD EVENT=\"LINECALLSTATE\" LINEID=\"12\" CALLSTATE=\"4\" DETAIL=\"0\"/>\r\n";
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            uint64_t n = 0;
+            bool replied = false;
+            while (std::chrono::steady_clock::now() < end && n < 2000000) {
+                std::string block;
+                for (int k = 0; k < 1024; ++k)
+                    block += "EVENT " + std::to_string(n++) + rest;
+                if (asked && !replied) {
+                    block += "REPLY 7\r\n";
+                    replied = true;
+                }
+                if (!peer.Write(block))
+                    break;
+                sent = n;
+            }
+            done = true;
+        });
+        const bool all = PumpUntil([&] { return done && framing->handled == sent; }, 120000);
+        writer.join();
+        asker.join();
+        const long peak = nettest::StatusKiB("VmHWM");
+        EXPECT_TRUE(all) << framing->handled << " of " << sent;
+        EXPECT_EQ(framing->outOfOrder, 0);
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(framing->answered) << "the request waited for its reply in vain";
+        std::printf("flood: %llu lines, resident memory %ld KiB before, peak %ld KiB (+%ld KiB); reply after %lld ms\n",
+                    static_cast<unsigned long long>(sent.load()), before, peak, peak - before,
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(framing->answerTime).count()));
+        if (!nettest::kSanitized) {
+            EXPECT_LT(peak - before, 64 * 1024) << "KiB more at the peak";
+        }
+    }
+    PumpUntil([] { return false; }, 20);
+    Release(framing);
 }
 
 // A derived framing told of a lost connection through the documented hook,
