@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sys/socket.h>
 
+#include "telephony/net/VaneOutBuffer.h"
 #include "telephony/net/VaneThreadPool.h"
 
 namespace {
@@ -88,6 +89,8 @@ void VaneSocketServer::OnConnectionClosed(Socket* socket)
 
 void VaneSocketServer::WriteCompleted(Socket* socket, CIOBuffer* buffer)
 {
+    if (auto* out = dynamic_cast<VaneOutBuffer*>(buffer))
+        out->Written();
     if (VaneThreadPool* pool = Pool())
         pool->DispatchWriteCompleted(socket, buffer);
 }

@@ -8,6 +8,7 @@
 #include "telephony/net/Vane.h"
 #include "telephony/net/VaneMessageOut.h"
 #include "telephony/net/VaneNotify.h"
+#include "telephony/net/VaneOutBuffer.h"
 
 VaneSocketServerCon::~VaneSocketServerCon()
 {
@@ -115,26 +116,27 @@ int32_t VaneSocketServerCon::Disconnect()
     return 0;
 }
 
+// Hands the write to the socket's queue and answers at once: a peer that
+// reads slowly or not at all holds up only its own messages.
 int32_t VaneSocketServerCon::SendMsg(VaneMessageOut* message)
 {
-    int32_t result = -1;
-    if (message && IsConnected()) {
+    if (!message)
+        return -1;
+    if (IsConnected()) {
         ESingleLock state(&m_csState, true);
         if (!m_bClosing) {
             if (CSocketServer::Socket* socket = SafeSocket()) {
-                if (socket->Write(message->Data(), message->Length()))
-                    result = 0;
+                // The buffer completes the message, written or not.
+                const bool queued = socket->Write(new VaneOutBuffer(message));
                 Release(socket);
+                return queued ? 0 : -1;
             }
         }
     }
-    if (message) {
-        if (result != 0)
-            message->m_lResult = -1;
-        message->m_evCompleted.Set();
-        Release(message);
-    }
-    return result;
+    message->m_lResult = -1;
+    message->m_evCompleted.Set();
+    Release(message);
+    return -1;
 }
 
 CSocketServer::Socket* VaneSocketServerCon::SafeSocket()

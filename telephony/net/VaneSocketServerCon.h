@@ -7,8 +7,9 @@
 #include "telephony/net/VaneCon.h"
 #include "telephony/net/serverkit/CSocketServer.h"
 
-// It has no threads and no queues: the pool's workers deliver each complete
-// message to the notify object, and sends are written to the socket at once.
+// It has no threads and no queues of its own: the pool's workers deliver
+// each complete message to the notify object, one at a time and in the order
+// read, and sends go to the socket's write queue.
 // Locks are taken in the order receive, state, socket.
 class VaneSocketServerCon : public VaneCon {
 public:

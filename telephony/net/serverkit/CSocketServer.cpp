@@ -1,11 +1,11 @@
 // CSocketServer: accepting, one-shot reads, writes and closing on an epoll set.
 #include "telephony/net/serverkit/CSocketServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,14 +14,23 @@
 #include "telephony/net/WinsockError.h"
 
 namespace {
-// The epoll tags of the listening socket and the stop event.
-char g_listenTag, g_stopTag;
+// The epoll tags of the stop event and the listening socket; sockets count from 2.
+constexpr uint64_t kStopTag = 0, kListenTag = 1;
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
 
 CSocketServer::Socket::~Socket()
 {
     if (m_pReadBuffer)
         Release(m_pReadBuffer);
+    for (CIOBuffer* b : m_writeQueue)
+        Release(b);
     if (m_pUser)
         Release(m_pUser);
     if (m_fd >= 0)
@@ -40,39 +49,87 @@ void CSocketServer::Socket::Read(CIOBuffer* buffer)
     if (m_pReadBuffer)
         Release(m_pReadBuffer);
     m_pReadBuffer = buffer;
-    m_server.Arm(this, !m_bArmed);
-    m_bArmed = true;
+    UpdateInterest();
+}
+
+void CSocketServer::Socket::UpdateInterest()
+{
+    if (m_bClosed || m_nInEvent > 0 || m_fd < 0 || m_server.m_epoll < 0)
+        return;
+    const uint32_t wanted = (m_pReadBuffer ? uint32_t(EPOLLIN | EPOLLRDHUP) : 0u) | (m_bWriteBlocked ? uint32_t(EPOLLOUT) : 0u);
+    if (!wanted)
+        return;
+    epoll_event event{wanted | EPOLLONESHOT, {.u64 = m_id}};
+    epoll_ctl(m_server.m_epoll, m_bRegistered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, m_fd, &event);
+    m_bRegistered = true;
+}
+
+void CSocketServer::Socket::SetWriteBlocked(bool blocked)
+{
+    if (blocked != m_bWriteBlocked)
+        m_server.m_nBlockedWriters += blocked ? 1 : -1;
+    m_bWriteBlocked = blocked;
+}
+
+bool CSocketServer::Socket::Flush(std::vector<CIOBuffer*>& written)
+{
+    while (!m_writeQueue.empty()) {
+        CIOBuffer* buffer = m_writeQueue.front();
+        const size_t left = buffer->GetUsed() - m_writeOffset;
+        if (left > 0) {
+            const ssize_t n = send(m_fd, buffer->GetBuffer() + m_writeOffset, left, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                SetWriteBlocked(true); // the write event resumes it
+                return true;
+            }
+            if (n <= 0)
+                return false;
+            m_writeOffset += size_t(n);
+            m_lastWrite = std::chrono::steady_clock::now();
+            if (size_t(n) < left)
+                continue;
+        }
+        m_writeQueue.pop_front();
+        m_writeOffset = 0;
+        written.push_back(buffer);
+    }
+    SetWriteBlocked(false);
+    return true;
+}
+
+bool CSocketServer::Socket::Write(CIOBuffer* buffer)
+{
+    std::vector<CIOBuffer*> written;
+    bool failed = false;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_bClosed) {
+            Release(buffer);
+            return false;
+        }
+        if (m_writeQueue.empty())
+            m_lastWrite = std::chrono::steady_clock::now();
+        m_writeQueue.push_back(buffer);
+        if (!m_bWriteBlocked)
+            failed = !Flush(written);
+        if (!failed)
+            UpdateInterest();
+    }
+    m_server.ReportWritten(this, written);
+    if (failed)
+        AbortiveClose(); // outside the lock: closing takes it
+    return !failed;
 }
 
 bool CSocketServer::Socket::Write(const char* bytes, size_t length)
 {
-    {
-        std::lock_guard lock(m_lock);
-        if (m_bClosed)
-            return false;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_server.WriteWaitMs());
-        size_t done = 0;
-        while (done < length) {
-            const ssize_t n = send(m_fd, bytes + done, length - done, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-                if (left.count() <= 0)
-                    break;
-                pollfd p{m_fd, POLLOUT, 0};
-                poll(&p, 1, static_cast<int>(left.count()));
-                continue;
-            }
-            if (n <= 0)
-                return false;
-            done += size_t(n);
-        }
-        if (done == length)
-            return true;
-    }
-    AbortiveClose(); // outside the lock: closing takes it
-    return false;
+    if (length == 0)
+        return true;
+    CIOBuffer* buffer = m_server.Allocate(length);
+    buffer->AddData(bytes, length);
+    return Write(buffer);
 }
 
 void CSocketServer::Socket::Shutdown(int how)
@@ -150,8 +207,8 @@ void CSocketServer::Start()
     getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &length);
     m_wBoundPort = ntohs(a.sin_port);
     m_epoll = epoll_create1(EPOLL_CLOEXEC);
-    epoll_event stop{EPOLLIN, {.ptr = &g_stopTag}};
-    epoll_event listenEvent{EPOLLIN, {.ptr = &g_listenTag}};
+    epoll_event stop{EPOLLIN, {.u64 = kStopTag}};
+    epoll_event listenEvent{EPOLLIN, {.u64 = kListenTag}};
     if (m_epoll < 0 || epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_evStop.Fd(), &stop) != 0
         || epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_listen, &listenEvent) != 0)
         throw CKitException("CSocketServer::Start()", "cannot create the I/O set");
@@ -169,26 +226,43 @@ void CSocketServer::StopAcceptingConnections()
     m_bAccepting = false;
 }
 
-void CSocketServer::Arm(Socket* socket, bool add)
+size_t CSocketServer::SocketCount()
 {
-    epoll_event event{EPOLLIN | EPOLLRDHUP | EPOLLONESHOT, {.ptr = socket}};
-    epoll_ctl(m_epoll, add ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, socket->m_fd, &event);
+    std::lock_guard lock(m_socketsLock);
+    return m_sockets.size();
 }
 
 void CSocketServer::IoThread()
 {
     for (;;) {
+        // Wakes often enough to close a stalled writer near its time.
         epoll_event event{};
-        const int n = epoll_wait(m_epoll, &event, 1, -1);
+        const int n = epoll_wait(m_epoll, &event, 1, StallCheckMs());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || event.data.ptr == &g_stopTag)
+        if (n < 0 || (n == 1 && event.data.u64 == kStopTag))
             return; // the stop event stays set: every thread sees it
-        if (event.data.ptr == &g_listenTag)
+        if (n == 1 && event.data.u64 == kListenTag) {
             AcceptAll();
-        else
-            ReadReady(static_cast<Socket*>(event.data.ptr));
+        } else if (n == 1) {
+            if (Socket* socket = Find(event.data.u64)) {
+                SocketReady(socket, event.events);
+                Release(socket);
+            }
+        }
+        if (m_nBlockedWriters > 0)
+            CloseStalledWriters();
     }
+}
+
+CSocketServer::Socket* CSocketServer::Find(uint64_t id)
+{
+    std::lock_guard lock(m_socketsLock);
+    const auto it = m_sockets.find(id);
+    if (it == m_sockets.end())
+        return nullptr;
+    AddRef(it->second);
+    return it->second;
 }
 
 void CSocketServer::AcceptAll()
@@ -208,7 +282,8 @@ void CSocketServer::AcceptAll()
         auto* socket = new Socket(*this, fd);
         {
             std::lock_guard lock(m_socketsLock);
-            m_sockets.push_back(socket); // the server's reference
+            socket->m_id = m_nextId++;
+            m_sockets.emplace(socket->m_id, socket); // the server's reference
         }
         char text[32];
         inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
@@ -220,41 +295,93 @@ void CSocketServer::AcceptAll()
     }
 }
 
-void CSocketServer::ReadReady(Socket* socket)
+void CSocketServer::SocketReady(Socket* socket, uint32_t events)
 {
-    CIOBuffer* buffer;
-    ssize_t n;
+    std::vector<CIOBuffer*> written;
+    bool failed = false;
+    CIOBuffer* buffer = nullptr;
+    ssize_t n = 0;
+    int error = 0;
     {
         std::lock_guard lock(socket->m_lock);
-        buffer = socket->m_pReadBuffer;
-        socket->m_pReadBuffer = nullptr;
-        if (socket->m_bClosed || !buffer) {
-            if (buffer)
-                Release(buffer);
+        if (socket->m_bClosed)
             return;
+        ++socket->m_nInEvent;
+        if (!socket->m_writeQueue.empty() && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP)))
+            failed = !socket->Flush(written);
+        if (!failed && socket->m_pReadBuffer && (events & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP))) {
+            buffer = socket->m_pReadBuffer;
+            socket->m_pReadBuffer = nullptr;
+            do {
+                n = buffer->GetSpace()
+                        ? recv(socket->m_fd, buffer->GetBuffer() + buffer->GetUsed(), buffer->GetSpace(), 0)
+                        : -1;
+            } while (n < 0 && errno == EINTR);
+            error = n < 0 && buffer->GetSpace() ? errno : 0;
         }
-        AddRef(socket); // for this completion
-        do {
-            n = buffer->GetSpace() ? recv(socket->m_fd, buffer->GetBuffer() + buffer->GetUsed(), buffer->GetSpace(), 0)
-                                   : -1;
-        } while (n < 0 && errno == EINTR);
     }
-    if (n > 0) {
-        buffer->Use(size_t(n));
-        ReadCompleted(socket, buffer);
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        socket->Read(buffer);
-        buffer = nullptr;
-    } else {
-        if (n == 0)
-            OnConnectionClientClose(socket);
-        else
-            OnConnectionReset(socket);
-        CloseSocket(socket, false);
+    ReportWritten(socket, written);
+    if (failed) {
+        CloseSocket(socket, true);
+    } else if (buffer) {
+        if (n > 0) {
+            buffer->Use(size_t(n));
+            ReadCompleted(socket, buffer);
+        } else if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
+            std::lock_guard lock(socket->m_lock);
+            if (!socket->m_bClosed && !socket->m_pReadBuffer)
+                std::swap(socket->m_pReadBuffer, buffer);
+        } else {
+            if (n == 0)
+                OnConnectionClientClose(socket);
+            else
+                OnConnectionReset(socket);
+            CloseSocket(socket, false);
+        }
+        if (buffer)
+            Release(buffer);
     }
-    if (buffer)
+    std::lock_guard lock(socket->m_lock);
+    --socket->m_nInEvent;
+    socket->UpdateInterest();
+}
+
+void CSocketServer::ReportWritten(Socket* socket, std::vector<CIOBuffer*>& written)
+{
+    for (CIOBuffer* buffer : written) {
+        WriteCompleted(socket, buffer);
         Release(buffer);
-    Release(socket);
+    }
+    written.clear();
+}
+
+void CSocketServer::CloseStalledWriters()
+{
+    const int64_t now = NowMs();
+    int64_t due = m_nextStallCheck;
+    const uint32_t wait = m_writeWaitMs;
+    if (now < due || !m_nextStallCheck.compare_exchange_strong(due, now + StallCheckMs()))
+        return;
+    std::vector<Socket*> open;
+    {
+        std::lock_guard lock(m_socketsLock);
+        open.reserve(m_sockets.size());
+        for (const auto& [id, socket] : m_sockets) {
+            AddRef(socket);
+            open.push_back(socket);
+        }
+    }
+    const auto limit = std::chrono::steady_clock::now() - std::chrono::milliseconds(wait);
+    for (Socket* socket : open) {
+        bool stalled;
+        {
+            std::lock_guard lock(socket->m_lock);
+            stalled = !socket->m_bClosed && socket->m_bWriteBlocked && socket->m_lastWrite <= limit;
+        }
+        if (stalled)
+            CloseSocket(socket, true); // it would stall every sender behind it
+        Release(socket);
+    }
 }
 
 void CSocketServer::CloseSocket(Socket* socket, bool abortive)
@@ -266,6 +393,8 @@ void CSocketServer::CloseSocket(Socket* socket, bool abortive)
         socket->m_bClosed = true;
     }
     const bool orderly = OnConnectionClosing(socket);
+    std::deque<CIOBuffer*> unwritten;
+    CIOBuffer* readBuffer;
     {
         std::lock_guard lock(socket->m_lock);
         if (abortive || !orderly) {
@@ -274,20 +403,28 @@ void CSocketServer::CloseSocket(Socket* socket, bool abortive)
         } else {
             shutdown(socket->m_fd, SHUT_RDWR);
         }
-        epoll_ctl(m_epoll, EPOLL_CTL_DEL, socket->m_fd, nullptr);
+        if (socket->m_bRegistered)
+            epoll_ctl(m_epoll, EPOLL_CTL_DEL, socket->m_fd, nullptr);
         close(socket->m_fd);
         socket->m_fd = -1;
+        socket->SetWriteBlocked(false);
+        unwritten.swap(socket->m_writeQueue);
+        readBuffer = socket->m_pReadBuffer;
+        socket->m_pReadBuffer = nullptr;
     }
+    for (CIOBuffer* b : unwritten)
+        Release(b); // dropped unwritten
+    if (readBuffer)
+        Release(readBuffer);
     OnConnectionClosed(socket);
-    // An I/O thread may still hold the pointer from an event of the closed
-    // socket: closed sockets stay until ReleaseSockets, after those threads.
-    std::lock_guard lock(m_socketsLock);
-    for (auto it = m_sockets.begin(); it != m_sockets.end(); ++it) {
-        if (*it == socket) {
-            m_closed.splice(m_closed.end(), m_sockets, it);
-            break;
-        }
+    // Events still on their way name the socket by its number and find none.
+    bool held;
+    {
+        std::lock_guard lock(m_socketsLock);
+        held = m_sockets.erase(socket->m_id) > 0;
     }
+    if (held)
+        Release(socket);
 }
 
 void CSocketServer::InitiateShutdown()
@@ -299,9 +436,9 @@ void CSocketServer::InitiateShutdown()
     std::vector<Socket*> open;
     {
         std::lock_guard lock(m_socketsLock);
-        for (Socket* s : m_sockets) {
-            AddRef(s);
-            open.push_back(s);
+        for (const auto& [id, socket] : m_sockets) {
+            AddRef(socket);
+            open.push_back(socket);
         }
     }
     for (Socket* s : open) {
@@ -322,12 +459,11 @@ void CSocketServer::WaitForShutdownToComplete()
 
 void CSocketServer::ReleaseSockets()
 {
-    std::list<Socket*> left;
+    std::unordered_map<uint64_t, Socket*> left;
     {
         std::lock_guard lock(m_socketsLock);
         left.swap(m_sockets);
-        left.splice(left.end(), m_closed);
     }
-    for (Socket* s : left)
-        Release(s);
+    for (const auto& [id, socket] : left)
+        Release(socket);
 }

@@ -1,22 +1,30 @@
 // CSocketServer: our small stand-in for the completion-port socket server kit, on epoll.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
-#include <list>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "telephony/net/serverkit/CIOBuffer.h"
 #include "telephony/net/ESocketEvent.h"
 #include "telephony/net/EUnknown.h"
 
-// I/O threads wait on one epoll set. A socket is armed for one read at a
+// I/O threads wait on one epoll set. A socket is armed for one event at a
 // time (EPOLLONESHOT), so the reads of one connection complete in order and
 // never on two threads at once; the next read is armed by Read, which the
-// read-completed notification calls. Writes are made at once by the caller.
+// read-completed notification calls. Writes are queued per socket and
+// written as the peer takes them, so no caller ever waits for a peer.
+//
+// The epoll set names a socket by its number, not its address: an event
+// that comes after the socket was closed finds no socket and is dropped, so
+// a closed socket is freed as soon as nothing else holds it.
 class CSocketServer {
 public:
     class Socket : public EUnknown {
@@ -25,9 +33,12 @@ public:
         ~Socket() override;
         // Arms the next read into the buffer (a reference passes), or into a new one.
         void Read(CIOBuffer* buffer = nullptr);
-        // Writes every byte before it answers; false when the socket cannot take
-        // them. A peer that takes nothing more for the server's write wait has
-        // its connection closed (with a reset): it would stall every sender.
+        // Queues the buffer's bytes (a reference passes) behind the earlier
+        // writes; each buffer written whole is reported with WriteCompleted.
+        // False when the socket is closed (the buffer is released unwritten).
+        // A peer that takes nothing for the server's write wait while bytes
+        // wait has its connection closed with a reset, its queue unwritten.
+        bool Write(CIOBuffer* buffer);
         bool Write(const char* bytes, size_t length);
         void Shutdown(int how);
         // The ordinary close: the closing and closed notifications follow.
@@ -40,12 +51,24 @@ public:
 
     private:
         friend class CSocketServer;
+        // Under m_lock: writes what the socket takes; false on a hard error.
+        bool Flush(std::vector<CIOBuffer*>& written);
+        // Under m_lock: asks epoll for what the socket waits for now.
+        void UpdateInterest();
+        void SetWriteBlocked(bool blocked);
+
         CSocketServer& m_server;
         std::mutex m_lock;
         int m_fd;
+        uint64_t m_id = 0;
         bool m_bClosed = false;
-        bool m_bArmed = false;
+        bool m_bRegistered = false;
+        int m_nInEvent = 0; // I/O threads handling its event; the last one arms again
         CIOBuffer* m_pReadBuffer = nullptr;
+        std::deque<CIOBuffer*> m_writeQueue; // one reference each
+        size_t m_writeOffset = 0;            // bytes of the first one written
+        bool m_bWriteBlocked = false;
+        std::chrono::steady_clock::time_point m_lastWrite;
         EUnknown* m_pUser = nullptr;
     };
 
@@ -70,9 +93,11 @@ public:
     uint16_t BoundPort() const { return m_wBoundPort; }
     CIOBuffer* Allocate(size_t size = 0) { return new CIOBuffer(size ? size : m_bufferSize); }
     size_t BufferSize() const { return m_bufferSize; }
-    // How long a write waits for a peer that takes nothing; tests shorten it.
+    // How long queued bytes wait for a peer that takes nothing; tests shorten it.
     void SetWriteWaitMs(uint32_t ms) { m_writeWaitMs = ms; }
     uint32_t WriteWaitMs() const { return m_writeWaitMs; }
+    // The sockets the server holds: those not closed yet.
+    size_t SocketCount();
 
 protected:
     virtual void OnConnectionEstablished(Socket* socket, CIOBuffer* address) = 0;
@@ -89,9 +114,14 @@ protected:
 private:
     void IoThread();
     void AcceptAll();
-    void ReadReady(Socket* socket);
+    // The socket of an epoll event with a reference for the caller, or none.
+    Socket* Find(uint64_t id);
+    void SocketReady(Socket* socket, uint32_t events);
+    void ReportWritten(Socket* socket, std::vector<CIOBuffer*>& written);
     void CloseSocket(Socket* socket, bool abortive);
-    void Arm(Socket* socket, bool add);
+    // Closes the sockets whose queued bytes found no taker for the write wait.
+    void CloseStalledWriters();
+    int StallCheckMs() const { return int(std::clamp<uint32_t>(m_writeWaitMs / 4, 10, 1000)); }
 
     std::string m_strAddress;
     uint16_t m_wPort;
@@ -105,8 +135,10 @@ private:
     std::atomic<bool> m_bAccepting{false};
     std::atomic<bool> m_bReject{false};
     std::atomic<bool> m_bShutdown{false};
+    std::atomic<int64_t> m_nextStallCheck{0}; // steady clock, ms
+    std::atomic<int> m_nBlockedWriters{0};
     std::vector<std::thread> m_threads;
     std::mutex m_socketsLock;
-    std::list<Socket*> m_sockets; // one reference each
-    std::list<Socket*> m_closed;  // closed, still referenced until ReleaseSockets
+    uint64_t m_nextId = 2; // 0 and 1 tag the stop event and the listening socket
+    std::unordered_map<uint64_t, Socket*> m_sockets; // one reference each
 };

@@ -38,8 +38,14 @@ void CThreadPool::Dispatch(void* key, uint32_t type, CIOBuffer* buffer)
     if (!key)
         throw CKitException("CThreadPool::Dispatch()", "completion key must not be null");
     std::lock_guard lock(m_lock);
-    m_queue.push_back({key, type, buffer});
-    if (m_idle < m_queue.size() && m_workers < m_max && !m_bStopping)
+    std::deque<Event>& events = m_byKey[key];
+    events.push_back({key, type, buffer});
+    if (events.size() > 1)
+        return; // behind the key's earlier events
+    m_ready.push_back(key);
+    // One more only when every worker is busy: a burst of short events would
+    // otherwise start workers that then stay.
+    if (m_idle == 0 && m_workers < m_max && !m_bStopping)
         StartWorker();
     m_cond.notify_one();
 }
@@ -50,21 +56,30 @@ void CThreadPool::WorkerLoop(std::unique_ptr<WorkerThread> worker)
     OnThreadPoolThreadStarted();
     std::unique_lock lock(m_lock);
     while (ready) {
-        if (m_queue.empty()) {
+        if (m_ready.empty()) {
             if (m_bStopping)
                 break;
-            const bool woken = m_cond.wait_for(lock, m_maintenance, [this] { return !m_queue.empty() || m_bStopping; });
+            const bool woken = m_cond.wait_for(lock, m_maintenance, [this] { return !m_ready.empty() || m_bStopping; });
             if (!woken && m_idle > m_maxDormant && m_workers > m_min)
                 break;
             continue;
         }
-        const Event event = m_queue.front();
-        m_queue.pop_front();
+        void* key = m_ready.front();
+        m_ready.pop_front();
+        const Event event = m_byKey[key].front();
         --m_idle;
         lock.unlock();
         worker->Process(event.key, event.type, event.buffer);
         lock.lock();
         ++m_idle;
+        auto it = m_byKey.find(key);
+        it->second.pop_front();
+        if (it->second.empty()) {
+            m_byKey.erase(it);
+        } else {
+            m_ready.push_back(key); // its next event, behind the other keys'
+            m_cond.notify_one();
+        }
     }
     --m_idle;
     --m_workers;

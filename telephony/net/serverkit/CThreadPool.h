@@ -9,13 +9,16 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 class CIOBuffer;
 
-// Events (key, type, buffer) go to worker threads first in, first out. A
-// dispatch finding every worker busy starts one more, up to the maximum; a
-// worker idle for the maintenance period leaves while more than the maximum
-// of idle workers and more than the minimum of workers exist.
+// Events (key, type, buffer) go to worker threads first in, first out, and
+// the events of one key (one socket) one at a time in their order: a read
+// completed before a close is handled before it. A dispatch finding every
+// worker busy starts one more, up to the maximum; a worker idle for the
+// maintenance period leaves while more than the maximum of idle workers and
+// more than the minimum of workers exist.
 class CThreadPool {
 public:
     class WorkerThread {
@@ -63,7 +66,10 @@ private:
     std::mutex m_lock;
     std::condition_variable m_cond;
     std::condition_variable m_ended;
-    std::deque<Event> m_queue;
+    // A key is in m_ready while it has events and no worker on it; the
+    // front event of a key stays in m_byKey while a worker handles it.
+    std::deque<void*> m_ready;
+    std::unordered_map<void*, std::deque<Event>> m_byKey;
     size_t m_workers = 0;
     size_t m_idle = 0;
     bool m_bStopping = false;

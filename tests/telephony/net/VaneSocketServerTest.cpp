@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
+#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <vector>
 
+#include "telephony/net/VaneFraming.h"
 #include "telephony/net/VaneMessageOut.h"
 #include "telephony/net/VaneSocketServer.h"
 #include "telephony/net/VaneThreadPool.h"
@@ -221,14 +226,24 @@ TEST(VaneThreadPool, EventsOtherThanClosingNeedABuffer)
     Release(socket);
 }
 
-// A client socket from the test net.
-int ConnectClient(int port)
+// A client socket from the test net; receiveBuffer > 0 keeps its buffer small.
+// Each closed client keeps its port for a minute: tens of thousands of them
+// come from 64 addresses of the net, each with its own ports.
+int ConnectClient(int port, int receiveBuffer = 0)
 {
+    static std::atomic<unsigned> clients{0};
     const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBuffer > 0)
+        setsockopt(s, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    const int late = 1; // the port is chosen at connect, for this destination
+    setsockopt(s, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &late, sizeof late);
+    const std::string net = TestHost().substr(0, TestHost().rfind('.'));
+    const std::string source = net + "." + std::to_string(16 + clients++ % 64);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    inet_pton(AF_INET, TestHost().c_str(), &a.sin_addr);
+    inet_pton(AF_INET, source.c_str(), &a.sin_addr);
     bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    inet_pton(AF_INET, TestHost().c_str(), &a.sin_addr);
     a.sin_port = htons(uint16_t(port));
     if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         close(s);
@@ -255,7 +270,11 @@ TEST(VaneSocketServerLive, ServesRealClientsThroughTheNotifyObjects)
         const int client = ConnectClient(port);
         ASSERT_GE(client, 0);
         ASSERT_TRUE(WaitUntil([&] { return notify->connected == 1; }));
-        EXPECT_EQ(std::string(notify->m_szPeerName), TestHost());
+        sockaddr_in own{};
+        socklen_t ownLength = sizeof own;
+        getsockname(client, reinterpret_cast<sockaddr*>(&own), &ownLength);
+        EXPECT_EQ(std::string(notify->m_szPeerName), inet_ntoa(own.sin_addr));
+        EXPECT_EQ(notify->m_lPeerPort, ntohs(own.sin_port));
         EXPECT_EQ(manager.RunningCount(), 1u);
         EXPECT_TRUE(notify->IsMessageBasedCon());
 
@@ -295,8 +314,8 @@ TEST(VaneSocketServerLive, ServesRealClientsThroughTheNotifyObjects)
     Release(notify);
 }
 
-// A client that stops reading gets its connection closed once the write has
-// waited its limit; the sender is free again.
+// A client that stops reading gets its connection closed once its queued
+// bytes have waited the limit; the sender never waits for it.
 TEST(VaneSocketServerLive, WriteToAPeerThatStopsReadingEndsAfterItsLimit)
 {
     auto* notify = new RecordingNotify;
@@ -315,10 +334,10 @@ TEST(VaneSocketServerLive, WriteToAPeerThatStopsReadingEndsAfterItsLimit)
         message->SetData(big.data(), uint32_t(big.size()));
         AddRef(message);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(con->SendMsg(message), -1);
-        const auto spent = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(spent, std::chrono::milliseconds(500));
-        EXPECT_LT(spent, std::chrono::seconds(15));
+        EXPECT_EQ(con->SendMsg(message), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_TRUE(message->m_evCompleted.Wait(nettest::kWaitMs));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
         EXPECT_EQ(message->m_lResult, -1);
         Release(message);
         Release(con);
@@ -334,6 +353,174 @@ TEST(VaneSocketServerLive, WriteToAPeerThatStopsReadingEndsAfterItsLimit)
         } while (n > 0);
         EXPECT_NE(n, -2) << "the connection stayed open";
         close(client);
+    }
+    Release(notify);
+}
+
+// A framing per served connection that answers every line with "ok".
+class AnsweringFraming : public VaneFraming {
+public:
+    AnsweringFraming() { SetMode(ModeText); }
+    void OnTextLine(const char*, uint32_t) override
+    {
+        ++lines;
+        SendLine("ok\r\n", 0);
+    }
+    std::atomic<int> lines{0};
+};
+
+class AnsweringVane : public nettest::TestVane {
+public:
+    ~AnsweringVane() override
+    {
+        VaneExit(nullptr);
+        for (VaneFraming* f : framings)
+            Release(f);
+    }
+    VaneNotify* NewNotify() override
+    {
+        auto* framing = new AnsweringFraming;
+        AddRef(framing);
+        std::lock_guard lock(m_mutex);
+        framings.push_back(framing);
+        return framing;
+    }
+    AnsweringFraming* Framing(size_t i)
+    {
+        std::lock_guard lock(m_mutex);
+        return i < framings.size() ? framings[i] : nullptr;
+    }
+    int Lines()
+    {
+        std::lock_guard lock(m_mutex);
+        int n = 0;
+        for (AnsweringFraming* f : framings)
+            n += f->lines;
+        return n;
+    }
+    std::vector<AnsweringFraming*> framings;
+
+private:
+    std::mutex m_mutex;
+};
+
+// Milliseconds until the client's line is answered; -1 without answer.
+long long AnswerTime(int client)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (send(client, "<q/>\n", 5, MSG_NOSIGNAL) != 5)
+        return -1;
+    std::string got;
+    while (got.find("ok\r\n") == std::string::npos) {
+        pollfd p{client, POLLIN, 0};
+        char buffer[64];
+        if (poll(&p, 1, nettest::kWaitMs) != 1)
+            return -1;
+        const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return -1;
+        got.append(buffer, size_t(n));
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(VaneSocketServerLive, ClientsThatNeverReadDelayNoOtherClient)
+{
+    AnsweringVane manager;
+    ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 1), 1);
+    const int port = manager.SocketServer()->BoundPort();
+    std::vector<int> silent;
+    for (int i = 0; i < 3; ++i) {
+        silent.push_back(ConnectClient(port, 4096));
+        ASSERT_GE(silent.back(), 0);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return manager.RunningCount() == silent.size(); }));
+
+    // A broadcast far larger than what the silent clients' buffers take.
+    const std::string big(8 * 1024 * 1024, 'x');
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(manager.SendToAll(nullptr, big.data(), uint32_t(big.size()), 0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+
+    const int other = ConnectClient(port);
+    ASSERT_GE(other, 0);
+    const long long answered = AnswerTime(other);
+    EXPECT_GE(answered, 0);
+    EXPECT_LT(answered, 1000) << "ms for the first answer";
+
+    // The framing's waits hold on a served connection: 1 s for a line, 5 s for data.
+    AnsweringFraming* stuck = manager.Framing(0);
+    ASSERT_NE(stuck, nullptr);
+    start = std::chrono::steady_clock::now();
+    EXPECT_NE(stuck->SendLine(big.c_str(), 1), 0);
+    const auto lineWait = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(lineWait, std::chrono::milliseconds(900));
+    EXPECT_LT(lineWait, std::chrono::seconds(3));
+    start = std::chrono::steady_clock::now();
+    EXPECT_NE(stuck->DataSendToThread(big.data(), uint32_t(big.size()), 1), 0);
+    const auto dataWait = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(dataWait, std::chrono::milliseconds(4900));
+    EXPECT_LT(dataWait, std::chrono::seconds(8));
+    EXPECT_LT(AnswerTime(other), 1000) << "ms for the second answer";
+
+    close(other);
+    for (int s : silent)
+        close(s);
+}
+
+TEST(VaneSocketServerLive, EveryLineOfClientsThatCloseAtOnceIsDelivered)
+{
+    constexpr int kClients = 20000, kThreads = 4;
+    AnsweringVane manager;
+    ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 1), 1);
+    const int port = manager.SocketServer()->BoundPort();
+    std::atomic<int> refused{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < kThreads; ++t) {
+        clients.emplace_back([&] {
+            for (int i = 0; i < kClients / kThreads; ++i) {
+                // Each connection the server has not ended yet holds file descriptors.
+                if (!WaitUntil([&] { return manager.ConnectionCount() < 500; }))
+                    ++refused;
+                const int s = ConnectClient(port);
+                if (s < 0 || send(s, "<line/>\n", 8, MSG_NOSIGNAL) != 8)
+                    ++refused;
+                if (s >= 0)
+                    close(s);
+            }
+        });
+    }
+    for (std::thread& t : clients)
+        t.join();
+    ASSERT_EQ(refused, 0);
+    EXPECT_TRUE(WaitUntil([&] { return manager.Lines() == kClients; }, 120000)) << manager.Lines();
+    EXPECT_TRUE(WaitUntil([&] { return manager.ConnectionCount() == 0; }, 120000)) << manager.ConnectionCount();
+    EXPECT_EQ(manager.Lines(), kClients);
+}
+
+// Closed sockets are freed as they close, not kept until the server stops.
+TEST(VaneSocketServerLive, ConnectAndCloseCyclesKeepNothing)
+{
+    auto* notify = new RecordingNotify;
+    {
+        nettest::TestVane manager(notify);
+        ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 1), 1);
+        const int port = manager.SocketServer()->BoundPort();
+        const long before = nettest::StatusKiB("VmRSS");
+        for (int i = 0; i < 20000; ++i) {
+            ASSERT_TRUE(WaitUntil([&] { return manager.ConnectionCount() < 8; }));
+            const int s = ConnectClient(port);
+            ASSERT_GE(s, 0);
+            close(s);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return notify->disconnected == 20000; }, 120000)) << notify->disconnected;
+        EXPECT_TRUE(WaitUntil([&] { return manager.SocketServer()->SocketCount() == 0; }))
+            << manager.SocketServer()->SocketCount() << " sockets kept";
+        EXPECT_TRUE(WaitUntil([&] { return manager.ConnectionCount() == 0; }));
+        EXPECT_EQ(notify->connected, 20000);
+        // The allocator's per-thread arenas make resident memory a poor measure here.
+        std::printf("20000 connections: resident memory %ld KiB before, %ld KiB after\n", before,
+                    nettest::StatusKiB("VmRSS"));
     }
     Release(notify);
 }
