@@ -1,9 +1,14 @@
-// Benchmarks: text lines from a loopback peer to the handler on the creating thread.
+// Benchmarks: text lines from a loopback peer to the handler on the creating thread; the
+// line rate also as a ratio to plain reads of the same lines (ratio_to_plain).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -74,6 +79,48 @@ struct Link {
     }
 };
 
+// The yardstick: the same lines over a loopback connection, read and cut at
+// their line ends on this thread with plain recv(), no library in between.
+double PlainLinesPerSecond(size_t count)
+{
+    nettest::LoopbackPeer peer;
+    const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(peer.Port()));
+    inet_pton(AF_INET, peer.Host().c_str(), &a.sin_addr);
+    if (connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || !peer.Accept()) {
+        close(client);
+        return 0;
+    }
+    const std::string wire = kLine + "\r\n";
+    const size_t perWrite = 64 * 1024 / wire.size();
+    std::string block;
+    for (size_t i = 0; i < perWrite; ++i)
+        block += wire;
+    const auto start = Clock::now();
+    std::thread writer([&] {
+        for (size_t sent = 0; sent < count; sent += perWrite) {
+            const size_t n = std::min(perWrite, count - sent);
+            peer.Write(n == perWrite ? block : block.substr(0, n * wire.size()));
+        }
+    });
+    std::vector<char> buffer(64 * 1024);
+    size_t lines = 0;
+    while (lines < count) {
+        const ssize_t got = recv(client, buffer.data(), buffer.size(), 0);
+        if (got <= 0)
+            break;
+        for (const char* at = buffer.data(); (at = static_cast<const char*>(
+                                                  std::memchr(at, '\n', size_t(buffer.data() + got - at))));)
+            ++lines, ++at;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    writer.join();
+    close(client);
+    return double(lines) / seconds;
+}
+
 long ResidentKiB()
 {
     long pages = 0, resident = 0;
@@ -93,10 +140,20 @@ void BM_LinesPerSecond(benchmark::State& state)
         return;
     }
     const auto lines = size_t(state.range(0));
+    const auto start = Clock::now();
     for (auto _ : state)
         link.Deliver(lines);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetItemsProcessed(int64_t(state.iterations() * lines));
     state.SetBytesProcessed(int64_t(state.iterations() * lines * (kLine.size() + 2)));
+    // The median of five runs of a million lines: one short run says little on a busy machine.
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i)
+        runs.push_back(PlainLinesPerSecond(1000000));
+    std::sort(runs.begin(), runs.end());
+    const double plain = runs[2];
+    state.counters["plain_lines_per_s"] = plain;
+    state.counters["ratio_to_plain"] = plain > 0 ? double(state.iterations() * lines) / seconds / plain : 0;
 }
 BENCHMARK(BM_LinesPerSecond)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
