@@ -63,12 +63,12 @@ protected:
     }
 
     // Starts the desk for the client and waits until its call window is framed; false when it never is.
-    bool startDesk()
+    bool startDesk(const QString &answer = QStringLiteral("no"))
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("APPDATA"), appData.path());
         env.insert(QStringLiteral("ARDENA_MESSAGEBOX_LOG"), boxes());
-        env.insert(QStringLiteral("ARDENA_MESSAGEBOX_ANSWER"), QStringLiteral("no"));
+        env.insert(QStringLiteral("ARDENA_MESSAGEBOX_ANSWER"), answer);
         desk.setProcessEnvironment(env);
         desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         desk.start(qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/ardena"), {"/forcecon", msn});
@@ -199,6 +199,32 @@ TEST_F(CallButtonOnDesktop, TheWindowGoesOnOneCallForTwoPressesAndAnUnansweredSe
     EXPECT_LE(waited, kCallDialogueLimitMs + 10000);
     EXPECT_EQ(sent("LINEMAKECALL"), 0);
     EXPECT_EQ(desk.state(), QProcess::Running);
+}
+
+// Closed while a call waits for a server that stopped answering: the desk ends at once and cleanly, and the call
+// it gave up is never made.
+TEST_F(CallButtonOnDesktop, ClosingWhileACallWaitsEndsTheDeskWithoutTheCall)
+{
+    auto opens = std::make_shared<std::atomic<int>>(0);
+    fake.Script("LINEOPEN", [opens](const FakeCtiServer::Request &) -> std::optional<FakeCtiServer::Fields> {
+        if (++*opens > 2)
+            return std::nullopt;
+        return FakeCtiServer::Fields{{"REPLY", FakeCtiServer::Number(0)}};
+    });
+    ASSERT_TRUE(startDesk(QStringLiteral("yes"))) << "no call window";
+    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "1270", "790"});
+    ASSERT_TRUE(eventually([&] { return ready(); }, 60000)) << "the call button was never painted";
+    click();
+    ASSERT_TRUE(eventually([&] { return sent("LINEOPEN") >= 3; }, 30000)) << names();
+    QElapsedTimer closed;
+    closed.start();
+    QProcess::execute(QStringLiteral("wmctrl"), {"-i", "-c", callWindow()});
+    ASSERT_TRUE(desk.waitForFinished(20000)) << "the desk did not end";
+    EXPECT_LT(closed.elapsed(), kCallDialogueLimitMs - 5000) << "the end waited for the call";
+    EXPECT_EQ(desk.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(desk.exitCode(), 0);
+    EXPECT_EQ(sent("LINEMAKECALL"), 0);
+    EXPECT_FALSE(boxShown(QStringLiteral("The call to"))) << shownBoxes().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
