@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -19,6 +18,8 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+// A service that takes longer is as good as gone: the balloon shows at the icon.
+constexpr int kNotifyReplyTimeoutMs = 5000;
 
 // The icon names of the freedesktop icon theme for the balloon icons.
 QString IconName(quint32 icon)
@@ -36,8 +37,8 @@ QString IconName(quint32 icon)
 }
 } // namespace
 
-NotificationBalloons::NotificationBalloons(std::function<void(quint32)> raise, QObject *parent)
-    : QObject(parent), m_raise(std::move(raise))
+NotificationBalloons::NotificationBalloons(std::function<void(quint32)> raise, Fallback fallback, QObject *parent)
+    : QObject(parent), m_raise(std::move(raise)), m_fallback(std::move(fallback))
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
@@ -58,31 +59,44 @@ bool NotificationBalloons::SessionBusReachable()
     return ::stat((runtime + "/bus").constData(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-bool NotificationBalloons::Available()
-{
-    // libdbus, asked for a session bus that does not exist, tries to launch
-    // one and keeps what the failed attempt allocated; so ask only for one
-    // that can be reached.
-    if (!SessionBusReachable())
-        return false;
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kService).value();
-}
-
 void NotificationBalloons::Show(const QString &title, const QString &message, quint32 icon, int timeoutMs)
 {
+    m_waiting.append({title, message, icon, timeoutMs});
+    if (!m_sending)
+        SendNext();
+}
+
+void NotificationBalloons::SendNext()
+{
+    if (m_waiting.isEmpty())
+        return;
+    const Balloon balloon = m_waiting.takeFirst();
+    const uint replaces = m_shown.contains(m_lastId) ? m_lastId : 0;
+    // The protocol's line break is LF; the balloon texts carry CR LF.
+    QString body = balloon.message;
+    body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     // "default" is the action of a click on the balloon itself.
-    call << QCoreApplication::applicationName() << uint(0) << IconName(icon) << title << message
-         << QStringList{QStringLiteral("default"), QString()} << QVariantMap() << timeoutMs;
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+    call << QCoreApplication::applicationName() << replaces << IconName(balloon.icon) << balloon.title << body
+         << QStringList{QStringLiteral("default"), QString()} << QVariantMap() << balloon.timeoutMs;
+    m_sending = true;
+    auto *watcher =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kNotifyReplyTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, balloon, replaces](QDBusPendingCallWatcher *w) {
         const QDBusPendingReply<uint> reply = *w;
         w->deleteLater();
-        if (reply.isError())
-            return;
-        m_shown.insert(reply.value());
-        m_raise(NIN_BALLOONSHOW);
+        m_sending = false;
+        if (reply.isError()) {
+            m_fallback(balloon.title, balloon.message, balloon.icon, balloon.timeoutMs);
+        } else {
+            const uint id = reply.value();
+            if (id != replaces)
+                m_shown.remove(replaces); // a service that does not replace: the old one ends unreported
+            m_shown.insert(id);
+            m_lastId = id;
+            m_raise(NIN_BALLOONSHOW);
+        }
+        SendNext();
     });
 }
 

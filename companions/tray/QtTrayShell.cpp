@@ -7,6 +7,20 @@
 
 namespace tray {
 
+static QSystemTrayIcon::MessageIcon BalloonIcon(quint32 flags)
+{
+    switch (flags) {
+    case NIIF_INFO:
+        return QSystemTrayIcon::Information;
+    case NIIF_WARNING:
+        return QSystemTrayIcon::Warning;
+    case NIIF_ERROR:
+        return QSystemTrayIcon::Critical;
+    default:
+        return QSystemTrayIcon::NoIcon;
+    }
+}
+
 QtTrayShell::QtTrayShell() : m_icon(new QSystemTrayIcon(this))
 {
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -26,8 +40,13 @@ QtTrayShell::QtTrayShell() : m_icon(new QSystemTrayIcon(this))
         }
     });
     connect(m_icon, &QSystemTrayIcon::messageClicked, this, [this] { Raise(NIN_BALLOONUSERCLICK); });
-    if (NotificationBalloons::Available())
-        m_balloons = new NotificationBalloons([this](quint32 notification) { Raise(notification); }, this);
+    // Asked at each balloon, not once: the service may come and go while the program runs.
+    if (NotificationBalloons::SessionBusReachable())
+        m_balloons = new NotificationBalloons([this](quint32 notification) { Raise(notification); },
+            [this](const QString &title, const QString &message, quint32 icon, int timeoutMs) {
+                m_icon->showMessage(title, message, BalloonIcon(icon), timeoutMs);
+            },
+            this);
 }
 
 QtTrayShell::~QtTrayShell() = default;
@@ -46,20 +65,6 @@ void QtTrayShell::Raise(quint32 notification)
 void QtTrayShell::SetCallback(std::function<void(quint32)> callback)
 {
     m_callback = std::move(callback);
-}
-
-static QSystemTrayIcon::MessageIcon BalloonIcon(quint32 flags)
-{
-    switch (flags) {
-    case NIIF_INFO:
-        return QSystemTrayIcon::Information;
-    case NIIF_WARNING:
-        return QSystemTrayIcon::Warning;
-    case NIIF_ERROR:
-        return QSystemTrayIcon::Critical;
-    default:
-        return QSystemTrayIcon::NoIcon;
-    }
 }
 
 bool QtTrayShell::Shell_NotifyIcon(quint32 message, const NotifyIconData &data)

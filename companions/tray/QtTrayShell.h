@@ -13,8 +13,9 @@ class NotificationBalloons;
 
 // Maps the record's messages onto one QSystemTrayIcon and its signals back
 // onto the notifications the form decodes. Balloons go through the desktop's
-// notification service where one runs on the session bus, which reports
-// them shown, timed out, dismissed and clicked; elsewhere through
+// notification service while one runs on the session bus, which reports
+// them shown, timed out, dismissed and clicked; a balloon it cannot take,
+// and every balloon where no session bus is, shows through
 // QSystemTrayIcon::showMessage, which reports only the click.
 class QtTrayShell final : public QObject, public TrayShell {
     Q_OBJECT

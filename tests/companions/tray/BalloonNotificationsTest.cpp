@@ -1,4 +1,6 @@
 // Balloons through a notification service of the test's own on a private session bus.
+#include "companions/tray/NotificationBalloons.h"
+#include "companions/tray/NotifyIconData.h"
 #include "companions/tray/frmSysTray.h"
 #include "tests/platform/QtTestApp.h"
 
@@ -6,6 +8,8 @@
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -54,16 +58,36 @@ bool pumpUntil(const std::function<bool()> &done)
     return true;
 }
 
-TEST(BalloonNotifications, ShownExpiredDismissedAndClickedAreReported)
+QStringList serviceArguments(const QStringList &fates)
 {
-    // A session bus of this test alone, before anything of the program uses one.
-    Helper bus(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-    const QString address = bus.NextLine();
-    ASSERT_FALSE(address.isEmpty()) << "dbus-daemon did not start";
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-    Helper service(QStringLiteral("/usr/bin/python3"),
-                   {qEnvironmentVariable("ARDENA_SOURCE_DIR") + "/tests/fakes/notify/notification_service.py",
-                    "expire", "dismiss", "click"});
+    return QStringList{qEnvironmentVariable("ARDENA_SOURCE_DIR") + "/tests/fakes/notify/notification_service.py"}
+        + fates;
+}
+
+// A session bus of this program alone, started before anything of the
+// program uses one (Qt keeps its first session bus for the process).
+class BalloonNotifications : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        bus = new Helper(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+        const QString address = bus->NextLine();
+        ASSERT_FALSE(address.isEmpty()) << "dbus-daemon did not start";
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    }
+    static void TearDownTestSuite()
+    {
+        delete bus;
+        bus = nullptr;
+    }
+    static Helper *bus;
+};
+
+Helper *BalloonNotifications::bus = nullptr;
+
+TEST_F(BalloonNotifications, ShownExpiredDismissedAndClickedAreReported)
+{
+    Helper service(QStringLiteral("/usr/bin/python3"), serviceArguments({"expire", "dismiss", "click"}));
     ASSERT_EQ(service.NextLine(), "ready");
 
     QtTestApp();
@@ -86,6 +110,39 @@ TEST(BalloonNotifications, ShownExpiredDismissedAndClickedAreReported)
     settle.start();
     pumpUntil([&] { return settle.elapsed() > 1000; });
     EXPECT_EQ(events, (std::vector<std::string>{"show", "timeout", "show", "hide", "show", "clicked"}));
+}
+
+// A new balloon replaces the one still showing, with LF line ends; once the
+// service is gone, the balloon goes to the icon instead of being lost.
+TEST_F(BalloonNotifications, ReplacesItsLastOneAndFallsBackWhenTheServiceIsGone)
+{
+    auto service = std::make_unique<Helper>(QStringLiteral("/usr/bin/python3"), serviceArguments({"--bodies"}));
+    ASSERT_EQ(service->NextLine(), "ready");
+
+    QtTestApp();
+    int shown = 0;
+    QStringList atTheIcon;
+    tray::NotificationBalloons balloons([&](quint32 n) { shown += n == tray::NIN_BALLOONSHOW; },
+        [&](const QString &title, const QString &message, quint32, int) { atTheIcon << title + '|' + message; });
+
+    balloons.Show("first", "line one\r\nline two", tray::NIIF_WARNING, 30000);
+    EXPECT_EQ(service->NextLine(), "notify 1 first");
+    EXPECT_EQ(service->NextLine(), "body 'line one\\nline two'");
+    ASSERT_TRUE(pumpUntil([&] { return shown == 1; }));
+
+    // Two in a row: each replaces the last, so one notification stays.
+    balloons.Show("second", "2", tray::NIIF_WARNING, 30000);
+    balloons.Show("third", "3", tray::NIIF_WARNING, 30000);
+    ASSERT_TRUE(pumpUntil([&] { return shown == 3; }));
+    EXPECT_EQ(service->NextLine(), "notify 1 second");
+    EXPECT_EQ(service->NextLine(), "body '2'");
+    EXPECT_EQ(service->NextLine(), "notify 1 third");
+
+    service.reset();
+    balloons.Show("Lost connection", "server gone\r\nretrying", tray::NIIF_ERROR, 30000);
+    ASSERT_TRUE(pumpUntil([&] { return !atTheIcon.isEmpty(); }));
+    EXPECT_EQ(atTheIcon, QStringList{"Lost connection|server gone\r\nretrying"});
+    EXPECT_EQ(shown, 3);
 }
 
 } // namespace

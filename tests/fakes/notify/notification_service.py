@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """A desktop notification service for tests, on the session bus of DBUS_SESSION_BUS_ADDRESS.
 
-Usage: notification_service.py FATE...
+Usage: notification_service.py [--bodies] FATE...
 The n-th notification shown gets the n-th FATE, acted out 200 ms after Notify:
   expire   NotificationClosed(id, 1)
   dismiss  NotificationClosed(id, 2)
   click    ActionInvoked(id, "default"), then NotificationClosed(id, 2), as servers do
   keep     nothing
-Prints "ready" once the name is owned, and "notify <id> <summary>" for each call.
+Prints "ready" once the name is owned, and "notify <id> <summary>" for each call
+(with --bodies also "body <repr of the body>"). A Notify that replaces a
+notification still open keeps its id, as servers do.
 """
 import sys
 
@@ -21,21 +23,31 @@ PATH = "/org/freedesktop/Notifications"
 
 
 class Service(dbus.service.Object):
-    def __init__(self, bus, fates):
+    def __init__(self, bus, fates, bodies):
         super().__init__(bus, PATH)
         self.fates = list(fates)
+        self.bodies = bodies
         self.last = 0
+        self.open = set()
 
     @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u")
     def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
-        self.last += 1
-        nid = self.last
+        if replaces in self.open:
+            nid = int(replaces)
+        else:
+            self.last += 1
+            nid = self.last
+        self.open.add(nid)
         print("notify", nid, summary, flush=True)
+        if self.bodies:
+            print("body", repr(str(body)), flush=True)
         fate = self.fates.pop(0) if self.fates else "keep"
         GLib.timeout_add(200, self.act, nid, fate)
         return dbus.UInt32(nid)
 
     def act(self, nid, fate):
+        if fate != "keep":
+            self.open.discard(nid)
         if fate == "expire":
             self.NotificationClosed(nid, 1)
         elif fate == "dismiss":
@@ -47,6 +59,7 @@ class Service(dbus.service.Object):
 
     @dbus.service.method(NAME, in_signature="u")
     def CloseNotification(self, nid):
+        self.open.discard(nid)
         self.NotificationClosed(nid, 3)
 
     @dbus.service.method(NAME, out_signature="as")
@@ -70,7 +83,9 @@ def main():
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     name = dbus.service.BusName(NAME, bus, do_not_queue=True)
-    service = Service(bus, sys.argv[1:])
+    args = sys.argv[1:]
+    bodies = "--bodies" in args
+    service = Service(bus, [a for a in args if a != "--bodies"], bodies)
     print("ready", flush=True)
     loop = GLib.MainLoop()
     GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_HUP | GLib.IO_IN, lambda *_: loop.quit())
