@@ -241,12 +241,15 @@ private:
     bool ChunkAcked = false;
     int Pop3Step = 0;
     int AuthPrompts = 0;   // 334 prompts answered since AUTH LOGIN
+    bool AuthPending = false;     // AUTH LOGIN sent, its outcome not yet in
     // Opportunistic TLS and the extensions the EHLO reply offered.
     bool StartTlsOffered = false;
     bool SmtpUtf8Offered = false;
     bool EhloPending = false;     // EHLO sent, its reply not yet in
     bool EhloRefused = false;     // the server knows only HELO
     bool TlsReady = false;        // the handshake has finished
+    bool StartTlsPending = false; // STARTTLS sent, its reply not yet in
+    bool ClearEnded = false;      // TLS agreed, not yet up: bytes in clear are not the server's
     enum class Pop3Phase { Greeting, Capa, Stls, Handshake, Login } m_pop3Phase = Pop3Phase::Greeting;
     qint64 BytesSent = 0;
     qint64 BytesQueued = 0;

@@ -252,7 +252,7 @@ bool clsSendMail::ConnectToServer()
 
         if (m_UsePopAuthentication) {
             emit Status(QStringLiteral("Connecting to POP3 Server (") + m_POP3Host + QStringLiteral(")..."));
-            Aborted = SocketConnected = Pop3Done = TlsReady = false;
+            Aborted = SocketConnected = Pop3Done = TlsReady = ClearEnded = false;
             Pop3Step = 0;
             m_pop3Phase = Pop3Phase::Greeting;
             if (m_POP3Host.isEmpty()) {
@@ -279,7 +279,7 @@ bool clsSendMail::ConnectToServer()
             emit Status(QStringLiteral("POP3 Authentication Successful..."));
         }
 
-        ReplyOK = DataReady = AuthOffered = AuthAccepted = Aborted = SocketConnected = TlsReady = false;
+        ReplyOK = DataReady = AuthOffered = AuthAccepted = Aborted = SocketConnected = TlsReady = ClearEnded = false;
         if (sckMail->state() != MailSocket::Closed) {
             sckMail->Close();
             pumpEvents();
@@ -311,8 +311,11 @@ bool clsSendMail::ConnectToServer()
                 emit Status(QStringLiteral("Sending Login Authentication..."));
                 // Mechanism names in capitals: servers such as aiosmtpd refuse "Login".
                 AuthPrompts = 0;
+                AuthPending = true;
                 sendCommand(QStringLiteral("AUTH LOGIN"));
-                if (!WaitForFlag(AuthAccepted, 5, false)) {
+                const bool accepted = WaitForFlag(AuthAccepted, 5, false);
+                AuthPending = false;
+                if (!accepted) {
                     emit Status(QStringLiteral("Host Login Failed!"));
                     Aborted = true;
                     return false;
@@ -403,8 +406,11 @@ bool clsSendMail::startTls()
 {
     emit Status(QStringLiteral("Starting TLS..."));
     ReplyOK = false;
+    StartTlsPending = true;
     sendCommand(QStringLiteral("STARTTLS"));
-    if (!WaitForFlag(ReplyOK, m_ConnectTimeout, true) || Aborted)
+    const bool answered = WaitForFlag(ReplyOK, m_ConnectTimeout, true);
+    StartTlsPending = false;
+    if (!answered || Aborted)
         return false;
     m_replies.clear();
     sckMail->startTls(sckMail->RemoteHost);
@@ -414,6 +420,7 @@ bool clsSendMail::startTls()
 void clsSendMail::onEncrypted(bool verified, const QString &detail)
 {
     TlsReady = true;
+    ClearEnded = false;
     emit Status(verified ? QStringLiteral("TLS Started, Certificate Verified")
                          : QStringLiteral("TLS Started, Certificate Not Verified: ") + detail);
     if (m_replies.mode() == mail::ReplyReader::Mode::Pop3 && m_pop3Phase == Pop3Phase::Handshake) {
@@ -566,10 +573,13 @@ void clsSendMail::onSendProgress(qint64 sent, qint64 remaining)
 
 void clsSendMail::onDataArrival(const QByteArray &bytes)
 {
-    if (sckMail->state() != MailSocket::Connected)
+    if (sckMail->state() != MailSocket::Connected || ClearEnded)
         return;
-    for (const QString &reply : m_replies.feed(bytes))
+    for (const QString &reply : m_replies.feed(bytes)) {
+        if (ClearEnded)
+            break;
         dispatchReply(reply);
+    }
     if (!m_replies.tooLong() || sckMail->state() == MailSocket::Closed)
         return;
     // A server that floods is not asked to QUIT: the connection goes at once.
@@ -583,6 +593,11 @@ void clsSendMail::onDataArrival(const QByteArray &bytes)
 void clsSendMail::dispatchReply(const QString &reply)
 {
     const QString code = reply.left(3).toUpper();
+    // After the go-ahead for TLS, what still comes in clear may be a man in
+    // the middle's: nothing of it is taken for a reply.
+    if ((StartTlsPending && code == u"220")
+        || (m_replies.mode() == mail::ReplyReader::Mode::Pop3 && m_pop3Phase == Pop3Phase::Stls && code == u"+OK"))
+        ClearEnded = true;
     if (EhloPending && code.startsWith(u'5')) {
         EhloRefused = true;   // EHLO unknown: HELO follows
         ReplyOK = true;
@@ -598,7 +613,7 @@ void clsSendMail::dispatchReply(const QString &reply)
         }
     } else if (code == u"235") {
         AuthAccepted = true;
-    } else if (code == u"334") {
+    } else if (code == u"334" && AuthPending) {   // a prompt nobody asked for gets no secret
         answerAuthPrompt();
     } else if (code == u"354") {
         DataReady = true;

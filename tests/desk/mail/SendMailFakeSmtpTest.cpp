@@ -1,4 +1,5 @@
 // The SMTP dialogue against a scripted server: events in order, error paths, one SendFailed each.
+#include "desk/mail/MimeEncoders.h"
 #include "tests/desk/mail/MailTestSupport.h"
 #include "tests/desk/mail/PrivateResolver.h"
 #include "tests/fakes/smtp/FakeSmtpServer.h"
@@ -412,6 +413,25 @@ TEST_F(SendMailFake, BrokenServersFailOnceWithNothingInClear)
         ASSERT_EQ(sent.size(), 1) << log.lines.join('\n').toStdString();
         EXPECT_TRUE(sent[0].startsWith(row.failure)) << sent[0].toStdString();
         EXPECT_EQ(commands(), row.commands);
+    }
+}
+
+// A "334" prompt nobody asked for, or one added in clear behind the go-ahead
+// for TLS, is never answered: the user name and password stay off the wire.
+TEST_F(SendMailFake, PromptsOutsideTheLoginGetNoSecret)
+{
+    const QByteArray user = mime::EncodeBase64Line("user"), password = mime::EncodeBase64Line("s3cret-pass");
+    for (Scenario s : {Scenario::StartTlsInjected, Scenario::PromptUnasked}) {
+        SCOPED_TRACE(int(s));
+        start(s);
+        clsSendMail m;
+        EventLog log(m);
+        prepareLogin(m);
+        m.Send();
+        EXPECT_EQ(log.starting("Send").size(), 1) << log.lines.join('\n').toStdString();
+        const QString wire = server->transcript().join('\n');
+        EXPECT_FALSE(wire.contains(QString::fromLatin1(user)) || wire.contains(QString::fromLatin1(password)))
+            << wire.toStdString();
     }
 }
 

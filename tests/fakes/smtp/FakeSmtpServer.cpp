@@ -131,6 +131,18 @@ void FakeSmtpServer::flood(int fd, const QByteArray &piece)
     }
 }
 
+void FakeSmtpServer::recordWhatFollows(int fd)
+{
+    // The client's next bytes, whatever they are (a TLS hello or a line in clear).
+    pollfd p{fd, POLLIN, 0};
+    for (int waited = 0; waited < 10000 && !m_stop && ::poll(&p, 1, 20) == 0; waited += 20) {
+    }
+    char bytes[4096];
+    const ssize_t n = ::recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
+    if (n > 0)
+        record(QString::fromLatin1(bytes, n));
+}
+
 void FakeSmtpServer::session(int fd)
 {
     std::function<void()> beforeGreeting;
@@ -170,14 +182,25 @@ void FakeSmtpServer::session(int fd)
         } else if (verb == u"EHLO" && m_scenario == Scenario::FloodEhlo) {
             flood(fd, "250-fake.test has more to say\r\n");
             return;
+        } else if (verb == u"EHLO" && m_scenario == Scenario::PromptUnasked) {
+            reply(fd, "334 VXNlcm5hbWU6\r\n");
+            recordWhatFollows(fd);
+            return;
         } else if (verb == u"EHLO" && m_scenario == Scenario::NoEhlo) {
             reply(fd, "502 5.5.1 Unrecognized command\r\n");
         } else if (verb == u"EHLO") {
-            const bool tls = m_scenario == Scenario::StartTlsRefused || m_scenario == Scenario::StartTlsGarbage;
+            const bool tls = m_scenario == Scenario::StartTlsRefused || m_scenario == Scenario::StartTlsGarbage
+                             || m_scenario == Scenario::StartTlsInjected;
             reply(fd, QByteArray("250-fake.test greets you\r\n250-SIZE 10240000\r\n250-8BITMIME\r\n")
                           + (tls ? "250-STARTTLS\r\n" : "") + "250-AUTH LOGIN\r\n250 HELP\r\n");
         } else if (verb == u"STARTTLS" && m_scenario == Scenario::StartTlsRefused) {
             reply(fd, "454 4.7.0 TLS not available\r\n");
+        } else if (verb == u"STARTTLS" && m_scenario == Scenario::StartTlsInjected) {
+            // What a man in the middle adds behind the go-ahead, in one write.
+            reply(fd, "220 2.0.0 Ready to start TLS\r\n334 VXNlcm5hbWU6\r\n");
+            recordWhatFollows(fd);
+            reply(fd, "this is not a TLS record\r\n");
+            return;
         } else if (verb == u"STARTTLS" && m_scenario == Scenario::StartTlsGarbage) {
             reply(fd, "220 2.0.0 Ready to start TLS\r\n");
             reply(fd, "this is not a TLS record\r\n");

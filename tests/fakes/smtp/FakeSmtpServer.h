@@ -30,6 +30,8 @@ public:
         NoEhlo,          // EHLO gets "502 5.5.1 Unrecognized command", HELO works
         StartTlsRefused, // offers STARTTLS, then answers it "454 4.7.0 TLS not available"
         StartTlsGarbage, // offers STARTTLS, answers 220, then sends no TLS at all
+        StartTlsInjected, // offers STARTTLS, answers 220 with a "334" prompt behind it in clear
+        PromptUnasked,   // answers EHLO with a "334" prompt for the user name
     };
 
     // Listens on address:port (0: a free port) and serves connections one by one.
@@ -52,6 +54,8 @@ private:
     void reply(int fd, const QByteArray &text);
     // Sends the piece again and again until the client goes or the server stops.
     void flood(int fd, const QByteArray &piece);
+    // Records the first bytes the client sends next, as one transcript line.
+    void recordWhatFollows(int fd);
     void record(const QString &line);
 
     Scenario m_scenario;
