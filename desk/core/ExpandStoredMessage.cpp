@@ -13,7 +13,9 @@ ExpandedMessage ExpandStoredMessage(const CallInputs &call, int type, int langId
     const MessageTemplate stored = ReadMessageTemplate(dbConnection, type, langId);
     const TemplateValues values
         = GatherTemplateValues(dbConnection, call, langId, address, name, Clock::current().now());
-    MessageText text = GenerateMessageText(stored.text, values);
+    // Paper renders no markup: a printout is plain text, its typed values as typed.
+    MessageText text = type == 3 ? MessageText{GenerateText(stored.text, values), false}
+                                 : GenerateMessageText(stored.text, values);
     return {GenerateText(stored.recipient, values), GenerateText(stored.subject, values), std::move(text.text),
         text.html};
 }

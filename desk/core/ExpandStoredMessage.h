@@ -15,6 +15,7 @@ struct ExpandedMessage {
 };
 
 // The stored templates of the type and language expanded for one recipient,
-// with the call's values read afresh; what the call window's send uses.
+// with the call's values read afresh; what the call window's send uses. A
+// printout (type 3) is never HTML.
 ExpandedMessage ExpandStoredMessage(const CallInputs &call, int type, int langId, const QString &address,
     const QString &name);

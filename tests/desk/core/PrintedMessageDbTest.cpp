@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 using test::TestDatabase;
@@ -53,11 +54,14 @@ protected:
     }
     void TearDown() override { dbConnection.Close(); }
 
-    // A send with only Print ticked (and the e-mail list as loaded).
-    bool sendPrint(sendtest::RecordingView &view) {
+    // A send with only Print ticked (and the e-mail list as loaded), of what
+    // the operator typed.
+    bool sendPrint(sendtest::RecordingView &view, const std::function<void(CallInputs &)> &typed = {}) {
         clsSendMail mail;
         in = sendtest::BakerCall();
         in.msgType = {0, 0, 0, 1};
+        if (typed)
+            typed(in.call);
         SendMessage send(
             mail, view,
             [this](int type, int langId, const QString &a, const QString &n) {
@@ -124,18 +128,9 @@ TEST_F(PrintedMessageDbTest, ANoteOnTwoLinesPrintsOnTwoLines) {
     db::Connection root;
     TestDatabase::connectRoot(root, "ardena_master");
     root.Execute("update `message` set Text=? where LangID=1 and MessageType=3", {"Note:\r\n%MoreInfos%\r\nEnd"});
-    in = sendtest::BakerCall();
     sendtest::RecordingView view;
-    clsSendMail mail;
-    in.msgType = {0, 0, 0, 1};
-    in.call.moreInfos = "First line of the note\nSecond line of the note";
-    SendMessage send(
-        mail, view,
-        [this](int type, int langId, const QString &a, const QString &n) {
-            return ExpandStoredMessage(in.call, type, langId, a, n);
-        },
-        [](clsSendMail &) {}, OpenDefaultPrinter);
-    ASSERT_TRUE(send.Send(in));
+    ASSERT_TRUE(sendPrint(
+        view, [](CallInputs &call) { call.moreInfos = "First line of the note\nSecond line of the note"; }));
     const QString pdf = waitForPdf();
     ASSERT_FALSE(pdf.isEmpty());
     QStringList lines = run("pdftotext", {"-layout", pdf, "-"}).split(QRegularExpression("[\r\n\f]+"));
@@ -143,6 +138,22 @@ TEST_F(PrintedMessageDbTest, ANoteOnTwoLinesPrintsOnTwoLines) {
         line = line.trimmed();
     lines.removeAll(QString());
     EXPECT_EQ(lines, (QStringList{"Note:", "First line of the note", "Second line of the note", "End"}));
+}
+
+// Paper renders no markup: a print template that begins with "<" still
+// prints the typed values as typed, never as "&amp;" or "&lt;".
+TEST_F(PrintedMessageDbTest, TypedTextPrintsAsTypedUnderAMarkupTemplate) {
+    db::Connection root;
+    TestDatabase::connectRoot(root, "ardena_master");
+    root.Execute("update `message` set Text=? where LangID=1 and MessageType=3",
+        {"<p>Printed note</p>\r\nCaller: %CallerPerson%"});
+    sendtest::RecordingView view;
+    ASSERT_TRUE(sendPrint(view, [](CallInputs &call) { call.callerPerson = "Bob & Co <Smith>"; }));
+    const QString pdf = waitForPdf();
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_TRUE(run("pdftotext", {pdf, "-"}).contains("Caller: Bob & Co <Smith>"));
+    EXPECT_EQ(TestDatabase::scalar("select Text from ardena_client.msg_outbox where MessageType=3"),
+        QString("<p>Printed note</p>\r\nCaller: Bob & Co <Smith>"));
 }
 
 TEST_F(PrintedMessageDbTest, ALongTextGoesOnOnTheNextPageAndLosesNoCharacter) {
