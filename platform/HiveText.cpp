@@ -90,14 +90,14 @@ bool within(const QString &key, const QString &path)
 
 QString HiveText::normalise(const QString &path)
 {
-    QString k = path.trimmed();
-    k.replace('/', '\\');
-    while (k.contains("\\\\"))
-        k.replace("\\\\", "\\");
-    while (k.startsWith('\\'))
-        k.remove(0, 1);
-    while (k.endsWith('\\'))
-        k.chop(1);
+    // No empty parts, no blanks around the whole; repeated, as trimming may bare a "\".
+    QString k = path;
+    QString before;
+    do {
+        before = k;
+        k.replace('/', '\\');
+        k = k.split('\\', Qt::SkipEmptyParts).join('\\').trimmed();
+    } while (k != before);
     return k;
 }
 
@@ -250,9 +250,11 @@ void HiveText::createKey(const QString &path)
     lines_.back().key = p;
 }
 
-void HiveText::setValue(const QString &path, const Value &value)
+bool HiveText::setValue(const QString &path, const Value &value)
 {
     const QString p = normalise(path);
+    if (p.isEmpty())
+        return false; // values live in keys
     const auto first = std::find_if(lines_.begin(), lines_.end(),
                                     [&](const Line &l) { return isValueOf(l, p, value.name); });
     Value v = value;
@@ -272,7 +274,7 @@ void HiveText::setValue(const QString &path, const Value &value)
         lines_.erase(std::remove_if(lines_.begin() + index + 1, lines_.end(),
                                     [&](const Line &l) { return isValueOf(l, p, value.name); }),
                      lines_.end());
-        return;
+        return true;
     }
     createKey(p);
     std::size_t last = 0;
@@ -281,7 +283,11 @@ void HiveText::setValue(const QString &path, const Value &value)
             last = i;
     if (lines_[last].end.isEmpty())
         lines_[last].end = newline_;
+    // Data that ends the file in "\" would take the new line as its own: a blank line ends it.
+    if (lines_[last].kind == Line::Kind::Value && QString::fromUtf8(lines_[last].raw).trimmed().endsWith('\\'))
+        lines_.insert(lines_.begin() + std::ptrdiff_t(++last), makeLine(QString(), Line::Kind::Other, QString()));
     lines_.insert(lines_.begin() + std::ptrdiff_t(last) + 1, line);
+    return true;
 }
 
 bool HiveText::deleteValue(const QString &path, const QString &name)

@@ -47,8 +47,8 @@ public:
     // Adds the key's header, and those of its parents, when missing.
     void createKey(const QString &path);
     // Replaces the value's line (and drops any other line of its name), or
-    // adds a line after the key's last value.
-    void setValue(const QString &path, const Value &value);
+    // adds a line after the key's last value; false for no key at all.
+    bool setValue(const QString &path, const Value &value);
     bool deleteValue(const QString &path, const QString &name);
     // Removes the key and its subkeys: each header and every line under it.
     bool deleteKey(const QString &path);

@@ -108,10 +108,7 @@ bool modify(Hive which, Change change)
 
 bool setValue(Hive which, const QString &key, const Value &value)
 {
-    return modify(which, [&](HiveText &hive) {
-        hive.setValue(key, value);
-        return true;
-    });
+    return modify(which, [&](HiveText &hive) { return hive.setValue(key, value); });
 }
 
 } // namespace

@@ -262,6 +262,8 @@ TEST_F(RegistryTest, KeysOfAHandMadeHive)
     EXPECT_EQ(Registry::subKeys(Hive::Machine, "Software"), QStringList({"Orvex", "Other"}));
     EXPECT_EQ(Registry::subKeys(Hive::Machine, kKey), QStringList({"Client"}));
     EXPECT_EQ(Registry::valueNames(Hive::Machine, kKey), QStringList({"Login", "CtiPort", "Wide"}));
+    EXPECT_FALSE(Registry::writeString(Hive::Machine, " \\ /", "x", "1")) << "a key without a name holds no value";
+    EXPECT_EQ(contents(), QByteArray(kHandMade));
 }
 
 // ---- writes that cannot be done ----

@@ -1,0 +1,82 @@
+// Fuzz target: a hive file comes back byte for byte, and a write changes only what it writes.
+//
+// The input is a key path, a value name and a text, each ended by 0x1F, then
+// the hive file as it was found. The file parsed and written again is the
+// same file; after the text is written as that value, it reads back (also
+// from the file read anew), and every other value of the file reads as before.
+#include "platform/HiveText.h"
+#include "tests/fuzz/FuzzInput.h"
+
+#include <QStringDecoder>
+
+#include <map>
+#include <optional>
+
+using platform::HiveText;
+
+namespace {
+
+std::optional<QString> Utf8(const QByteArray &bytes)
+{
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString text = decode(bytes);
+    if (decode.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// Every value of every key, as the reader gives it.
+using Values = std::map<std::pair<QString, QString>, std::optional<HiveText::Value>>;
+
+void Collect(const HiveText &hive, const QString &key, Values &out)
+{
+    for (const QString &name : hive.valueNames(key))
+        out[{key.toLower(), name.toLower()}] = hive.value(key, name);
+    for (const QString &sub : hive.subKeys(key))
+        Collect(hive, key.isEmpty() ? sub : key + '\\' + sub, out);
+}
+
+bool Same(const std::optional<HiveText::Value> &a, const std::optional<HiveText::Value> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->type == b->type && a->text == b->text && a->dword == b->dword;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    fuzz::Input in(data, size);
+    const auto key = Utf8(in.Field('\x1f'));
+    const auto name = Utf8(in.Field('\x1f'));
+    const auto text = Utf8(in.Field('\x1f'));
+    const QByteArray file = in.Rest();
+
+    HiveText hive = HiveText::parse(file);
+    FUZZ_CHECK(hive.bytes() == file);
+    const QString path = key ? HiveText::normalise(*key) : QString();
+    // A header holds a key path on one line.
+    if (!key || !name || !text || path.isEmpty() || path.contains('\n') || path.contains('\r'))
+        return 0;
+
+    Values before;
+    Collect(hive, QString(), before);
+    HiveText::Value value;
+    value.name = *name;
+    value.type = HiveText::Value::Type::String;
+    value.text = *text;
+    FUZZ_CHECK(hive.setValue(path, value));
+
+    const HiveText again = HiveText::parse(hive.bytes());
+    for (const HiveText *h : {static_cast<const HiveText *>(&hive), &again}) {
+        const auto read = h->value(path, *name);
+        FUZZ_CHECK(read && read->type == HiveText::Value::Type::String && read->text == *text);
+        Values after;
+        Collect(*h, QString(), after);
+        for (const auto &[where, was] : before)
+            if (where != std::pair(path.toLower(), name->toLower()))
+                FUZZ_CHECK(Same(after[where], was));
+    }
+    return 0;
+}
