@@ -370,6 +370,13 @@ bool clsSendMail::checkLogonTexts()
         AddError(QStringLiteral("Invalid Username: it holds characters outside Windows-1252"));
     if (!IsAnsiText(m_Password))
         AddError(QStringLiteral("Invalid Password: it holds characters outside Windows-1252"));
+    // USER and PASS carry the texts as they are: a line break would end the
+    // command there and send the rest as commands of its own.
+    const auto breaksLine = [](const QString &text) { return text.contains(u'\r') || text.contains(u'\n'); };
+    if (m_UsePopAuthentication && breaksLine(m_Username))
+        AddError(QStringLiteral("Invalid Username: POP3 cannot carry its line break"));
+    if (m_UsePopAuthentication && breaksLine(m_Password))
+        AddError(QStringLiteral("Invalid Password: POP3 cannot carry its line break"));
     if (ErrorList.isEmpty())
         return true;
     ReportFailure();

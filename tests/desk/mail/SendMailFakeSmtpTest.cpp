@@ -333,7 +333,8 @@ TEST_F(SendMailFake, BrokenPop3StopsBeforeSmtp)
 }
 
 // User name and password go out in Windows-1252 bytes; one with any other
-// character fails before a connection, never as "?".
+// character, or a line break POP3 would take for a command's end, fails
+// before a connection, never as "?" or as a command of its own.
 TEST_F(SendMailFake, LogonTextsKeepTheirBytesOrFail)
 {
     start(Scenario::Normal);
@@ -349,6 +350,10 @@ TEST_F(SendMailFake, LogonTextsKeepTheirBytesOrFail)
          "Invalid Username: it holds characters outside Windows-1252\r\n"},
         {"pop3-password", true, "user", QString::fromUtf8("Łódź"),
          "Invalid Password: it holds characters outside Windows-1252\r\n"},
+        {"line-break-in-pop3-password", true, "user", "p\r\nDELE 1",
+         "Invalid Password: POP3 cannot carry its line break\r\n"},
+        {"line-break-in-pop3-user-name", true, "user\nDELE 1", "p",
+         "Invalid Username: POP3 cannot carry its line break\r\n"},
         {"windows-1252-letters-sent-as-such", false, QString::fromUtf8("üser"), QString::fromUtf8("päss€"), ""},
     };
     for (const Row &row : rows) {
