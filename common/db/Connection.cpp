@@ -2,6 +2,7 @@
 #include "common/db/Connection.h"
 
 #include "common/db/Error.h"
+#include "common/db/ServerWait.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -50,12 +51,17 @@ MYSQL *logOn(const QString &host, const QString &user, const QString &password, 
     if (!m)
         throw Error(ConnectFailed, QStringLiteral("Out of memory"));
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
-    const unsigned timeout = 10;
+    const unsigned timeout = Connection::LogonLimitMs / 1000;
     mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_optionsv(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_optionsv(m, MYSQL_INIT_COMMAND, kInitCommand);
+    int (*wait)(my_socket, my_bool, int) = [](my_socket s, my_bool forRead, int ms) {
+        return WaitForServer(s, forRead, ms);
+    };
+    mysql_optionsv(m, MARIADB_OPT_IO_WAIT, wait);
     const QByteArray h = host.toUtf8(), u = user.toUtf8(), p = password.toUtf8(), d = database.toUtf8();
+    ServerWaitScope limit(Connection::LogonLimitMs, Connection::LogonLimitMs);
     if (!mysql_real_connect(m, h.constData(), u.constData(), p.constData(),
                             database.isEmpty() ? nullptr : d.constData(), port, nullptr, 0)) {
         unsigned number = mysql_errno(m);
@@ -134,6 +140,7 @@ void Connection::makeReady(bool forWrite) {
 }
 
 MYSQL_RES *Connection::runRead(const QByteArray &sql) {
+    ServerWaitScope limit(statementLimitMs_);
     makeReady(false);
     const bool mayRepeat = !inTransaction();
     for (int attempt = 0;; ++attempt) {
@@ -159,6 +166,7 @@ MYSQL_RES *Connection::runRead(const QByteArray &sql) {
 }
 
 void Connection::runWrite(const QByteArray &sql) {
+    ServerWaitScope limit(statementLimitMs_);
     makeReady(true);
     selected_ = false; // "use", "drop database": a write may change it
     MYSQL *m = mysql_;
@@ -180,6 +188,7 @@ QByteArray Connection::Bind(const QString &sql, const Params &params) const {
 }
 
 void Connection::SelectDB(const QString &name) {
+    ServerWaitScope limit(statementLimitMs_);
     makeReady(false);
     // The desk selects the same database for query after query: nothing to
     // ask the server while nothing since can have changed it.
@@ -201,6 +210,7 @@ void Connection::SelectDB(const QString &name) {
 }
 
 std::uint64_t Connection::Execute(const QString &sql, const Params &params) {
+    ServerWaitScope limit(statementLimitMs_);
     runWrite(Bind(sql, params));
     MYSQL *m = mysql_;
     // A statement that returns rows anyway: drop them.

@@ -34,8 +34,30 @@ namespace db {
 //   have reached the server, so it is never sent twice: it throws (2006 or
 //   2013) and the next statement logs on again.
 // When logging on again fails, the statement throws Error(ConnectFailed).
+//
+// A server that stops answering (stopped, cut off by the network) never
+// holds the caller for good: a wait for it during a statement that lasts
+// longer than the statement limit ends the statement as a lost connection
+// (2013), and a logon gives up after LogonLimitMs. So one statement,
+// logging on again included, holds its thread for at most the statement
+// limit plus LogonLimitMs (10 s with the defaults). Statements that
+// legitimately run long take a longer limit for their time:
+//
+//   db::ScopedStatementLimit longer(dbConnection, db::Connection::LongStatementLimitMs);
+//   rs.Open(reportQuery, dbConnection, {from, to});
 class Connection {
 public:
+    // The longest one wait for the server may last during a statement (to
+    // send it, or for the next part of its answer). The desk's statements
+    // are single rows and small lists, answered in milliseconds.
+    static constexpr int DefaultStatementLimitMs = 5000;
+    // The longest a logon may take altogether, a new logon after a lost
+    // connection included.
+    static constexpr int LogonLimitMs = 5000;
+    // For statements whose own work takes the server long: the schema
+    // upgrade's ALTERs, the set-up's dump import, a report's query.
+    static constexpr int LongStatementLimitMs = 600000;
+
     Connection();
     ~Connection();
     Connection(const Connection &) = delete;
@@ -60,6 +82,11 @@ public:
 
     // Runs one statement that returns no rows (a write); returns the rows changed.
     std::uint64_t Execute(const QString &sql, const Params &params = {});
+
+    // The statement limit of this connection (see above); it applies from the
+    // next statement on and is kept across new logons.
+    void SetStatementLimit(int ms) { statementLimitMs_ = ms; }
+    int StatementLimit() const { return statementLimitMs_; }
 
     // Key given to the last row added on this connection (mysql_insert_id).
     std::uint64_t InsertId() const { return insertId_; }
@@ -99,10 +126,28 @@ private:
     // database_ is the server's current one for sure: set by the logon or
     // SelectDB, cleared by any statement that could have changed it.
     bool selected_ = false;
+    int statementLimitMs_ = DefaultStatementLimitMs;
     unsigned port_ = 3306;
     bool lost_ = false;
     std::uint64_t insertId_ = 0;
     std::uint64_t rowsChanged_ = 0;
+};
+
+// A different statement limit for the statements of one scope; the one
+// before comes back at its end.
+class ScopedStatementLimit {
+public:
+    ScopedStatementLimit(Connection &connection, int ms)
+        : connection_(connection), before_(connection.StatementLimit()) {
+        connection.SetStatementLimit(ms);
+    }
+    ~ScopedStatementLimit() { connection_.SetStatementLimit(before_); }
+    ScopedStatementLimit(const ScopedStatementLimit &) = delete;
+    ScopedStatementLimit &operator=(const ScopedStatementLimit &) = delete;
+
+private:
+    Connection &connection_;
+    int before_;
 };
 
 } // namespace db

@@ -7,6 +7,8 @@
 SchemaLock::SchemaLock(const QString &host, const QString &user, const QString &password, int waitSeconds) {
     connection_.Open(host, user, password, QString(), 3306);
     db::Recordset rs;
+    // The server itself waits for the lock here.
+    db::ScopedStatementLimit longer(connection_, (waitSeconds + 10) * 1000);
     rs.Open(QStringLiteral("select GET_LOCK(?, ?) as got"), connection_, {Name, waitSeconds});
     if (rs.Fields(QStringLiteral("got")).Value() != QLatin1String("1"))
         throw db::Error(db::StatementFailed,

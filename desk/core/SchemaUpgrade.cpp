@@ -19,7 +19,11 @@ int SchemaUpgrade::VersionNumber(const QString &versionText) {
 
 namespace {
 
-void exec(const QString &sql) { dbConnection.Execute(sql); }
+// An ALTER copies the whole table: it may keep the server busy for long.
+void exec(const QString &sql) {
+    db::ScopedStatementLimit longer(dbConnection, db::Connection::LongStatementLimitMs);
+    dbConnection.Execute(sql);
+}
 
 void selectDb(const QString &name) { dbConnection.SelectDB(name); }
 

@@ -2,6 +2,7 @@
 #include "desk/core/SetupImport.h"
 
 #include "common/IniFile.h"
+#include "common/db/Connection.h"
 #include "common/db/Error.h"
 #include "common/db/Recordset.h"
 #include "common/db/SqlDumpReader.h"
@@ -85,6 +86,8 @@ SetupImport::Import SetupImport::ImportDumps(const QString &host, const QString 
     }
 
     Import import{ImportResult::Initialized, QString(), QString(), 0, {}};
+    // A dump may hold statements that keep the server busy for long.
+    db::ScopedStatementLimit longer(dbConnection, db::Connection::LongStatementLimitMs);
     for (const QString &file : files) {
         const QString path = sqlDir + '/' + file;
         const QString status = QStringLiteral("Status: importing '") + file + QStringLiteral("' ...");

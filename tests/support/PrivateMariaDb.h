@@ -22,9 +22,16 @@ public:
     void Start();
     void Stop();
     void Restart() { Stop(); Start(); }
+    // Freezes the server (SIGSTOP) as a hung machine or a cut network would:
+    // connections stay open and nothing answers; returns once every thread
+    // has stopped. Resume (SIGCONT) thaws it; Start and Stop thaw it first.
+    void Pause();
+    void Resume();
 
 private:
     void script(const QStringList &arguments);
+    int serverPid() const; // 0 when not running
+    static bool allThreadsStopped(int pid);
 
     QString host_;
     QString dir_;

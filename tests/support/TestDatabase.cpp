@@ -97,6 +97,8 @@ void reloadRows(db::Connection &root, const QString &dumpPath, const QString &us
 void TestDatabase::reset(Dump dump, const QString &host, const QString &rootPassword, const QString &sqlDir) {
     db::Connection root;
     root.Open(host, QStringLiteral("root"), rootPassword, QStringLiteral("mysql"));
+    // Dropping and creating databases may take a while on a busy machine.
+    root.SetStatementLimit(db::Connection::LongStatementLimitMs);
     const QString dumpPath = sqlDir + (dump == Dump::Demo ? QStringLiteral("/ardena_dump_demo.sql")
                                                           : QStringLiteral("/ardena_dump_empty.sql"));
     const QString usersPath = sqlDir + QStringLiteral("/ardena_users.sql");

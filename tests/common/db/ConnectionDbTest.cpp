@@ -163,6 +163,31 @@ TEST_F(ConnectionDbTest, TwoConnectionsInsertingInTurnGetTheirOwnIds) {
     }
 }
 
+// A statement that outlasts the limit ends as a lost connection; a scope
+// that needs longer gets it and gives the old limit back.
+TEST_F(ConnectionDbTest, AStatementOutlastingItsLimitEndsAsALostConnection) {
+    conn.SetStatementLimit(1000);
+    const auto slowRead = [&] {
+        db::Recordset rs;
+        rs.Open("select sleep(3) as v", conn);
+        return rs.Fields("v").Value();
+    };
+    try {
+        slowRead();
+        FAIL() << "the read outlasted its limit";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.LostConnection()) << e.description().toStdString();
+    }
+    {
+        db::ScopedStatementLimit longer(conn, 10000);
+        EXPECT_EQ(slowRead(), "0");
+    }
+    EXPECT_EQ(conn.StatementLimit(), 1000);
+    EXPECT_THROW(conn.Execute("do sleep(3)"), db::Error);
+    conn.SetStatementLimit(db::Connection::DefaultStatementLimitMs);
+    EXPECT_EQ(callerPerson("no such caller"), ""); // the connection is good again
+}
+
 TEST_F(ConnectionDbTest, StatementErrorsCarryTheServerNumber) {
     try {
         conn.Execute("selec nonsense");

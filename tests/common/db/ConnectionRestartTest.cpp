@@ -6,6 +6,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -124,6 +125,42 @@ TEST_F(ConnectionRestartTest, AServerThatIsDownFailsEachStatementUntilItIsBack) 
     server->Start();
     EXPECT_EQ(read("select database() as v"), "ardena_user");
     EXPECT_EQ(rows("while-down"), "0");
+}
+
+// A server that stops answering (connections stay open, nothing answers)
+// ends each statement and logon within its limit, as a lost connection,
+// and nothing is sent twice once it answers again.
+TEST_F(ConnectionRestartTest, AFrozenServerEndsEveryStatementWithinItsLimit) {
+    const qint64 slack = 3000;
+    server->Pause();
+    QElapsedTimer took;
+    took.start();
+    try {
+        read("select 1 as v");
+        ADD_FAILURE() << "read from a frozen server";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.LostConnection()) << e.description().toStdString();
+    }
+    EXPECT_LT(took.elapsed(), db::Connection::DefaultStatementLimitMs + db::Connection::LogonLimitMs + slack);
+
+    took.restart();
+    try {
+        conn.Execute("insert into `activecalls` (MSN, inc) values (?, 1)", {"frozen"});
+        ADD_FAILURE() << "written to a frozen server";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.LostConnection()) << e.description().toStdString();
+        EXPECT_TRUE(e.NotSent());
+    }
+    EXPECT_LT(took.elapsed(), db::Connection::LogonLimitMs + slack);
+
+    db::Connection fresh;
+    took.restart();
+    EXPECT_THROW(fresh.Open(server->host(), "ardena_user", TestDatabase::userPassword()), db::Error);
+    EXPECT_LT(took.elapsed(), db::Connection::LogonLimitMs + slack);
+
+    server->Resume();
+    EXPECT_EQ(read("select database() as v"), "ardena_user");
+    EXPECT_EQ(rows("frozen"), "0");
 }
 
 // A transaction does not survive a new logon: its next statement fails

@@ -1,0 +1,35 @@
+// ServerWait: how long the client library may wait for the server, set by the connection around each call.
+#pragma once
+
+namespace db {
+
+// Every connection hands the library WaitForServer as its wait for the
+// socket, so that a silent server (stopped, cut off by the network) ends a
+// call as a lost connection instead of holding the thread for good. The
+// innermost ServerWaitScope of the calling thread sets the limits; outside
+// any scope a wait gets the default statement limit.
+class ServerWaitScope {
+public:
+    // idleMs: the longest one wait for the server (to send, or for the next
+    // part of its answer) may last. totalMs > 0 also bounds all waits of
+    // the scope together (a logon: connect, greeting, password, set-up).
+    explicit ServerWaitScope(int idleMs, int totalMs = 0);
+    ~ServerWaitScope();
+    ServerWaitScope(const ServerWaitScope &) = delete;
+    ServerWaitScope &operator=(const ServerWaitScope &) = delete;
+
+    // Milliseconds the next wait may last on this thread.
+    static int NextWaitMs();
+
+private:
+    int idleMs_;
+    long long deadline_; // steady clock, ms; 0 for none
+    const ServerWaitScope *outer_;
+};
+
+// The library's wait hook (MARIADB_OPT_IO_WAIT): polls the socket for
+// reading or writing for at most NextWaitMs(), whatever timeout the library
+// passes; answers as poll() does (0: the limit passed).
+int WaitForServer(int socket, char forRead, int libraryTimeoutMs);
+
+} // namespace db
