@@ -15,9 +15,12 @@ namespace {
 
 // Known, lenient mode whatever the server's configuration says: values too
 // long for their column are cut instead of refused, zero dates are fine, and
-// backslash escapes stay on (the escaping relies on them).
+// backslash escapes stay on (the escaping relies on them). The server
+// reports every change of the current database, so that a new logon can
+// select it again.
 constexpr const char *kInitCommand =
-    "SET SESSION sql_mode='ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION'";
+    "SET SESSION sql_mode='ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION', "
+    "session_track_schema=ON";
 
 void initLibrary() {
     static std::once_flag once;
@@ -147,12 +150,12 @@ MYSQL_RES *Connection::runRead(const QByteArray &sql) {
         MYSQL *m = mysql_;
         if (mysql_real_query(m, sql.constData(), sql.size()) == 0) {
             MYSQL_RES *res = mysql_store_result(m);
-            // Only a statement that returns rows is sure to leave the
-            // current database as it was.
-            if (!res)
-                selected_ = false;
-            if (res || mysql_field_count(m) == 0)
+            if (res)
                 return res;
+            if (mysql_field_count(m) == 0) {
+                noteDatabase(); // "use" as a read
+                return nullptr;
+            }
         }
         selected_ = false;
         if (!connectionLost(mysql_errno(m)))
@@ -168,12 +171,26 @@ MYSQL_RES *Connection::runRead(const QByteArray &sql) {
 void Connection::runWrite(const QByteArray &sql) {
     ServerWaitScope limit(statementLimitMs_);
     makeReady(true);
-    selected_ = false; // "use", "drop database": a write may change it
     MYSQL *m = mysql_;
     if (mysql_real_query(m, sql.constData(), sql.size()) != 0) {
         // It may have been carried out: the caller hears of it, the next statement logs on again.
         lost_ = connectionLost(mysql_errno(m));
         throw statementError(m);
+    }
+    if (mysql_field_count(m) == 0) // an OK answer, which tells of a new database
+        noteDatabase();             // ("use", "drop database")
+}
+
+void Connection::noteDatabase() {
+    if (!(mysql_->server_capabilities & CLIENT_SESSION_TRACKING)) {
+        selected_ = false; // a server that does not say: it may have changed
+        return;
+    }
+    const char *name = nullptr;
+    size_t length = 0;
+    if (mysql_session_track_get_first(mysql_, SESSION_TRACK_SCHEMA, &name, &length) == 0) {
+        database_ = QString::fromUtf8(name, static_cast<qsizetype>(length));
+        selected_ = true;
     }
 }
 

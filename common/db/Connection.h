@@ -111,6 +111,9 @@ private:
     // Runs a bound write. Both throw Error(StatementFailed) on failure.
     void runWrite(const QByteArray &sql);
     void noteChange(std::uint64_t rows, std::uint64_t insertId);
+    // After a statement that ended with an OK answer: takes the current
+    // database the server reports, if it changed.
+    void noteDatabase();
 
     // Logs on again when the last statement lost the connection, and, before
     // a write, when the connection does not answer.
@@ -123,8 +126,9 @@ private:
     QString host_;
     QString password_; // kept for logging on again; never logged or shown
     QString database_; // the current database, selected again after a reconnect
-    // database_ is the server's current one for sure: set by the logon or
-    // SelectDB, cleared by any statement that could have changed it.
+    // database_ is the server's current one for sure: set by the logon,
+    // SelectDB and every change the server reports ("use ..."); cleared by
+    // a statement that could have changed it unreported.
     bool selected_ = false;
     int statementLimitMs_ = DefaultStatementLimitMs;
     unsigned port_ = 3306;

@@ -127,6 +127,20 @@ TEST_F(ConnectionRestartTest, AServerThatIsDownFailsEachStatementUntilItIsBack) 
     EXPECT_EQ(rows("while-down"), "0");
 }
 
+// A database chosen by a statement ("use"), as a write or as a read, is the
+// one a new logon selects again.
+TEST_F(ConnectionRestartTest, ADatabaseChosenByAStatementIsSelectedAgainAfterARestart) {
+    conn.Execute("use ardena_client");
+    server->Restart();
+    EXPECT_EQ(read("select database() as v"), "ardena_client");
+
+    db::Recordset use;
+    use.Open("use ardena_master", conn);
+    server->Restart();
+    conn.Execute("insert into ardena_user.activecalls (MSN, inc) values (?, 1)", {"after-use"});
+    EXPECT_EQ(read("select database() as v"), "ardena_master");
+}
+
 // A server that stops answering (connections stay open, nothing answers)
 // ends each statement and logon within its limit, as a lost connection,
 // and nothing is sent twice once it answers again.
