@@ -75,6 +75,9 @@ void CallLifeCycle::CheckTemp()
         ~Leave() { flag = false; }
     } leave{m_inTick};
 
+    // A silent server holds a poll for up to a statement limit: the grace
+    // counts from when the failing poll began.
+    const qint64 started = Clock::current().elapsedMs();
     try {
         const std::optional<ActiveCallRow> row = PollActiveCall(m_call.Param1, m_call.Param2);
         m_unreachableSince = -1;
@@ -107,7 +110,7 @@ void CallLifeCycle::CheckTemp()
         // goes on ringing; its row is still there.
         const qint64 now = Clock::current().elapsedMs();
         if (e.LostConnection() && m_unreachableSince < 0)
-            m_unreachableSince = now;
+            m_unreachableSince = started;
         if (e.LostConnection() && now - m_unreachableSince < kUnreachableGraceMs)
             return;
         endWithError(std::current_exception());

@@ -14,7 +14,7 @@ ErrorReport DescribeError(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const db::Error &e) {
-        return {e.number(), e.description()};
+        return {e.number(), e.description(), e.LostConnection()};
     } catch (const DeskError &e) {
         return {e.number(), e.description()};
     } catch (const std::bad_alloc &) {
@@ -28,7 +28,7 @@ ErrorReport DescribeError(std::exception_ptr error)
 
 QString ErrorMessageText(const ErrorReport &report, const QString &host)
 {
-    if (report.number == db::ConnectFailed)
+    if (report.number == db::ConnectFailed || report.lostConnection)
         return QStringLiteral("Connection to MySQL server '") + host + QStringLiteral("' on port 3306 failed.\r\n")
                + QStringLiteral("Please check your settings!");
     return QStringLiteral("Error #") + QString::number(report.number) + QStringLiteral(" occured!\r\n") + report.description;

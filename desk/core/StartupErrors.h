@@ -10,14 +10,15 @@ class DeskWindow;
 struct ErrorReport {
     int number = 0;
     QString description;
+    bool lostConnection = false; // the server could not be reached or stopped answering
 };
 
 // Number and description of a caught error: db::Error and DeskError keep
 // theirs; anything else is an internal error.
 ErrorReport DescribeError(std::exception_ptr error);
 
-// The box text: the connection failure (40003) names the host, any other
-// error its number and description.
+// The box text: the connection failure (40003, or a connection lost during
+// a statement) names the host, any other error its number and description.
 QString ErrorMessageText(const ErrorReport &report, const QString &host);
 
 // Shows the box and, for numbers below 40000, logs "program error #..." at

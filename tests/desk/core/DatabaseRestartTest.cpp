@@ -4,14 +4,10 @@
 #include "desk/mail/clsSendMail.h"
 #include "platform/Clock.h"
 #include "platform/gui/MessageBox.h"
+#include "tests/desk/core/PrivateServerDesk.h"
 #include "tests/desk/core/SendTestSupport.h"
 #include "tests/fakes/smtp/FakeSmtpServer.h"
-#include "tests/platform/QtTestApp.h"
-#include "tests/support/PrivateMariaDb.h"
-#include "tests/support/TempAppData.h"
 
-#include <QDir>
-#include <QFile>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -19,58 +15,7 @@ using test::TestDatabase;
 
 namespace {
 
-class DatabaseRestartTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        server = new test::PrivateMariaDb(21);
-        server->StartFresh();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override {
-        QtTestApp();
-        server->Start(); // a test that failed halfway may have left it stopped
-        TestDatabase::reset(test::Dump::Demo, host(), TestDatabase::rootPassword(), TestDatabase::sqlDir());
-        QDir().mkpath(appData.path() + "/Ardena II");
-        QFile ini(appData.iniPath());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[ardena]\r\nSQLServer=" + host().toLatin1() + "\r\n");
-        ini.close();
-        iniFilePath = appData.iniPath();
-        sqlServerHost = host();
-        dbConnection.Open(host(), "ardena_user", TestDatabase::userPassword(), "ardena_master");
-        currentUserName = "jdoe";
-        currentUserInitials = "JD";
-        localComputerName = "DESK-07";
-        MessageBox::clear();
-        MessageBox::script();
-    }
-    void TearDown() override {
-        MessageBox::unscript();
-        dbConnection.Close();
-    }
-
-    static QString host() { return server->host(); }
-    static QString scalar(const QString &sql, const db::Params &params = {}) {
-        db::Connection root;
-        root.Open(host(), "root", TestDatabase::rootPassword());
-        db::Recordset rs;
-        rs.Open(sql, root, params);
-        return rs.Fields(rs.FieldNames().front()).Value();
-    }
-    static void sql(const QString &statement, const db::Params &params = {}) {
-        db::Connection root;
-        root.Open(host(), "root", TestDatabase::rootPassword());
-        root.Execute(statement, params);
-    }
-
-    static test::PrivateMariaDb *server;
-    test::TempAppData appData;
-};
-
-test::PrivateMariaDb *DatabaseRestartTest::server = nullptr;
+using DatabaseRestartTest = PrivateServerDesk<21>;
 
 // The send of the call window against a scripted mail server whose
 // greeting waits until `beforeGreeting` has run.

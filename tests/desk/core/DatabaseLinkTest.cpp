@@ -1,0 +1,178 @@
+// A desk whose private MariaDB freezes (SIGSTOP) or restarts: no window hangs, no logon is lost.
+#include "desk/core/SendMessage.h"
+#include "desk/core/frmArdena.h"
+#include "desk/mail/clsSendMail.h"
+#include "platform/gui/MessageBox.h"
+#include "tests/desk/core/PrivateServerDesk.h"
+#include "tests/desk/core/SendTestSupport.h"
+#include "tests/fakes/smtp/FakeSmtpServer.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using test::TestDatabase;
+
+namespace {
+
+// The longest one statement may hold the window while the server is
+// silent: its wait for the answer, then a new logon that gets none.
+constexpr qint64 kStatementMs = db::Connection::DefaultStatementLimitMs + db::Connection::LogonLimitMs;
+// Room for a loaded machine.
+constexpr qint64 kSlackMs = 3000;
+
+// Freezes the server for the scope (or lets the test freeze it later).
+// Should the code under test never come back, the server is thawed after
+// maxMs, so that the test fails instead of hanging.
+class FrozenServer {
+public:
+    FrozenServer(test::PrivateMariaDb &server, int maxMs, bool now = true) : server_(server) {
+        if (now)
+            server_.Pause();
+        watchdog_ = std::thread([this, maxMs] {
+            std::unique_lock lock(mutex_);
+            if (!done_.wait_for(lock, std::chrono::milliseconds(maxMs), [this] { return over_; }))
+                server_.Resume();
+        });
+    }
+    ~FrozenServer() {
+        {
+            std::lock_guard lock(mutex_);
+            over_ = true;
+        }
+        done_.notify_all();
+        watchdog_.join();
+        server_.Resume();
+    }
+
+private:
+    test::PrivateMariaDb &server_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool over_ = false;
+    std::thread watchdog_;
+};
+
+// Runs events until `done` holds or maxMs pass; notes the longest time the
+// thread went without processing them (a 50 ms beat measures it).
+struct EventRun {
+    bool done;
+    qint64 tookMs;
+    qint64 longestPauseMs;
+};
+EventRun runEventsUntil(const std::function<bool()> &done, qint64 maxMs) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer beat;
+    beat.setInterval(50);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    beat.start();
+    while (!done() && clock.elapsed() < maxMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return {done(), clock.elapsed(), std::max(longest, clock.elapsed() - last)};
+}
+
+class DatabaseLinkTest : public PrivateServerDesk<23> {
+protected:
+    static void expectOnlyConnectionErrorBoxes() {
+        for (const auto &box : MessageBox::shown())
+            EXPECT_TRUE(box.text.startsWith("Connection to MySQL server '" + host() + "' on port 3306 failed."))
+                << box.text.toStdString();
+    }
+};
+
+// The mail went out before the server froze: each of its records is
+// either stored or named in the box as not stored. (It runs first: once a
+// window has ended the program, the mail's socket wait returns at once.)
+TEST_F(DatabaseLinkTest, ASendWhoseServerFreezesDuringDeliveryStoresOrReportsEachRecord) {
+    const QString smtpHost = qEnvironmentVariable("ARDENA_TEST_NET") + ".24";
+    fakes::FakeSmtpServer smtp(smtpHost, 0, fakes::FakeSmtpServer::Scenario::Normal);
+    sql("update ardena_master.settings set SMTPServer=?, MailCopy=''", {smtpHost});
+    SendInputs in = sendtest::BakerCall();
+    in.msgType = {1, 0, 0, 0}; // the office only
+    clsSendMail mail;
+    sendtest::RecordingView view;
+    FrozenServer frozen(*server, 180000, false);
+    smtp.setBeforeGreeting([] { server->Pause(); });
+    SendMessage send(
+        mail, view,
+        [&](int type, int langId, const QString &a, const QString &n) {
+            return ExpandStoredMessage(in.call, type, langId, a, n);
+        },
+        [&](clsSendMail &m) {
+            m.setSMTPPort(smtp.port());
+            m.Send();
+        },
+        nullptr);
+    EXPECT_TRUE(send.Send(in)); // the send ends: nothing is delivered twice
+    server->Resume();
+    EXPECT_EQ(smtp.messages().size(), 1);
+    ASSERT_EQ(view.boxes.size(), 1u);
+    const QString box = view.boxes[0].text;
+    EXPECT_TRUE(box.startsWith("The message was delivered to: office@bakerandsons.example.org\r\n\r\n"
+                               "These records could not be stored in the database:\r\n"))
+        << box.toStdString();
+    const struct {
+        QString line;
+        QString stored;
+        db::Params params;
+    } records[] = {
+        {"- the log entry \"sent message to office@bakerandsons.example.org\"",
+         "select count(*) from ardena_user.globallogs where LogEvent=?",
+         {"sent message to office@bakerandsons.example.org"}},
+        {"- the journal entry of the mail to office@bakerandsons.example.org",
+         "select count(*) from ardena_client.msg_outbox where MsgSent=1 and MsgContentID=?", {send.lastMsgContentID}},
+        {"- the call's statistics", "select count(*) from ardena_user.msnlogs where ComputerName='DESK-07' and Email=1",
+         {}},
+    };
+    for (const auto &r : records) {
+        SCOPED_TRACE(r.line.toStdString());
+        if (box.contains(r.line + " (perhaps stored"))
+            continue; // cut off on its way: either is right
+        EXPECT_EQ(scalar(r.stored, r.params), box.contains(r.line + "\r\n") ? "0" : "1");
+    }
+}
+
+// The ringing window ends by its 30 s time-out or, with the connection
+// error, 15 s after its polls stopped reaching the server, whichever comes
+// first, each at most one statement late; between polls it answers.
+TEST_F(DatabaseLinkTest, ARingingDeskOnAFrozenServerEndsInTimeAndKeepsAnswering) {
+    frmArdena window;
+    ASSERT_TRUE(window.Form_Load("/inc 0301234501 0307654321"));
+    FrozenServer frozen(*server, 120000);
+    const EventRun run = runEventsUntil([&] { return window.Ended(); }, 90000);
+    EXPECT_TRUE(run.done);
+    EXPECT_LE(run.tookMs, 30000 + kStatementMs + kSlackMs);
+    EXPECT_LE(run.longestPauseMs, kStatementMs + kSlackMs);
+    expectOnlyConnectionErrorBoxes();
+}
+
+TEST_F(DatabaseLinkTest, ACallWindowOnAFrozenServerShowsTheConnectionErrorWithinTheLimit) {
+    frmArdena window;
+    ASSERT_TRUE(window.Form_Load(QString()));
+    ASSERT_GE(window.cmbCompname->count(), 2);
+    FrozenServer frozen(*server, 60000);
+    for (int pick : {1, 0}) { // the first action finds the connection lost, the next one logs on again
+        SCOPED_TRACE(pick);
+        MessageBox::clear();
+        QElapsedTimer took;
+        took.start();
+        window.cmbCompname->setCurrentIndex(pick);
+        window.cmbCompname_Click();
+        EXPECT_LE(took.elapsed(), kStatementMs + kSlackMs);
+        EXPECT_EQ(MessageBox::shown().size(), 1u);
+        expectOnlyConnectionErrorBoxes();
+    }
+}
+
+} // namespace
