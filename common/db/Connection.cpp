@@ -241,4 +241,9 @@ std::uint64_t Connection::Execute(const QString &sql, const Params &params) {
     return rowsChanged_;
 }
 
+void Connection::ChangePassword(const QString &newPassword) {
+    Execute(QStringLiteral("set password=password(?)"), {newPassword});
+    password_ = newPassword;
+}
+
 } // namespace db

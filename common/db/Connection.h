@@ -88,6 +88,12 @@ public:
     void SetStatementLimit(int ms) { statementLimitMs_ = ms; }
     int StatementLimit() const { return statementLimitMs_; }
 
+    // Sets a new password for the account this connection is logged on as
+    // (a bound value, never logged); a new logon after a lost connection
+    // then uses it. Throws Error as Execute does; the old one stays in
+    // force then.
+    void ChangePassword(const QString &newPassword);
+
     // Key given to the last row added on this connection (mysql_insert_id).
     std::uint64_t InsertId() const { return insertId_; }
     // Rows changed by the last statement, update or delete.

@@ -5,14 +5,27 @@
 #include "desk/core/GlobalLog.h"
 #include "desk/core/modDeklaration.h"
 
-PasswordChange::Result PasswordChange::Change(const QString &newPassword, const QString &repeated) {
+PasswordChange::Result PasswordChange::Change(const QString &newPassword, const QString &repeated, QString *reason) {
     if (newPassword != repeated) return Result::Mismatch;
     if (newPassword.isEmpty()) return Result::Empty;
     try {
-        dbConnection.Execute(QStringLiteral("set password=password(?)"), {newPassword});
-    } catch (const db::Error &) {
+        dbConnection.ChangePassword(newPassword);
+    } catch (const db::Error &e) {
+        if (reason) *reason = RefusalReason(e, newPassword);
         return Result::Refused;
     }
     WriteGlobalLog(QStringLiteral("changed master password"), LogNotice, QString(), QString());
     return Result::Changed;
+}
+
+QString PasswordChange::RefusalReason(const db::Error &error, const QString &newPassword) {
+    // A parse error quotes the statement, and with it the password; any
+    // other message that shows it, as typed or escaped, is left out too.
+    QString escaped = newPassword;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+    const QString &text = error.description();
+    const bool quotesStatement = error.serverErrno() == 1064 || error.serverErrno() == 1149;
+    if (!quotesStatement && !text.contains(newPassword) && !text.contains(escaped)) return text;
+    return error.serverErrno() ? QStringLiteral("MySQL error %1").arg(error.serverErrno())
+                               : QStringLiteral("Error #%1").arg(error.number());
 }

@@ -3,6 +3,10 @@
 
 #include <QString>
 
+namespace db {
+class Error;
+}
+
 // The change-password window's logic; after the master unlock the account is
 // ardena_master, so this changes the master password.
 class PasswordChange {
@@ -15,6 +19,12 @@ public:
     };
 
     // The new password goes to the server as a bound, escaped value: quotes
-    // in it are part of the password. It is never logged.
-    static Result Change(const QString &newPassword, const QString &repeated);
+    // in it are part of the password. It is never logged; the connection
+    // logs on with it from now on. On Refused, *reason gets the server's
+    // answer (see RefusalReason).
+    static Result Change(const QString &newPassword, const QString &repeated, QString *reason = nullptr);
+
+    // The error's description, as the other database error boxes show it,
+    // unless it quotes the new password: then only its number.
+    static QString RefusalReason(const db::Error &error, const QString &newPassword);
 };

@@ -43,7 +43,8 @@ frmChangePassword::frmChangePassword(QWidget *owner) : QDialog(owner)
 
 void frmChangePassword::cmdChangepwd_Click()
 {
-    const PasswordChange::Result result = PasswordChange::Change(txtNewpwd1->text(), txtNewpwd2->text());
+    QString reason;
+    const PasswordChange::Result result = PasswordChange::Change(txtNewpwd1->text(), txtNewpwd2->text(), &reason);
     txtNewpwd1->clear();
     txtNewpwd2->clear();
     switch (result) {
@@ -56,7 +57,7 @@ void frmChangePassword::cmdChangepwd_Click()
         return;
     case PasswordChange::Result::Refused:
         // The server kept the old password: say so instead of closing as if done.
-        MessageBox::show(this, QString(), QStringLiteral("The password could not be changed!"));
+        MessageBox::show(this, QString(), QStringLiteral("The password could not be changed!\r\n") + reason);
         return;
     case PasswordChange::Result::Changed:
         break;

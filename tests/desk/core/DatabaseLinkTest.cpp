@@ -1,4 +1,8 @@
 // A desk whose private MariaDB freezes (SIGSTOP) or restarts: no window hangs, no logon is lost.
+#include "common/db/Error.h"
+#include "desk/core/MasterUnlock.h"
+#include "desk/core/PasswordChange.h"
+#include "desk/core/SchemaUpgrade.h"
 #include "desk/core/SendMessage.h"
 #include "desk/core/frmArdena.h"
 #include "desk/mail/clsSendMail.h"
@@ -173,6 +177,21 @@ TEST_F(DatabaseLinkTest, ACallWindowOnAFrozenServerShowsTheConnectionErrorWithin
         EXPECT_EQ(MessageBox::shown().size(), 1u);
         expectOnlyConnectionErrorBoxes();
     }
+}
+
+// The reconnect logs on with the logon in force: here the password that
+// the desk itself has just set.
+TEST_F(DatabaseLinkTest, AfterAPasswordChangeARestartedServerNeedsNoNewDesk) {
+    MasterUnlock unlock([] { return QString(); });
+    ASSERT_EQ(unlock.Run(TestDatabase::masterPassword()), MasterUnlock::Result::Unlocked);
+    ASSERT_EQ(PasswordChange::Change("n3w'pw", "n3w'pw"), PasswordChange::Result::Changed);
+    server->Restart();
+    try {
+        EXPECT_EQ(SchemaUpgrade::ReadVersion(), "2241");
+    } catch (const db::Error &e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    EXPECT_EQ(dbConnection.User(), "ardena_master");
 }
 
 } // namespace

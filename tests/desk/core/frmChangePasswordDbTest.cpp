@@ -73,6 +73,22 @@ TEST_F(ChangePassword, RefusedEntriesChangeNothing)
     }
 }
 
+// The server's reason on a second line; the typed password nowhere.
+TEST_F(ChangePassword, ARefusedChangeShowsTheServersReason)
+{
+    sql("set global read_only=1");
+    type("n3w'pw", "n3w'pw");
+    sql("set global read_only=0");
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    const QString text = MessageBox::shown()[0].text;
+    EXPECT_TRUE(text.startsWith("The password could not be changed!\r\nMySQL error 1290: The MariaDB server is "
+                                "running with the --read-only option"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("n3w"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(masterLogsOnWith(TestDatabase::masterPassword()));
+}
+
 TEST_F(ChangePassword, ANewPasswordIsTheMasterLogonFromNowOn)
 {
     type("n3w'pw", "n3w'pw");
