@@ -38,14 +38,21 @@ SetupImport::CheckResult SetupImport::Classify(const db::Error &error) {
     }
 }
 
+namespace {
+// The logon every desk makes; closed again at once. Throws db::Error.
+void logOnAsDesk(const QString &host) {
+    dbConnection.Open(host, QStringLiteral("ardena_user"), MasterUnlock::UserAccountPassword(),
+                      QStringLiteral("ardena_master"), 3306);
+    dbConnection.Close();
+}
+} // namespace
+
 SetupImport::Check SetupImport::CheckHost(const QString &host) {
     try {
-        dbConnection.Open(host, QStringLiteral("ardena_user"), MasterUnlock::UserAccountPassword(),
-                          QStringLiteral("ardena_master"), 3306);
+        logOnAsDesk(host);
     } catch (const db::Error &e) {
         return {Classify(e), e.description()};
     }
-    dbConnection.Close();
     storeHost(host);
     return {CheckResult::Connected, QString()};
 }
@@ -77,15 +84,15 @@ SetupImport::Import SetupImport::ImportDumps(const QString &host, const QString 
     // A missing dump stops before anything runs: a half-made database must
     // not be reported as initialized.
     for (const QString &file : files)
-        if (!QFileInfo::exists(sqlDir + '/' + file)) return {ImportResult::DumpMissing, QString(), file, 0, {}};
+        if (!QFileInfo::exists(sqlDir + '/' + file)) return {ImportResult::DumpMissing, QString(), file, 0, {}, QString()};
 
     try {
         dbConnection.Open(host, QStringLiteral("root"), rootPassword, QStringLiteral("mysql"), 3306);
     } catch (const db::Error &e) {
-        return {ImportResult::RootLogonFailed, e.description(), QString(), 0, {}};
+        return {ImportResult::RootLogonFailed, e.description(), QString(), 0, {}, QString()};
     }
 
-    Import import{ImportResult::Initialized, QString(), QString(), 0, {}};
+    Import import{ImportResult::Initialized, QString(), QString(), 0, {}, QString()};
     // A dump may hold statements that keep the server busy for long.
     db::ScopedStatementLimit longer(dbConnection, db::Connection::LongStatementLimitMs);
     for (const QString &file : files) {
@@ -116,6 +123,13 @@ SetupImport::Import SetupImport::ImportDumps(const QString &host, const QString 
     dbConnection.Close();
     if (!import.missing.isEmpty()) {
         import.result = ImportResult::Incomplete;
+        return import;
+    }
+    try {
+        logOnAsDesk(host);
+    } catch (const db::Error &e) {
+        import.result = ImportResult::UserLogonFailed;
+        import.userLogonError = e.description();
         return import;
     }
     storeHost(host);
@@ -161,6 +175,10 @@ QString SetupImport::ImportMessage(const Import &import) {
     case ImportResult::Incomplete:
         return QStringLiteral("The database could NOT be initialized!") + failures + crlf + crlf +
                QStringLiteral("Missing on the server: ") + import.missing.join(QStringLiteral(", "));
+    case ImportResult::UserLogonFailed:
+        return QStringLiteral("The database could NOT be initialized!") + failures + crlf + crlf +
+               QStringLiteral("The account 'ardena_user' cannot log on with the password of the settings file:") +
+               crlf + import.userLogonError;
     case ImportResult::RootLogonFailed: return unknownError(import.errorText);
     case ImportResult::DumpMissing:
         return QStringLiteral("MySQL dump file '") + import.missingFile + QStringLiteral("' cannot be found!") + crlf +

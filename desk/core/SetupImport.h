@@ -36,6 +36,7 @@ public:
     enum class ImportResult {
         Initialized,     // "The database has been initialized!"; host stored
         Incomplete,      // databases, settings row or accounts missing afterwards; nothing stored
+        UserLogonFailed, // ardena_user cannot log on with SQLUserPass (userLogonError); nothing stored
         RootLogonFailed, // errorText holds the server's message
         DumpMissing,     // missingFile names the dump; nothing stored
     };
@@ -45,6 +46,7 @@ public:
         QString missingFile;
         int failed = 0;       // statements the server refused
         QStringList missing;  // what the server lacks after the import
+        QString userLogonError; // the server's answer to ardena_user's logon
     };
     // Status text, bar value 0..100 and percentage label; called after every
     // statement, so the window can repaint.
@@ -53,8 +55,10 @@ public:
     // Logs on as root (database "mysql") and runs the empty or the demo dump,
     // then ardena_users.sql, from sqlDir statement by statement; a statement
     // the server refuses is counted and the next one runs. Afterwards the
-    // three databases, the settings row and both accounts must be there;
-    // only then is the host stored. The root password is never logged.
+    // three databases, the settings row and both accounts must be there,
+    // and ardena_user must log on with the password the desks use
+    // ([ardena] SQLUserPass): an account that existed before keeps its own.
+    // Only then is the host stored. The root password is never logged.
     static Import ImportDumps(const QString &host, const QString &rootPassword, bool withDemoData,
                               const QString &sqlDir, const Progress &progress = {});
     static QString ImportMessage(const Import &import);

@@ -196,6 +196,7 @@ void frmInit::cmdInitMySQL_Click()
         MessageBox::show(this, QStringLiteral("Ardena initialization"), SetupImport::ImportMessage(import));
         return;
     case SetupImport::ImportResult::Incomplete: // the host stays unset: the desk could not start on it
+    case SetupImport::ImportResult::UserLogonFailed:
     case SetupImport::ImportResult::RootLogonFailed:
         MessageBox::show(this, initTitle, SetupImport::ImportMessage(import));
         return;

@@ -164,6 +164,52 @@ TEST_F(SetupImportDbTest, OneRefusedStatementIsCountedAndTheHostStored) {
     EXPECT_EQ(SetupImport::CheckHost(TestDatabase::host()).result, SetupImport::CheckResult::Connected);
 }
 
+// ardena_user existed before with a password of its own: the dump cannot
+// create it, and the host is stored only when the desks' password
+// ([ardena] SQLUserPass) logs on.
+TEST_F(SetupImportDbTest, AnAccountThatKeepsAnotherPasswordStoresTheHostOnlyWhenTheDesksCanLogOn) {
+    const struct {
+        const char *userPass; // the settings file's SQLUserPass, none when null
+        SetupImport::ImportResult expected;
+    } cases[] = {
+        {nullptr, SetupImport::ImportResult::UserLogonFailed},
+        {"other-pw", SetupImport::ImportResult::Initialized},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.userPass ? c.userPass : "(default)");
+        QFile::remove(appData.iniPath());
+        CreateIniFolder();
+        if (c.userPass)
+            WriteIniValue(appData.iniPath(), "ardena", "SQLUserPass", c.userPass);
+        sqlServerHost.clear();
+        bareServer();
+        db::Connection root;
+        TestDatabase::connectRoot(root);
+        root.Execute("create user 'ardena_user'@'%' identified by 'other-pw'");
+
+        const auto import = SetupImport::ImportDumps(TestDatabase::host(), TestDatabase::rootPassword(), false,
+                                                     TestDatabase::sqlDir());
+        EXPECT_EQ(import.result, c.expected);
+        EXPECT_EQ(import.failed, 1); // CREATE USER 'ardena_user'
+        EXPECT_FALSE(dbConnection.IsOpen());
+        const QString message = SetupImport::ImportMessage(import);
+        if (c.expected == SetupImport::ImportResult::Initialized) {
+            EXPECT_EQ(storedHost(appData), TestDatabase::host());
+            continue;
+        }
+        EXPECT_TRUE(message.startsWith("The database could NOT be initialized!\r\n\r\n1 statement of the import "
+                                       "failed; the first error was:\r\nMySQL error 1396"))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains("\r\n\r\nThe account 'ardena_user' cannot log on with the password of the "
+                                     "settings file:\r\nMySQL error 1045: Access denied for user 'ardena_user'"))
+            << message.toStdString();
+        EXPECT_FALSE(message.contains("kelb"));
+        EXPECT_EQ(storedHost(appData), "(none)");
+        EXPECT_EQ(sqlServerHost, "");
+    }
+    TestDatabase::reset(test::Dump::Demo); // the accounts as the other tests know them
+}
+
 TEST_F(SetupImportDbTest, NoServerOnTheHost) {
     // .9 of this tree's net: nothing listens there.
     const QString host = qEnvironmentVariable("ARDENA_TEST_NET") + ".9";
