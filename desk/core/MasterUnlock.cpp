@@ -26,7 +26,7 @@ void MasterUnlock::upgrade(const QString &masterPassword, bool asRoot) {
     try {
         // Taken after the root password was asked for, so no desk waits on
         // an operator typing it.
-        SchemaLock lock(sqlServerHost, masterUser, masterPassword);
+        SchemaLock lock(sqlServerHost, masterUser, masterPassword, 120, waiting_);
         // Another desk may have run the steps while this one waited.
         version_ = SchemaUpgrade::ReadVersion();
         if (asRoot) {

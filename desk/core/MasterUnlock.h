@@ -22,11 +22,17 @@ public:
 
     explicit MasterUnlock(RootPasswordPrompt askRootPassword) : askRoot_(std::move(askRootPassword)) {}
 
+    // Told true when the upgrade waits for another desk's, false when that
+    // wait is over; events keep being processed meanwhile.
+    using WaitingNotice = std::function<void(bool)>;
+    void SetWaitingNotice(WaitingNotice notice) { waiting_ = std::move(notice); }
+
     // Logs dbConnection on to sqlServerHost as ardena_master with the typed
     // password and runs the upgrade steps the database still needs. On
     // success logs "logged in as MASTER"; the caller then enables the
     // configuration menus. The steps run under SchemaLock, so a second desk
-    // unlocking at the same time waits and then finds them done. A refused
+    // unlocking at the same time waits (see SetWaitingNotice) and then finds
+    // them done. A refused
     // statement stops the chain before its step's number is written, logs
     // the error at level 2 and gives UpgradeFailed.
     Result Run(const QString &masterPassword);
@@ -50,6 +56,7 @@ private:
     void upgrade(const QString &masterPassword, bool asRoot);
 
     RootPasswordPrompt askRoot_;
+    WaitingNotice waiting_;
     QString version_;
     int failedStep_ = 0;
     QString failure_;

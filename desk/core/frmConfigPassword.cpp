@@ -9,6 +9,7 @@
 #include "desk/core/modDeklaration.h"
 #include "platform/gui/MessageBox.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,9 +54,42 @@ frmConfigPassword::frmConfigPassword(QWidget *owner) : QDialog(owner)
     connect(cmdUnlock, &QPushButton::clicked, this, &frmConfigPassword::cmdUnlock_Click);
     // Enter in the password box unlocks as the button does.
     connect(txtUnlockpwd, &QLineEdit::returnPressed, this, &frmConfigPassword::cmdUnlock_Click);
+    lblWaiting = new QLabel(QStringLiteral("Another desk is updating the database..."), frame);
+    lblWaiting->setObjectName(QStringLiteral("lblWaiting"));
+    lblWaiting->setGeometry(TwipsRect(240, 810, 4455, 255));
+    lblWaiting->hide();
 }
 
 void frmConfigPassword::cmdUnlock_Click()
+{
+    if (running_)
+        return;
+    running_ = true;
+    cmdUnlock->setEnabled(false);
+    txtUnlockpwd->setReadOnly(true);
+    const bool done = runUnlock();
+    running_ = false;
+    cmdUnlock->setEnabled(true);
+    txtUnlockpwd->setReadOnly(false);
+    if (done)
+        close();
+}
+
+void frmConfigPassword::closeEvent(QCloseEvent *event)
+{
+    if (running_)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+void frmConfigPassword::reject()
+{
+    if (!running_)
+        QDialog::reject();
+}
+
+bool frmConfigPassword::runUnlock()
 {
     MasterUnlock unlock([this] {
         frmConfigPasswordRoot root(this);
@@ -63,22 +97,21 @@ void frmConfigPassword::cmdUnlock_Click()
         root.exec();
         return RootPW;
     });
+    unlock.SetWaitingNotice([this](bool waiting) { lblWaiting->setVisible(waiting); });
     auto *desk = qobject_cast<frmArdena *>(parentWidget());
     try {
         switch (unlock.Run(txtUnlockpwd->text())) {
         case MasterUnlock::Result::MasterLogonFailed:
             MessageBox::show(this, QString(), QStringLiteral("login failed!"));
             txtUnlockpwd->clear();
-            return;
+            return false;
         case MasterUnlock::Result::RootLogonFailed:
             MessageBox::show(this, QStringLiteral("Updating database"),
                              QStringLiteral("Logon as ROOT failed. You will be logged on as USER again."));
-            close();
-            return;
+            return true;
         case MasterUnlock::Result::UpgradeFailed:
             MessageBox::show(this, QStringLiteral("Updating database"), unlock.FailureMessage());
-            close();
-            return;
+            return true;
         case MasterUnlock::Result::Unlocked:
             break;
         }
@@ -93,13 +126,12 @@ void frmConfigPassword::cmdUnlock_Click()
         } catch (const db::Error &) {
             // the next database access reports the lost server
         }
-        close();
-        return;
+        return true;
     }
     if (desk)
         desk->UnlockConfiguration();
     ShowSubtitle(QStringLiteral("Login successful!"), 2, 28);
-    close();
+    return true;
 }
 
 frmConfigPasswordRoot::frmConfigPasswordRoot(frmConfigPassword *owner) : QDialog(owner), owner_(owner)

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -14,11 +15,25 @@ public:
 
     QLineEdit *txtUnlockpwd = nullptr;
     QPushButton *cmdUnlock = nullptr;
+    // "Another desk is updating the database...", shown while the unlock
+    // waits for another desk's upgrade.
+    QLabel *lblWaiting = nullptr;
     // Filled by the root-password window; empty when this window loads.
     QString RootPW;
 
     // The unlock: master logon, schema upgrade, configuration menus.
     void cmdUnlock_Click();
+
+protected:
+    // While an unlock runs (events keep flowing while it waits for another
+    // desk), the window neither closes nor starts a second one.
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    // True when the window is to close afterwards.
+    bool runUnlock();
+    bool running_ = false;
 };
 
 class frmConfigPasswordRoot : public QDialog {

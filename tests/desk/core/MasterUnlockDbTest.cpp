@@ -257,9 +257,41 @@ TEST_F(MasterUnlockDbTest, HalfDoneStepsAreRunAgainHarmlessly) {
     EXPECT_EQ(TestDatabase::scalar("select count(*) from ardena_client.customers"), "1");
 }
 
-// Two desks unlock at the same moment: one runs the chain, the other waits
-// for it and runs nothing.
-TEST_F(MasterUnlockDbTest, TwoDesksUnlockingAtOnceRunEachStepOnce) {
+// A desk of UnlockingDesk: asked on stdin, it answers on stdout while its
+// window's thread processes events.
+class UnlockingDeskProcess {
+public:
+    UnlockingDeskProcess() {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(UNLOCKING_DESK, {TestDatabase::host(), TestDatabase::masterPassword()});
+    }
+    bool started() { return process_.waitForStarted(30000); }
+    // The answer to one question, or "" when none came within ms.
+    QByteArray ask(int ms) {
+        process_.write("?\n");
+        return line(ms);
+    }
+    QByteArray line(int ms) {
+        QDeadlineTimer deadline(ms);
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(int(deadline.remainingTime())) && !process_.canReadLine())
+                return QByteArray();
+        return process_.readLine().trimmed();
+    }
+    QByteArray rest(int ms) {
+        process_.closeWriteChannel();
+        process_.waitForFinished(ms);
+        return process_.readAll().trimmed();
+    }
+
+private:
+    QProcess process_;
+};
+
+// Two desks unlock while a third holds the upgrade lock: both windows keep
+// answering and show that they wait; then one runs the chain and the other
+// finds it done.
+TEST_F(MasterUnlockDbTest, TwoDesksWaitingForAnUpgradeKeepAnsweringAndRunEachStepOnce) {
     downgradeTo("0");
     db::Connection holder;
     TestDatabase::connectRoot(holder);
@@ -267,27 +299,30 @@ TEST_F(MasterUnlockDbTest, TwoDesksUnlockingAtOnceRunEachStepOnce) {
     got.Open("select GET_LOCK(?, 60) as g", holder, {SchemaLock::Name});
     ASSERT_EQ(got.Fields("g").Value(), "1");
 
-    std::vector<std::unique_ptr<QProcess>> desks;
+    std::vector<std::unique_ptr<UnlockingDeskProcess>> desks;
     for (int i = 0; i < 2; ++i) {
-        auto desk = std::make_unique<QProcess>();
-        desk->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        desk->start(UNLOCKING_DESK, {TestDatabase::host(), TestDatabase::masterPassword()});
-        ASSERT_TRUE(desk->waitForStarted(30000));
-        desks.push_back(std::move(desk));
+        desks.push_back(std::make_unique<UnlockingDeskProcess>());
+        ASSERT_TRUE(desks.back()->started());
     }
-    // Both are at the lock before either may have it.
-    QDeadlineTimer deadline(60000);
-    while (TestDatabase::scalar("select count(*) from information_schema.PROCESSLIST where INFO like ?",
-                                {"select GET_LOCK(%"}) != "2") {
-        ASSERT_FALSE(deadline.hasExpired()) << "the desks never waited for the lock";
-        QThread::msleep(50);
+    // An answer within a second, every time, until each shows it waits, and
+    // a few times more while it does.
+    for (auto &desk : desks) {
+        QDeadlineTimer deadline(60000);
+        QByteArray answer;
+        while ((answer = desk->ask(1000)) != "answer 1") {
+            ASSERT_TRUE(answer.startsWith("answer")) << "no answer within a second: " << answer.toStdString();
+            ASSERT_FALSE(deadline.hasExpired()) << "the desk never showed that it waits";
+        }
     }
+    for (int round = 0; round < 5; ++round)
+        for (auto &desk : desks) {
+            EXPECT_EQ(desk->ask(1000), "answer 1");
+            QThread::msleep(100);
+        }
     got.Open("select RELEASE_LOCK(?) as r", holder, {SchemaLock::Name});
 
-    for (auto &desk : desks) {
-        ASSERT_TRUE(desk->waitForFinished(120000));
-        EXPECT_EQ(desk->readAllStandardOutput().trimmed(), QByteArray::number(int(MasterUnlock::Result::Unlocked)));
-    }
+    for (auto &desk : desks)
+        EXPECT_EQ(desk->rest(120000), "done ardena_master");
     EXPECT_EQ(TestDatabase::scalar("select group_concat(LogEvent order by LogEvent separator '|') from "
                                    "ardena_user.globallogs where LogEvent like 'Updated%'"),
               "Updated DB to 2218|Updated DB to 2221|Updated DB to 2231|Updated DB to 2240|Updated DB to 2241");
