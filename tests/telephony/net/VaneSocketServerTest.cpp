@@ -501,28 +501,23 @@ TEST(VaneSocketServerLive, EveryLineOfClientsThatCloseAtOnceIsDelivered)
 // Closed sockets are freed as they close, not kept until the server stops.
 TEST(VaneSocketServerLive, ConnectAndCloseCyclesKeepNothing)
 {
-    auto* notify = new RecordingNotify;
-    {
-        nettest::TestVane manager(notify);
-        ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 1), 1);
-        const int port = manager.SocketServer()->BoundPort();
-        const long before = nettest::StatusKiB("VmRSS");
-        for (int i = 0; i < 20000; ++i) {
-            ASSERT_TRUE(WaitUntil([&] { return manager.ConnectionCount() < 8; }));
-            const int s = ConnectClient(port);
-            ASSERT_GE(s, 0);
-            close(s);
-        }
-        ASSERT_TRUE(WaitUntil([&] { return notify->disconnected == 20000; }, 120000)) << notify->disconnected;
-        EXPECT_TRUE(WaitUntil([&] { return manager.SocketServer()->SocketCount() == 0; }))
-            << manager.SocketServer()->SocketCount() << " sockets kept";
-        EXPECT_TRUE(WaitUntil([&] { return manager.ConnectionCount() == 0; }));
-        EXPECT_EQ(notify->connected, 20000);
-        // The allocator's per-thread arenas make resident memory a poor measure here.
-        std::printf("20000 connections: resident memory %ld KiB before, %ld KiB after\n", before,
-                    nettest::StatusKiB("VmRSS"));
+    AnsweringVane manager;
+    ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 1), 1);
+    const int port = manager.SocketServer()->BoundPort();
+    const long before = nettest::StatusKiB("VmRSS");
+    for (int i = 0; i < 20000; ++i) {
+        ASSERT_TRUE(WaitUntil([&] { return manager.ConnectionCount() < 8; }));
+        const int s = ConnectClient(port);
+        ASSERT_GE(s, 0);
+        close(s);
     }
-    Release(notify);
+    EXPECT_TRUE(WaitUntil([&] { return manager.ConnectionCount() == 0; }, 120000)) << manager.ConnectionCount();
+    EXPECT_TRUE(WaitUntil([&] { return manager.SocketServer()->SocketCount() == 0; }))
+        << manager.SocketServer()->SocketCount() << " sockets kept";
+    EXPECT_EQ(manager.framings.size(), 20000u);
+    // The allocator's per-thread arenas make resident memory a poor measure here.
+    std::printf("20000 connections: resident memory %ld KiB before, %ld KiB after\n", before,
+                nettest::StatusKiB("VmRSS"));
 }
 
 } // namespace
