@@ -155,6 +155,9 @@ TEST_F(DatabaseLinkTest, ARingingDeskOnAFrozenServerEndsInTimeAndKeepsAnswering)
     ASSERT_TRUE(window.Form_Load("/inc 0301234501 0307654321"));
     FrozenServer frozen(*server, 120000);
     const EventRun run = runEventsUntil([&] { return window.Ended(); }, 90000);
+    // The figures, in the XML report (--gtest_output=xml).
+    RecordProperty("endedAfterMs", int(run.tookMs));
+    RecordProperty("longestPauseMs", int(run.longestPauseMs));
     EXPECT_TRUE(run.done);
     EXPECT_LE(run.tookMs, 30000 + kStatementMs + kSlackMs);
     EXPECT_LE(run.longestPauseMs, kStatementMs + kSlackMs);
@@ -173,6 +176,7 @@ TEST_F(DatabaseLinkTest, ACallWindowOnAFrozenServerShowsTheConnectionErrorWithin
         took.start();
         window.cmbCompname->setCurrentIndex(pick);
         window.cmbCompname_Click();
+        RecordProperty(pick ? "firstActionMs" : "secondActionMs", int(took.elapsed()));
         EXPECT_LE(took.elapsed(), kStatementMs + kSlackMs);
         EXPECT_EQ(MessageBox::shown().size(), 1u);
         expectOnlyConnectionErrorBoxes();
