@@ -390,6 +390,11 @@ public:
         std::lock_guard lock(m_mutex);
         return i < framings.size() ? framings[i] : nullptr;
     }
+    size_t Count()
+    {
+        std::lock_guard lock(m_mutex);
+        return framings.size();
+    }
     int Lines()
     {
         std::lock_guard lock(m_mutex);
@@ -398,9 +403,8 @@ public:
             n += f->lines;
         return n;
     }
-    std::vector<AnsweringFraming*> framings;
-
 private:
+    std::vector<AnsweringFraming*> framings;
     std::mutex m_mutex;
 };
 
@@ -511,10 +515,10 @@ TEST(VaneSocketServerLive, ConnectAndCloseCyclesKeepNothing)
         ASSERT_GE(s, 0);
         close(s);
     }
+    EXPECT_TRUE(WaitUntil([&] { return manager.Count() == 20000; }, 120000)) << manager.Count() << " served";
     EXPECT_TRUE(WaitUntil([&] { return manager.ConnectionCount() == 0; }, 120000)) << manager.ConnectionCount();
     EXPECT_TRUE(WaitUntil([&] { return manager.SocketServer()->SocketCount() == 0; }))
         << manager.SocketServer()->SocketCount() << " sockets kept";
-    EXPECT_EQ(manager.framings.size(), 20000u);
     // The allocator's per-thread arenas make resident memory a poor measure here.
     std::printf("20000 connections: resident memory %ld KiB before, %ld KiB after\n", before,
                 nettest::StatusKiB("VmRSS"));
