@@ -46,6 +46,7 @@ protected:
         return e;
     }
 
+    EventSink sink; // outlives the Application, which TearDown releases
     IApplication *app = nullptr;
     FakeCtiLink *link = nullptr;
 };
@@ -367,7 +368,6 @@ TEST_F(Objects, CallOperationsMapTheirResults)
 TEST_F(Objects, CallEventsReachSinksOnlyForOpenedLines)
 {
     connect();
-    EventSink sink;
     advise(app, &sink);
     impl()->onCallEvent(csOffering, event(11, 5)); // line not opened
     EXPECT_TRUE(sink.seen.isEmpty());
