@@ -135,7 +135,10 @@ TEST_F(VaneListenTest, AtTheDescriptorLimitTheThreadRestsAndRecovers)
     to.sin_family = AF_INET;
     inet_pton(AF_INET, TestHost().c_str(), &to.sin_addr);
     to.sin_port = htons(uint16_t(listener.BoundPort()));
-    // Every socket is made before the limit: connecting needs no further descriptor.
+    // Every socket is made before the limit: connecting needs no further
+    // descriptor. At the limit nothing of the fixture is touched: the
+    // sanitizers' own checks of an object need a descriptor.
+    std::atomic<int>& connected = notify->connected;
     std::vector<int> clients(61);
     for (int& s : clients)
         ASSERT_GE(s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), 0);
@@ -160,7 +163,7 @@ TEST_F(VaneListenTest, AtTheDescriptorLimitTheThreadRestsAndRecovers)
     const double share = seconds(cpu0, cpu1) / seconds(wall0, wall1);
     RecordProperty("cpu_share_at_limit_percent", std::to_string(share * 100));
     EXPECT_LT(share, 0.05) << "the listening thread spins";
-    EXPECT_EQ(notify->connected, 0);
+    EXPECT_EQ(connected.load(), 0);
 
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     for (size_t i = 0; i + 1 < clients.size(); ++i)
