@@ -45,7 +45,8 @@ std::vector<std::uint32_t> cardinals(xcb_window_t window, const char *name, xcb_
 {
     const QByteArray bytes = property(window, name, type);
     std::vector<std::uint32_t> out(std::size_t(bytes.size()) / 4);
-    std::memcpy(out.data(), bytes.constData(), out.size() * 4);
+    if (!out.empty()) // memcpy must not get the null data() of an empty vector
+        std::memcpy(out.data(), bytes.constData(), out.size() * 4);
     return out;
 }
 
