@@ -19,11 +19,15 @@ bool IsAscii(QStringView text)
 QString AceDomain(const QString &domain)
 {
     // Left as typed (case and all) when ASCII; only what the query cannot carry is refused.
-    const QString ace = IsAscii(domain) ? domain : QUrl::toAce(domain);   // empty for an overlong or empty label
+    QString ace = IsAscii(domain) ? domain : QUrl::toAce(domain);   // empty for an overlong or empty label
+    // One trailing dot names the root, which the query adds itself; any other
+    // empty label would end the name in the query early.
+    if (ace.endsWith(u'.'))
+        ace.chop(1);
     if (ace.size() > kMaxDnsName)
         return {};
     for (const QStringView label : QStringView(ace).split(u'.'))
-        if (label.size() > kMaxDnsLabel)
+        if (label.isEmpty() || label.size() > kMaxDnsLabel)
             return {};
     return ace;
 }

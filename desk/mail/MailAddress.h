@@ -12,8 +12,9 @@ inline constexpr int kMaxDnsLabel = 63;
 inline constexpr int kMaxDnsName = 253;
 
 // An ASCII domain as it is, a domain with other characters in its IDNA form
-// ("müller.de" -> "xn--mller-kva.de"); empty when it has no such form, a
-// label is longer than 63 characters or the name longer than 253.
+// ("müller.de" -> "xn--mller-kva.de"), without a trailing dot; empty when it
+// has no such form, a label is empty or longer than 63 characters, or the
+// name is longer than 253.
 QString AceDomain(const QString &domain);
 
 // The address with a non-ASCII domain (after the last "@") in IDNA form and

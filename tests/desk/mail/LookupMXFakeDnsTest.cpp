@@ -95,12 +95,14 @@ TEST_F(LookupMXFake, UnsendableDomainRefusedWithoutDatagram)
         asked << questionName(q);
         return QList<FakeDnsServer::Reply>{{FakeDnsServer::mxAnswer(q, {{"mx.x.test", 1}})}};
     });
-    // Too short, or a label the query's length byte cannot hold: refused at once.
+    // Too short, a label the query's length byte cannot hold, or an empty one
+    // that would end the name early: refused at once.
     QElapsedTimer t;
     t.start();
     for (const QString &domain : {QString("a.te"), QString(64, u'a') + ".test", QString(200, u'b') + ".test",
                                   QString::fromUtf8("ü") + QString(70, u'x') + ".de",
-                                  (QString(60, u'd') + '.').repeated(5) + "test"}) {
+                                  (QString(60, u'd') + '.').repeated(5) + "test", QString("x..example.test"),
+                                  QString(".example.test"), QString("example.test..")}) {
         SCOPED_TRACE(domain.toStdString());
         EXPECT_EQ(raised(domain), "No Valid Domain Specified");
     }
@@ -111,7 +113,10 @@ TEST_F(LookupMXFake, UnsendableDomainRefusedWithoutDatagram)
     EXPECT_EQ(modMXQuery::LookupMX(QString(63, u'c') + ".test"), "mx.x.test");
     // An international name is asked for in its IDNA form.
     EXPECT_EQ(modMXQuery::LookupMX(QString::fromUtf8("müller.de")), "mx.x.test");
-    EXPECT_EQ(asked, (QStringList{"ab.te", "corp.example.test", QString(63, u'c') + ".test", "xn--mller-kva.de"}));
+    // A trailing dot, as in a fully qualified name, asks for the same name.
+    EXPECT_EQ(modMXQuery::LookupMX(QString::fromUtf8("müller.de.")), "mx.x.test");
+    EXPECT_EQ(asked, (QStringList{"ab.te", "corp.example.test", QString(63, u'c') + ".test", "xn--mller-kva.de",
+                                  "xn--mller-kva.de"}));
 }
 
 TEST_F(LookupMXFake, NoServerRaises)
