@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QVariantMap>
 
 #include <sys/stat.h>
@@ -45,6 +46,10 @@ NotificationBalloons::NotificationBalloons(std::function<void(quint32)> raise, F
                 SLOT(NotificationClosed(uint, uint)));
     bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                 SLOT(ActionInvoked(uint, QString)));
+    // A service that ended took its notifications along; its successor's ids
+    // are another program's, which a balloon of ours must never replace.
+    auto *owner = new QDBusServiceWatcher(kService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { m_shown.clear(); });
 }
 
 bool NotificationBalloons::SessionBusReachable()
@@ -61,7 +66,9 @@ bool NotificationBalloons::SessionBusReachable()
 
 void NotificationBalloons::Show(const QString &title, const QString &message, quint32 icon, int timeoutMs)
 {
-    m_waiting.append({title, message, icon, timeoutMs});
+    // A waiting balloon that is not sent yet is replaced as a shown one would
+    // be: a slow service then never gets a queue of stale balloons.
+    m_waiting = {{title, message, icon, timeoutMs}};
     if (!m_sending)
         SendNext();
 }

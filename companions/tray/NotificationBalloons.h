@@ -42,8 +42,8 @@ private:
         quint32 icon;
         int timeoutMs;
     };
-    // Sends the first waiting balloon; one Notify at a time, so that each
-    // knows the id of the one it replaces.
+    // Sends the waiting balloon; one Notify at a time, so that each knows the
+    // id of the one it replaces.
     void SendNext();
 
     std::function<void(quint32)> m_raise;

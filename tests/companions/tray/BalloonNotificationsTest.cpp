@@ -9,6 +9,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -23,11 +24,14 @@ public:
     }
     ~Helper()
     {
+        Pause(false);
         m_process.terminate();
         if (!m_process.waitForFinished(10000))
             m_process.kill();
         m_process.waitForFinished(10000);
     }
+    // Stops the program as a hung peer, or lets it go on.
+    void Pause(bool paused) { ::kill(pid_t(m_process.processId()), paused ? SIGSTOP : SIGCONT); }
     // The next line of output, or a null text after 30 s.
     QString NextLine()
     {
@@ -143,6 +147,57 @@ TEST_F(BalloonNotifications, ReplacesItsLastOneAndFallsBackWhenTheServiceIsGone)
     ASSERT_TRUE(pumpUntil([&] { return !atTheIcon.isEmpty(); }));
     EXPECT_EQ(atTheIcon, QStringList{"Lost connection|server gone\r\nretrying"});
     EXPECT_EQ(shown, 3);
+}
+
+// A restarted service knows none of the old ids: the next balloon must not
+// replace what another program shows under the same number there.
+TEST_F(BalloonNotifications, AfterARestartAnotherProgramsNotificationStays)
+{
+    auto service = std::make_unique<Helper>(QStringLiteral("/usr/bin/python3"), serviceArguments({}));
+    ASSERT_EQ(service->NextLine(), "ready");
+    QtTestApp();
+    int shown = 0;
+    QStringList atTheIcon;
+    tray::NotificationBalloons balloons([&](quint32 n) { shown += n == tray::NIN_BALLOONSHOW; },
+        [&](const QString &title, const QString &, quint32, int) { atTheIcon << title; });
+    balloons.Show("first", "1", tray::NIIF_INFO, 30000);
+    EXPECT_EQ(service->NextLine(), "notify 1 first");
+    ASSERT_TRUE(pumpUntil([&] { return shown == 1; }));
+
+    service.reset();
+    balloons.Show("gone", "2", tray::NIIF_INFO, 30000);
+    ASSERT_TRUE(pumpUntil([&] { return atTheIcon.size() == 1; }));
+
+    service = std::make_unique<Helper>(QStringLiteral("/usr/bin/python3"), serviceArguments({}));
+    ASSERT_EQ(service->NextLine(), "ready");
+    QProcess other;
+    other.start("gdbus", {"call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
+                          "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Notify",
+                          "other", "0", "", "other", "", "[]", "{}", "0"});
+    ASSERT_TRUE(other.waitForFinished(30000));
+    EXPECT_EQ(service->NextLine(), "notify 1 other");
+    balloons.Show("back", "3", tray::NIIF_INFO, 30000);
+    EXPECT_EQ(service->NextLine(), "notify 2 back");
+}
+
+// A service that never answers: each balloon waits its time, so only the
+// newest waiting one is worth showing; the others would come late, one by one.
+TEST_F(BalloonNotifications, HungServiceShowsTheNewestWaitingBalloonOnly)
+{
+    Helper service(QStringLiteral("/usr/bin/python3"), serviceArguments({}));
+    ASSERT_EQ(service.NextLine(), "ready");
+    QtTestApp();
+    QStringList atTheIcon;
+    tray::NotificationBalloons balloons([](quint32) {},
+        [&](const QString &title, const QString &, quint32, int) { atTheIcon << title; });
+    service.Pause(true);
+    for (const char *title : {"one", "two", "three", "four"})
+        balloons.Show(title, "x", tray::NIIF_ERROR, 30000);
+    ASSERT_TRUE(pumpUntil([&] { return atTheIcon.size() == 2; }));
+    QElapsedTimer settle;
+    settle.start();
+    pumpUntil([&] { return settle.elapsed() > 6000; }); // a third would have come by now
+    EXPECT_EQ(atTheIcon, QStringList({"one", "four"}));
 }
 
 } // namespace
