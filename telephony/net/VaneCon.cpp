@@ -118,6 +118,11 @@ void VaneCon::SetPeer(const char* name, int32_t port)
 
 int32_t VaneCon::StartThreads()
 {
+    // Out of descriptors the events cannot be made, and threads waiting on
+    // them could never be told to end: no start at all.
+    for (const ESocketEvent* event : {&m_evReadResume, &m_evSendQueued, &m_evDataReceived, &m_hEventThreadShutdown})
+        if (!event->IsValid())
+            return -1;
     m_startEvent.Reset();
     if (!BeginThread(false))
         return -1;

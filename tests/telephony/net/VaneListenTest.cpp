@@ -55,6 +55,28 @@ private:
     int m_localPort = 0;
 };
 
+sockaddr_in AddressOf(const VaneListen& listener)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    inet_pton(AF_INET, TestHost().c_str(), &to.sin_addr);
+    to.sin_port = htons(uint16_t(listener.BoundPort()));
+    return to;
+}
+
+// Lowers the descriptor limit until only `spare` numbers are free; *saved
+// gets the limit to put back.
+bool LeaveDescriptors(int spare, rlimit* saved)
+{
+    if (getrlimit(RLIMIT_NOFILE, saved) != 0)
+        return false;
+    const int lowestFree = dup(0);
+    close(lowestFree);
+    rlimit full = *saved;
+    full.rlim_cur = rlim_t(lowestFree + spare);
+    return setrlimit(RLIMIT_NOFILE, &full) == 0;
+}
+
 class VaneListenTest : public testing::Test {
 protected:
     void TearDown() override
@@ -131,10 +153,7 @@ TEST_F(VaneListenTest, AtTheDescriptorLimitTheThreadRestsAndRecovers)
     VaneListen listener(manager.get());
     listener.SetAddress(0, TestHost().c_str());
     ASSERT_EQ(listener.Start(), 1);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    inet_pton(AF_INET, TestHost().c_str(), &to.sin_addr);
-    to.sin_port = htons(uint16_t(listener.BoundPort()));
+    sockaddr_in to = AddressOf(listener);
     // Every socket is made before the limit: connecting needs no further
     // descriptor. At the limit nothing of the fixture is touched: the
     // sanitizers' own checks of an object need a descriptor.
@@ -143,12 +162,7 @@ TEST_F(VaneListenTest, AtTheDescriptorLimitTheThreadRestsAndRecovers)
     for (int& s : clients)
         ASSERT_GE(s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), 0);
     rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const int lowestFree = dup(0);
-    close(lowestFree);
-    rlimit full = saved;
-    full.rlim_cur = rlim_t(lowestFree); // every number below is taken
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &full), 0);
+    ASSERT_TRUE(LeaveDescriptors(0, &saved)); // every number below the limit is taken
     ASSERT_EQ(dup(0), -1);
 
     for (size_t i = 0; i + 1 < clients.size(); ++i)
@@ -174,6 +188,35 @@ TEST_F(VaneListenTest, AtTheDescriptorLimitTheThreadRestsAndRecovers)
     close(clients.back());
     listener.Stop();
     manager->Disconnect(nullptr, 1, nullptr);
+}
+
+// One descriptor left: accept takes it, and the connection has none for its
+// own events. The client is closed, no thread is left that nothing can end,
+// and a client is served once descriptors are free.
+TEST_F(VaneListenTest, ConnectionWithoutDescriptorsForItsEventsIsClosed)
+{
+    ASSERT_EQ(manager->EnsureShutdownEvent(), 0);
+    VaneListen listener(manager.get());
+    listener.SetAddress(0, TestHost().c_str());
+    ASSERT_EQ(listener.Start(), 1);
+    sockaddr_in to = AddressOf(listener);
+    const int early = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); // made before the limit
+    ASSERT_GE(early, 0);
+    rlimit saved{};
+    ASSERT_TRUE(LeaveDescriptors(1, &saved)); // enough for accept alone
+    ASSERT_EQ(connect(early, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    pollfd p{early, POLLIN, 0};
+    char c;
+    EXPECT_TRUE(poll(&p, 1, nettest::kWaitMs) == 1 && recv(early, &c, 1, 0) <= 0) << "the client is closed";
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    close(early);
+    EXPECT_EQ(notify->connected, 0);
+    Client late(listener.BoundPort());
+    ASSERT_TRUE(late.Send("<CTICMD>late</CTICMD>\r\n"));
+    EXPECT_TRUE(WaitUntil([&] { return notify->Received().find("late") != std::string::npos; }));
+    listener.Stop();
+    manager->Disconnect(nullptr, 1, nullptr); // hung for ever on a connection without events
+    EXPECT_EQ(manager->ConnectionCount(), 0u);
 }
 
 TEST_F(VaneListenTest, RejectedConnectionIsClosedAndTheListenerGoesOn)
