@@ -40,8 +40,10 @@ bool writeAll(int fd, QByteArrayView contents)
 
 bool ReplaceFile(const QString &path, QByteArrayView contents, mode_t mode, QString *error)
 {
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    // Link by link, so that a link to a file not made yet stays a link too.
+    QString target = path;
+    for (int hops = 0; hops < 40 && QFileInfo(target).isSymLink(); ++hops)
+        target = QFileInfo(target).symLinkTarget();
     // A file made read-only stays unwritten, as an in-place write would fail.
     if (::access(QFile::encodeName(target).constData(), W_OK) != 0 && errno != ENOENT)
         return fail(error, QStringLiteral("cannot write ") + target);
