@@ -79,6 +79,13 @@ bool parseValueLine(const QString &t, HiveText::Value &v)
     return true;
 }
 
+// A line that begins a header or a value: never the data of the one before.
+bool startsLine(const QByteArray &raw)
+{
+    const QByteArray t = raw.trimmed();
+    return t.startsWith('[') || t.startsWith('"') || t.startsWith('@');
+}
+
 bool samePath(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool within(const QString &key, const QString &path)
@@ -136,9 +143,10 @@ HiveText HiveText::parse(const QByteArray &bytes)
         } else if (key && parseValueLine(t, line.value)) {
             line.kind = Line::Kind::Value;
             line.key = *key;
-            // Data of other types may go on over lines ending in "\".
+            // Data of other types may go on over lines ending in "\"; a header
+            // or a value of its own is never data, whatever the line before ends in.
             bool more = line.value.type == Value::Type::Other && t.endsWith('\\');
-            while (more && i + 1 < physical.size()) {
+            while (more && i + 1 < physical.size() && !startsLine(physical[i + 1].raw)) {
                 const Line &next = physical[++i];
                 line.raw += line.end + next.raw;
                 line.end = next.end;

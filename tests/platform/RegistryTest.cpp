@@ -168,6 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"value_after_broken_header_belongs_nowhere",
                  "[Software\\Orvex\\TAPI Server]\n[Software\\Orvex\\TAPI Server\\Client\n\"Server\"=\"pbx\"\n", kKey,
                  "Server", {}, {}},
+        ReadCase{"header_after_data_ending_in_backslash",
+                 "[Software\\Orvex\\TAPI Server]\n\"Blob\"=hex:01,\\\n[Software\\Orvex\\TAPI Server\\Client]\n"
+                 "\"Server\"=\"pbx\"\n",
+                 kSub, "Server", "pbx", {}},
+        ReadCase{"value_after_data_ending_in_backslash",
+                 "[Software\\Orvex\\TAPI Server]\n\"Blob\"=hex:01,\\\n\"Login\"=\"boss\"\n", kKey, "Login", "boss",
+                 {}},
         ReadCase{"default_value_at", "[Software\\Orvex\\TAPI Server]\n@ = \"dflt\"\n", kKey, "", "dflt", {}},
         ReadCase{"later_line_wins", "[Software\\Orvex\\TAPI Server]\n\"Login\"=\"a\"\n\"LOGIN\"=\"b\"\n", kKey, "Login",
                  "b", {}},
