@@ -1,6 +1,8 @@
 // Records the transport's signals as events and hands them on in order, from the loop or a wait.
 #include "desk/mail/MailSocket.h"
 
+#include <QAbstractEventDispatcher>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -138,11 +140,24 @@ void MailSocket::pump(int ms)
         QEventLoop *outer = m_wait;
         m_wait = &loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
+        if (loop.exec() < 0)
+            waitWithoutLoop(ms);
         m_wait = outer;
         readAvailable();
     }
     deliverAll();
+}
+
+void MailSocket::waitWithoutLoop(int ms)
+{
+    // Once the program has been told to end, no new event loop runs: wait on
+    // the dispatcher itself, so that the send goes on without spinning.
+    QDeadlineTimer deadline(ms);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(ms);
+    while (m_events.empty() && !deadline.hasExpired())
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace mail

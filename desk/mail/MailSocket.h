@@ -53,6 +53,9 @@ public:
     void pump(int ms);
 
 private:
+    // pump's wait when the program is ending and no event loop can run.
+    void waitWithoutLoop(int ms);
+
     struct Event {
         enum Kind { Connected, Closed, Data, Error, Progress, Encrypted } kind;
         QByteArray data;

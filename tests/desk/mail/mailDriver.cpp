@@ -1,9 +1,11 @@
 // Command-line driver of clsSendMail: Prop=Value sets a property, a word calls a method.
-//   mailDriver [--resolv FILE] [--dns-port N] [--repeat N] [--peak] (Prop=Value | Method [arg])...
+//   mailDriver [--resolv FILE] [--dns-port N] [--repeat N] [--peak] [--ending] (Prop=Value | Method [arg])...
 // Methods: Send Connect Disconnect GetIPHost MXQuery <domain> GetIPAddress <name>
 //          IsValidEmailAddress <address> Ping <address> Get <Prop>.
 // Every event and result is printed as one line; CR and LF in texts as \r and \n.
-// --peak prints "Peak memory: N kB" (the process's VmHWM) at the end.
+// --peak prints "Peak memory: N kB" (the process's VmHWM) and "CPU time: N ms" at the end.
+// --ending tells the application to quit first, as a program that is ending
+// does: no new event loop runs from then on.
 #include "desk/mail/clsSendMail.h"
 #include "desk/mail/modMXQuery.h"
 
@@ -12,6 +14,8 @@
 #include <QVariant>
 
 #include <cstdio>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -104,6 +108,10 @@ int main(int argc, char **argv)
             peak = true;
             continue;
         }
+        if (opt == u"--ending") {
+            QCoreApplication::exit(0);
+            continue;
+        }
         const QString value = args.isEmpty() ? QString() : args.takeFirst();
         if (opt == u"--resolv")
             mail::modMXQuery::setResolvConfPath(value);
@@ -143,7 +151,13 @@ int main(int argc, char **argv)
             i += used;
         }
     }
-    if (peak)
+    if (peak) {
         out("Peak memory: " + peakMemory());
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long long cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL
+            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+        out("CPU time: " + QString::number(cpuMs) + " ms");
+    }
     return 0;
 }
