@@ -142,7 +142,7 @@ protected:
     }
 
     QTemporaryDir hives;
-    FakeCtiServer fake{netHost(7), 7202};
+    FakeCtiServer fake{netHost(37), 7202}; // .7:7202 is the library test's
     QRect buttonInWindow;
     QProcess desk;
     QString deskWindow;

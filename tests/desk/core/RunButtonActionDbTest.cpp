@@ -238,7 +238,7 @@ public:
     }
 
     QTemporaryDir hives;
-    FakeCtiServer fake{netHost(7), 7202};
+    FakeCtiServer fake{netHost(37), 7202}; // .7:7202 is the library test's
     std::atomic<bool> held{false};
 
 private:
