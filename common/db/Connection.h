@@ -108,6 +108,7 @@ public:
 
 private:
     friend class Recordset;
+    friend class RowStream;
     // The open handle, or Error(NotOpen). A reconnect replaces it: fetch it
     // again after a statement.
     MYSQL *handle() const;

@@ -1,0 +1,98 @@
+// db::RowStream: the rows of one query read from the server one at a time, for results too large to hold.
+#include "common/db/RowStream.h"
+
+#include "common/db/Connection.h"
+#include "common/db/Error.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+
+namespace db {
+namespace {
+
+Error streamError(MYSQL *m)
+{
+    return Error(StatementFailed,
+                 QStringLiteral("MySQL error %1: %2").arg(mysql_errno(m)).arg(QString::fromUtf8(mysql_error(m))),
+                 mysql_errno(m));
+}
+
+bool lost(unsigned number) { return number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST; }
+
+} // namespace
+
+RowStream::RowStream(Connection &connection, const QString &sql, const Params &params)
+    : connection_(connection)
+{
+    const QByteArray statement = connection.Bind(sql, params);
+    connection.makeReady(false);
+    MYSQL *m = connection.handle();
+    if (mysql_real_query(m, statement.constData(), statement.size()) == 0)
+        result_ = mysql_use_result(m);
+    if (!result_) {
+        // A statement without rows may have changed the current database.
+        connection.selected_ = false;
+        connection.lost_ = lost(mysql_errno(m));
+        if (mysql_errno(m))
+            throw streamError(m);
+        throw Error(StatementFailed, QStringLiteral("The statement returned no rows"));
+    }
+    const unsigned count = mysql_num_fields(result_);
+    const MYSQL_FIELD *fields = mysql_fetch_fields(result_);
+    for (unsigned i = 0; i < count; ++i)
+        names_ << QString::fromUtf8(fields[i].name);
+}
+
+RowStream::~RowStream() { Close(); }
+
+bool RowStream::Next()
+{
+    if (!result_)
+        return false;
+    row_ = mysql_fetch_row(result_);
+    if (row_) {
+        lengths_ = mysql_fetch_lengths(result_);
+        return true;
+    }
+    MYSQL *m = connection_.handle();
+    const unsigned error = mysql_errno(m);
+    if (error) {
+        connection_.lost_ = lost(error);
+        const Error e = streamError(m);
+        Close();
+        throw e;
+    }
+    return false;
+}
+
+int RowStream::Column(const QString &name) const
+{
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString RowStream::Value(int column) const
+{
+    if (!row_ || column < 0 || column >= names_.size() || !row_[column])
+        return QString();
+    return QString::fromUtf8(row_[column], qsizetype(lengths_[column]));
+}
+
+QByteArrayView RowStream::Bytes(int column) const
+{
+    if (!row_ || column < 0 || column >= names_.size() || !row_[column])
+        return {};
+    return QByteArrayView(row_[column], qsizetype(lengths_[column]));
+}
+
+void RowStream::Close()
+{
+    row_ = nullptr;
+    if (result_)
+        mysql_free_result(result_); // reads what the server still sends
+    result_ = nullptr;
+}
+
+} // namespace db

@@ -1,0 +1,59 @@
+// Tests of db::RowStream against the real server: rows one by one, NULLs, early close, errors.
+#include "common/db/RowStream.h"
+
+#include "common/db/Connection.h"
+#include "common/db/Error.h"
+#include "common/db/Recordset.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using test::TestDatabase;
+
+namespace {
+
+class RowStreamDbTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { TestDatabase::reset(test::Dump::Demo); }
+    void SetUp() override { TestDatabase::connectUser(conn, QStringLiteral("ardena_user")); }
+
+    db::Connection conn;
+};
+
+TEST_F(RowStreamDbTest, ReadsEveryRowInTurnWithBoundValues)
+{
+    db::RowStream rows(conn, "select seq as n, if(seq % 2, null, concat('r', seq, ?)) as Text from seq_1_to_5000",
+                       {"\u00e9'"});
+    const int n = rows.Column("N"), text = rows.Column("text");
+    EXPECT_EQ(rows.Column("missing"), -1);
+    int count = 0;
+    while (rows.Next()) {
+        ++count;
+        ASSERT_EQ(rows.Value(n), QString::number(count));
+        ASSERT_EQ(rows.Value(text), count % 2 ? QString() : QStringLiteral("r%1\u00e9'").arg(count));
+    }
+    EXPECT_EQ(count, 5000);
+    EXPECT_FALSE(rows.Next());
+}
+
+// The rest of an early closed result is dropped: the connection goes on.
+TEST_F(RowStreamDbTest, ClosingEarlyLeavesTheConnectionUsable)
+{
+    {
+        db::RowStream rows(conn, "select seq from seq_1_to_100000");
+        ASSERT_TRUE(rows.Next());
+    }
+    db::Recordset rs;
+    rs.Open("select count(*) as n from `callers`", conn);
+    EXPECT_FALSE(rs.Fields("n").Value().isEmpty());
+}
+
+TEST_F(RowStreamDbTest, ARefusedQueryThrowsAndTheConnectionGoesOn)
+{
+    EXPECT_THROW(db::RowStream(conn, "select * from `no_such_table`"), db::Error);
+    db::RowStream rows(conn, "select 1 as one");
+    ASSERT_TRUE(rows.Next());
+    EXPECT_EQ(rows.Value(0), "1");
+}
+
+} // namespace
