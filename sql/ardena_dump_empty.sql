@@ -95,7 +95,8 @@ CREATE TABLE `msnlogs` (
   `UserInitials` varchar(50) NOT NULL DEFAULT '',
   `UserName` varchar(50) NOT NULL DEFAULT '',
   `ComputerName` varchar(50) NOT NULL DEFAULT '',
-  KEY `MSNDate` (`MSN`,`LogDate`)
+  KEY `MSNDate` (`MSN`,`LogDate`),
+  KEY `MSNDateSums` (`MSN`,`LogDate`,`Calls`,`eMail`,`SMS`,`Fax`,`Print`,`Duration`)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 CREATE TABLE `activecalls` (
   `MSN` varchar(30) NOT NULL DEFAULT '',
@@ -130,7 +131,8 @@ CREATE TABLE `msg_content` (
   `TheCaller` varchar(50) NOT NULL default '',
   `EmailOrTel` varchar(30) NOT NULL default '',
   `CallerInfos` varchar(500) NOT NULL default '',
-  PRIMARY KEY  (`ID`)
+  PRIMARY KEY  (`ID`),
+  KEY `MSNDate` (`MSN`,`ContentDate`)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 --
 -- ardena_client: clients per MSN, customers, delivered messages
@@ -149,7 +151,8 @@ CREATE TABLE `msn_data` (
   `StdTheCaller` int(11) NOT NULL DEFAULT -1,
   `StdCallerInfos` varchar(2000) CHARACTER SET latin1 COLLATE latin1_swedish_ci NOT NULL DEFAULT '',
   PRIMARY KEY (`ID`),
-  KEY `MSN` (`MSN`)
+  KEY `MSN` (`MSN`),
+  KEY `CustomerID` (`CustomerID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 CREATE TABLE `msn_address` (
   `MSN` varchar(30) NOT NULL DEFAULT '',

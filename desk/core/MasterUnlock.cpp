@@ -5,6 +5,7 @@
 #include "common/db/Error.h"
 #include "common/db/SharedUserPassword.h"
 #include "desk/core/GlobalLog.h"
+#include "desk/core/ReportIndexes.h"
 #include "desk/core/SchemaLock.h"
 #include "desk/core/SchemaUpgrade.h"
 #include "desk/core/modDeklaration.h"
@@ -85,6 +86,7 @@ MasterUnlock::Result MasterUnlock::Run(const QString &masterPassword) {
         }
     }
 
+    CreateMissingReportIndexes(dbConnection);
     WriteGlobalLog(QStringLiteral("logged in as MASTER"), LogInfo, QString(), QString());
     return Result::Unlocked;
 }

@@ -30,7 +30,9 @@ std::vector<JournalNode> JournalNotes(db::Connection &conn, db::Recordset &rs, c
                                       const MonthBounds &month)
 {
     conn.SelectDB(QStringLiteral("ardena_user"));
-    rs.Open(QStringLiteral("select * from msg_content where MSN=? and ContentDate between ? AND ?"), conn,
+    // In the order the notes were stored, as the table gave them before its
+    // (MSN, ContentDate) index.
+    rs.Open(QStringLiteral("select * from msg_content where MSN=? and ContentDate between ? AND ? order by ID"), conn,
             {msn, month.from, month.to});
     std::vector<JournalNode> notes;
     for (; !rs.Eof(); rs.MoveNext())
