@@ -1,14 +1,12 @@
-// SummaryExport: the text of the five summary layouts and its bytes for the output file.
+// SummaryExport: the five summary layouts, written line by line as they are made.
 #include "desk/reports/SummaryExport.h"
 
 #include "common/db/Connection.h"
 #include "common/db/Error.h"
-#include "common/db/Recordset.h"
+#include "common/db/RowStream.h"
 #include "desk/reports/SummaryStats.h"
 
 #include <QStringEncoder>
-
-#include <map>
 
 namespace {
 
@@ -27,59 +25,77 @@ QString sumsFields(const SummarySums &s)
            + sumText(s.fax) + tab + sumText(s.print);
 }
 
-// Runs one step; a failing query leaves its line out and the rest goes on.
-template <typename Step> void step(Step &&run)
+template <typename Map> auto valueOr(const Map &map, const typename Map::key_type &key,
+                                     const typename Map::mapped_type &none = {})
+{
+    const auto found = map.find(key);
+    return found == map.end() ? none : found->second;
+}
+
+// Runs one step; a failing query leaves its lines out and the rest goes on.
+// False when the sink stopped the summary.
+template <typename Step> bool step(Step &&run)
 {
     try {
-        run();
+        return run();
     } catch (const db::Error &) {
+        return true;
     }
 }
 
-void shortPerMsn(db::Connection &conn, db::Recordset &rs, const SummaryRequest &r, QString &out)
+bool shortPerMsn(db::Connection &conn, const SummaryRequest &r, SummarySink &out)
 {
-    out += QStringLiteral("Company\tMSN\tCalls\tDuration[sec]\tE-Mails\tSMS\tFax\tPrint") + crlf;
-    for (const QString &msn : r.msns)
-        step([&] {
-            const SummarySums sums = QuerySums(conn, rs, {msn}, r.range);
-            out += CompanyNameOf(conn, rs, msn) + tab + msn + tab + sumsFields(sums) + crlf;
-        });
+    out.Line(QStringLiteral("Company\tMSN\tCalls\tDuration[sec]\tE-Mails\tSMS\tFax\tPrint") + crlf);
+    return step([&] {
+        const auto sums = QuerySumsByMsn(conn, r.msns, r.range);
+        const auto names = CompanyNames(conn);
+        for (qsizetype i = 0; i < r.msns.size(); ++i) {
+            const QString &msn = r.msns[i];
+            out.Line(valueOr(names, MsnKey(msn)) + tab + msn + tab + sumsFields(valueOr(sums, MsnKey(msn))) + crlf);
+            if (!out.Progress(i + 1, r.msns.size()))
+                return false;
+        }
+        return true;
+    });
 }
 
-void shortPerCustomerMsn(db::Connection &conn, db::Recordset &rs, const SummaryRequest &r, QString &out)
+bool shortPerCustomer(db::Connection &conn, const SummaryRequest &r, SummarySink &out)
 {
-    out += QStringLiteral("Customer\tCustomer Number\tCompany\tMSN\tCalls\tDuration[sec]\tE-Mails\tSMS\tFax\tPrint")
-           + crlf;
-    for (const int id : r.customerIds)
-        step([&] {
-            const CustomerRow customer = CustomerOf(conn, rs, id);
-            for (const QString &msn : MsnsOfCustomer(conn, rs, id))
-                step([&] {
-                    const SummarySums sums = QuerySums(conn, rs, {msn}, r.range);
-                    out += customer.displayName + tab + customer.customerNr + tab + CompanyNameOf(conn, rs, msn) + tab
-                           + msn + tab + sumsFields(sums) + crlf;
-                });
-        });
+    out.Line(r.accumulate
+                 ? QStringLiteral("Customer\tCustomer Number\tCalls\tDuration[sec]\tE-Mails\tSMS\tFax\tPrint") + crlf
+                 : QStringLiteral("Customer\tCustomer Number\tCompany\tMSN\tCalls\tDuration[sec]\tE-Mails\tSMS\tFax\t"
+                                  "Print")
+                       + crlf);
+    return step([&] {
+        const auto customers = CustomersWithMsns(conn);
+        QStringList msns;
+        for (const int id : r.customerIds)
+            msns << valueOr(customers, id).msns;
+        const auto sums = QuerySumsByMsn(conn, msns, r.range);
+        const auto names = r.accumulate ? std::map<QString, QString>{} : CompanyNames(conn);
+        for (size_t i = 0; i < r.customerIds.size(); ++i) {
+            const CustomerRow customer = valueOr(customers, r.customerIds[i]);
+            const QString who = customer.displayName + tab + customer.customerNr + tab;
+            if (r.accumulate)
+                out.Line(who + sumsFields(TotalOf(sums, customer.msns)) + crlf);
+            else
+                for (const QString &msn : customer.msns)
+                    out.Line(who + valueOr(names, MsnKey(msn)) + tab + msn + tab
+                             + sumsFields(valueOr(sums, MsnKey(msn))) + crlf);
+            if (!out.Progress(qint64(i) + 1, qint64(r.customerIds.size())))
+                return false;
+        }
+        return true;
+    });
 }
 
-void shortPerCustomer(db::Connection &conn, db::Recordset &rs, const SummaryRequest &r, QString &out)
-{
-    out += QStringLiteral("Customer\tCustomer Number\tCalls\tDuration[sec]\tE-Mails\tSMS\tFax\tPrint") + crlf;
-    for (const int id : r.customerIds)
-        step([&] {
-            const CustomerRow customer = CustomerOf(conn, rs, id);
-            const SummarySums sums = QuerySums(conn, rs, MsnsOfCustomer(conn, rs, id), r.range);
-            out += customer.displayName + tab + customer.customerNr + tab + sumsFields(sums) + crlf;
-        });
-}
-
-void longSummary(db::Connection &conn, db::Recordset &rs, const SummaryRequest &r, QString &out)
+bool longSummary(db::Connection &conn, const SummaryRequest &r, SummarySink &out)
 {
     static const QStringList columns{"MSN", "LogDate", "LogTime", "Calls", "eMail", "SMS",
                                      "Fax", "Print", "Duration", "UserInitials", "UserName", "ComputerName"};
-    out += columns.join(tab) + crlf;
-    step([&] {
-        QString sql = QStringLiteral("select * from `msnlogs` where LogDate between ? and ?");
+    out.Line(columns.join(tab) + crlf);
+    return step([&] {
+        QString where = QStringLiteral(" from `msnlogs` where LogDate between ? and ?");
         db::Params params{SqlDate(r.range.from), SqlDate(r.range.to)};
         if (!r.allCompanies) {
             QStringList terms;
@@ -87,79 +103,108 @@ void longSummary(db::Connection &conn, db::Recordset &rs, const SummaryRequest &
                 terms << QStringLiteral("MSN=?");
                 params.emplace_back(msn);
             }
-            sql += QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + ')';
+            where += QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + ')';
         }
         conn.SelectDB(QStringLiteral("ardena_user"));
-        rs.Open(sql, conn, params);
-        for (; !rs.Eof(); rs.MoveNext()) {
-            QStringList fields;
-            for (const QString &column : columns)
-                fields << rs.Fields(column).Value();
-            out += fields.join(tab) + crlf;
+        qint64 total = 0;
+        {
+            db::RowStream count(conn, QStringLiteral("select count(*)") + where, params);
+            if (count.Next())
+                total = count.Value(0).toLongLong();
         }
-        rs.Close();
+        db::RowStream rows(conn, QStringLiteral("select *") + where, params);
+        std::vector<int> at;
+        for (const QString &column : columns)
+            at.push_back(rows.Column(column));
+        // Each row goes out as the bytes it came in: no text of its own.
+        QByteArray line;
+        qint64 done = 0;
+        while (rows.Next()) {
+            line.clear();
+            for (size_t i = 0; i < at.size(); ++i) {
+                if (i)
+                    line += '\t';
+                line += rows.Bytes(at[i]);
+            }
+            line += "\r\n";
+            out.Utf8Line(line);
+            if (!out.Progress(++done, std::max(total, done)))
+                return false;
+        }
+        return true;
     });
 }
 
-// One grouped query per MSN gives every day of the range at once; days
-// without rows count 0.
-void dailyListing(db::Connection &conn, db::Recordset &rs, const SummaryRequest &r, QString &out)
+bool dailyListing(db::Connection &conn, const SummaryRequest &r, SummarySink &out)
 {
     static const QString columns[] = {"Calls", "eMail", "SMS", "Fax", "Print"};
     const QString column = columns[r.dailyColumn >= 0 && r.dailyColumn < 5 ? r.dailyColumn : 0];
-    for (const QString &msn : r.msns) {
-        QString name;
-        step([&] { name = CompanyNameOf(conn, rs, msn); });
-        out += tab + name + QStringLiteral(" [") + msn + ']';
-    }
-    out += crlf;
+    std::map<QString, QString> names;
+    step([&] {
+        names = CompanyNames(conn);
+        return true;
+    });
+    QString header;
+    for (const QString &msn : r.msns)
+        header += tab + valueOr(names, MsnKey(msn)) + QStringLiteral(" [") + msn + ']';
+    out.Line(header + crlf);
 
-    std::vector<std::map<QDate, QString>> perDay(size_t(r.msns.size()));
+    DailySums perDay;
+    step([&] {
+        perDay = QueryDailySums(conn, r.msns, r.range, column);
+        return true;
+    });
+    const qint64 days = r.range.from.isValid() ? std::max<qint64>(0, r.range.from.daysTo(r.range.to) + 1) : 0;
+    std::vector<const std::vector<std::int64_t> *> columnsOf;
     std::vector<std::int64_t> totals(size_t(r.msns.size()), 0);
-    for (qsizetype i = 0; i < r.msns.size(); ++i)
-        step([&] {
-            conn.SelectDB(QStringLiteral("ardena_user"));
-            rs.Open(QStringLiteral("select LogDate, coalesce(sum(") + column
-                        + QStringLiteral("),0) as Data from `msnlogs` where MSN=? and LogDate between ? and ? "
-                                         "group by LogDate"),
-                    conn, {r.msns[i], SqlDate(r.range.from), SqlDate(r.range.to)});
-            for (; !rs.Eof(); rs.MoveNext()) {
-                const QString data = rs.Fields(QStringLiteral("Data")).Value();
-                perDay[size_t(i)][QDate::fromString(rs.Fields(QStringLiteral("LogDate")).Value(), Qt::ISODate)] = data;
-                totals[size_t(i)] += data.toLongLong();
-            }
-            rs.Close();
-        });
-    for (QDate day = r.range.from; day.isValid() && day <= r.range.to; day = day.addDays(1)) {
-        out += r.locale.toString(day, QLocale::ShortFormat);
-        for (const auto &days : perDay) {
-            const auto found = days.find(day);
-            out += tab + (found == days.end() ? QStringLiteral("0") : found->second);
-        }
-        out += crlf;
+    for (const QString &msn : r.msns) {
+        const auto found = perDay.find(MsnKey(msn));
+        columnsOf.push_back(found == perDay.end() ? nullptr : &found->second);
     }
-    out += QStringLiteral("Sum");
+    for (qint64 d = 0; d < days; ++d) {
+        QString line = r.locale.toString(r.range.from.addDays(d), QLocale::ShortFormat);
+        for (size_t i = 0; i < columnsOf.size(); ++i) {
+            const std::int64_t value = columnsOf[i] ? (*columnsOf[i])[size_t(d)] : 0;
+            totals[i] += value;
+            line += tab + QString::number(value);
+        }
+        out.Line(line + crlf);
+        if (!out.Progress(d + 1, days))
+            return false;
+    }
+    QString sum = QStringLiteral("Sum");
     for (const std::int64_t total : totals)
-        out += tab + QString::number(total);
-    out += crlf;
+        sum += tab + QString::number(total);
+    out.Line(sum + crlf);
+    return true;
 }
+
+class TextSink : public SummarySink {
+public:
+    void Line(const QString &line) override { text += line; }
+    void Utf8Line(QByteArrayView line) override { text += QString::fromUtf8(line); }
+    bool Progress(qint64, qint64) override { return true; }
+    QString text;
+};
 
 } // namespace
 
-QString SummaryText(db::Connection &conn, db::Recordset &rs, const SummaryRequest &request)
+bool WriteSummary(db::Connection &conn, const SummaryRequest &request, SummarySink &sink)
 {
-    QString out;
     if (request.kind == SummaryShort && !request.customers)
-        shortPerMsn(conn, rs, request, out);
-    else if (request.kind == SummaryShort && !request.accumulate)
-        shortPerCustomerMsn(conn, rs, request, out);
-    else if (request.kind == SummaryShort)
-        shortPerCustomer(conn, rs, request, out);
-    else if (request.kind == SummaryLong)
-        longSummary(conn, rs, request, out);
-    else
-        dailyListing(conn, rs, request, out);
-    return out;
+        return shortPerMsn(conn, request, sink);
+    if (request.kind == SummaryShort)
+        return shortPerCustomer(conn, request, sink);
+    if (request.kind == SummaryLong)
+        return longSummary(conn, request, sink);
+    return dailyListing(conn, request, sink);
+}
+
+QString SummaryText(db::Connection &conn, const SummaryRequest &request)
+{
+    TextSink sink;
+    WriteSummary(conn, request, sink);
+    return sink.text;
 }
 
 QByteArray SummaryFileBytes(const QString &text)

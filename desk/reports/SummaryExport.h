@@ -1,9 +1,10 @@
-// SummaryExport: the text of the five summary layouts and its bytes for the output file.
+// SummaryExport: the five summary layouts, written line by line as they are made.
 #pragma once
 
 #include "desk/reports/SummaryRange.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -30,9 +31,25 @@ struct SummaryRequest {
     QLocale locale = QLocale::system(); // short date format of the day rows
 };
 
-// The summary as lines ending in CR LF, fields separated by a tab. A line
-// whose queries fail is left out; the rest is still written.
-QString SummaryText(db::Connection &conn, db::Recordset &rs, const SummaryRequest &request);
+// Where the summary goes while it is made.
+class SummarySink {
+public:
+    virtual ~SummarySink() = default;
+    // One line with its CR LF.
+    virtual void Line(const QString &line) = 0;
+    // The same line as UTF-8 bytes.
+    virtual void Utf8Line(QByteArrayView line) { Line(QString::fromUtf8(line)); }
+    // done of total (MSNs, customers, days or rows); false stops the summary.
+    virtual bool Progress(qint64 done, qint64 total) = 0;
+};
+
+// Writes the summary: lines end in CR LF, fields are separated by a tab.
+// Lines whose queries fail are left out; the rest is still written. False
+// when the sink stopped it.
+bool WriteSummary(db::Connection &conn, const SummaryRequest &request, SummarySink &sink);
+
+// The whole summary as one text (for small ranges and tests).
+QString SummaryText(db::Connection &conn, const SummaryRequest &request);
 
 // The text in the Windows ANSI code page (Windows-1252).
 QByteArray SummaryFileBytes(const QString &text);

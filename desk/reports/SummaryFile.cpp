@@ -1,4 +1,4 @@
-// SummaryFile: writing the summary export in place, every write and the close checked.
+// SummaryFile: writing the summary export in place as it is made, every write and the close checked.
 #include "desk/reports/SummaryFile.h"
 
 #include <QFile>
@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr qsizetype blockSize = 64 * 1024;
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -45,25 +47,88 @@ int syncRegular(int fd)
 
 } // namespace
 
+SummaryFile::~SummaryFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+SummaryFileResult SummaryFile::Open(const QString &path)
+{
+    name_ = QFile::encodeName(path);
+    made_ = true;
+    fd_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno == EEXIST) {
+        made_ = false;
+        fd_ = ::open(name_.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    }
+    if (fd_ < 0)
+        return {SummaryFileResult::OpenFailed, false, systemReason(errno)};
+    return {};
+}
+
+void SummaryFile::Write(const QString &text) { WriteBytes(QByteArray(encoder_(text))); }
+
+void SummaryFile::WriteUtf8(QByteArrayView utf8)
+{
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return Write(QString::fromUtf8(utf8));
+    WriteBytes(utf8);
+}
+
+void SummaryFile::WriteBytes(QByteArrayView bytes)
+{
+    buffer_.append(bytes);
+    if (buffer_.size() >= blockSize)
+        flush();
+}
+
+void SummaryFile::flush()
+{
+    if (fd_ >= 0 && !error_)
+        error_ = writeAll(fd_, buffer_);
+    buffer_.clear();
+}
+
+SummaryFileResult SummaryFile::Finish()
+{
+    flush();
+    int error = error_;
+    if (!error)
+        error = syncRegular(fd_);
+    if (::close(fd_) != 0 && !error && errno != EINTR)
+        error = errno;
+    fd_ = -1;
+    return error ? fail(error) : SummaryFileResult{};
+}
+
+SummaryFileResult SummaryFile::fail(int error)
+{
+    const bool removed = made_ && ::unlink(name_.constData()) == 0;
+    return {SummaryFileResult::WriteFailed, removed, systemReason(error)};
+}
+
+void SummaryFile::Discard()
+{
+    buffer_.clear();
+    if (fd_ < 0)
+        return;
+    if (made_)
+        ::unlink(name_.constData());
+    else if (::ftruncate(fd_, 0) != 0) {
+        // A device or pipe: nothing to take back.
+    }
+    ::close(fd_);
+    fd_ = -1;
+}
+
 SummaryFileResult WriteSummaryFile(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray name = QFile::encodeName(path);
-    bool made = true;
-    int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        made = false;
-        fd = ::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    }
-    if (fd < 0)
-        return {SummaryFileResult::OpenFailed, false, systemReason(errno)};
-
-    int error = writeAll(fd, bytes);
-    if (!error)
-        error = syncRegular(fd);
-    if (::close(fd) != 0 && !error && errno != EINTR)
-        error = errno;
-    if (!error)
-        return {};
-    const bool removed = made && ::unlink(name.constData()) == 0;
-    return {SummaryFileResult::WriteFailed, removed, systemReason(error)};
+    SummaryFile file;
+    const SummaryFileResult opened = file.Open(path);
+    if (opened.kind != SummaryFileResult::Written)
+        return opened;
+    file.WriteBytes(bytes);
+    return file.Finish();
 }

@@ -1,4 +1,4 @@
-// SummaryStats: the summary's look-ups: sums over msnlogs, company names, customers and their MSNs.
+// SummaryStats: the summary's look-ups, one query each: sums per MSN and per day, company names, customers.
 #pragma once
 
 #include "desk/reports/SummaryRange.h"
@@ -7,11 +7,16 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 namespace db {
 class Connection;
-class Recordset;
 } // namespace db
+
+// The server compares MSNs without regard to case or trailing blanks
+// (latin1_swedish_ci): MSNs with the same key are one MSN to it.
+QString MsnKey(const QString &msn);
 
 // The six sums of msnlogs over the matching rows, 0 when none match.
 struct SummarySums {
@@ -23,17 +28,25 @@ struct SummarySums {
     std::int64_t duration = 0;
 };
 
-// Sums of the rows of the MSNs (one or several) in the range, in ardena_user.
-// No MSN at all gives six zeros without a query.
-SummarySums QuerySums(db::Connection &conn, db::Recordset &rs, const QStringList &msns, const DateRange &range);
+// Sums of the rows of each MSN in the range, in ardena_user, by MsnKey; an
+// MSN without rows has no entry. No MSN at all asks nothing.
+std::map<QString, SummarySums> QuerySumsByMsn(db::Connection &conn, const QStringList &msns, const DateRange &range);
 
-// CompanyName of the MSN's first msn_data row, "" when it has none.
-QString CompanyNameOf(db::Connection &conn, db::Recordset &rs, const QString &msn);
+// The sums of several MSNs together: each MSN counts once, however often it is listed.
+SummarySums TotalOf(const std::map<QString, SummarySums> &sums, const QStringList &msns);
+
+// One column of msnlogs ("Calls", "eMail", ...) summed per MSN and day: by
+// MsnKey, then the day's offset from the range's first day.
+using DailySums = std::map<QString, std::vector<std::int64_t>>;
+DailySums QueryDailySums(db::Connection &conn, const QStringList &msns, const DateRange &range, const QString &column);
+
+// CompanyName of each MSN's first msn_data row, by MsnKey.
+std::map<QString, QString> CompanyNames(db::Connection &conn);
 
 struct CustomerRow {
     QString displayName;
     QString customerNr;
+    QStringList msns; // of its msn_data rows, in the server's order
 };
-CustomerRow CustomerOf(db::Connection &conn, db::Recordset &rs, int customerId);
-// The MSNs whose CustomerID is the customer's, in the server's order.
-QStringList MsnsOfCustomer(db::Connection &conn, db::Recordset &rs, int customerId);
+// Every customer by ID, with its MSNs.
+std::map<int, CustomerRow> CustomersWithMsns(db::Connection &conn);

@@ -15,16 +15,23 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
 
 static const RegisteredDialog registered(QStringLiteral("frmSummary"),
                                          [](QWidget *owner) { return new frmSummary(owner); });
@@ -45,6 +52,14 @@ int tickedCount(const QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         count += list->item(i)->checkState() == Qt::Checked ? 1 : 0;
     return count;
+}
+
+// Showing or hiding the widget moves nothing: its place is kept.
+void keepPlaceWhenHidden(QWidget *w)
+{
+    QSizePolicy keep = w->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(keep);
 }
 
 QListWidgetItem *tickedEntry(QListWidget *list, const QString &text)
@@ -73,6 +88,7 @@ frmSummary::frmSummary(QWidget *parent)
     (new QVBoxLayout(selection))->addWidget(SSTab1);
     buildSelection(page0, page1);
 
+    m_choices.push_back(selection);
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(selection, 1);
     layout->addWidget(buildSettings(), 1);
@@ -85,14 +101,12 @@ frmSummary::frmSummary(QWidget *parent)
 
     Form_Load();
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { SSTab1_Click(m_currentTab); });
-    // Sized for the calendars, which "from... / to..." shows, then placed:
-    // centring needs the final size.
-    for (QCalendarWidget *calendar : cldSummary)
-        calendar->setVisible(true);
-    const QSize size = sizeHint();
-    for (QCalendarWidget *calendar : cldSummary)
-        calendar->setVisible(false);
-    setFixedSize(size);
+    // Every entry of the lists is shown whole.
+    for (QListWidget *list : {lstSummaryMSN, lstSummaryCustomer})
+        list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth()
+                              + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
+    // Placed once sized: centring needs the final size.
+    setFixedSize(sizeHint());
     CentreOnOwner(this);
 }
 
@@ -139,7 +153,6 @@ QGroupBox *frmSummary::buildSettings()
     for (int i = 0; i < 5; ++i) {
         optSummary.push_back(named(new QRadioButton(QString::fromLatin1(rangeCaptions[i]), range), "optSummary", i));
         rangeLayout->addWidget(optSummary.back(), i, 0, 1, 2);
-        connect(optSummary.back(), &QRadioButton::clicked, this, [this, i] { optSummary_Click(i); });
     }
     optSummary[0]->setChecked(true);
     const char *calendarFrames[] = {" from / on ", " to "};
@@ -147,11 +160,13 @@ QGroupBox *frmSummary::buildSettings()
         auto *frame = new QGroupBox(QString::fromLatin1(calendarFrames[i]), range);
         cldSummary.push_back(named(new QCalendarWidget(frame), "cldSummary", i));
         (new QVBoxLayout(frame))->addWidget(cldSummary.back());
+        keepPlaceWhenHidden(cldSummary.back());
         cldSummary.back()->hide();
         rangeLayout->addWidget(frame, 5, i);
         connect(cldSummary.back(), &QCalendarWidget::selectionChanged, this, [this, i] { cldSummary_Change(i); });
     }
     column->addWidget(range);
+    m_choices.push_back(range);
 
     auto *kind = new QGroupBox(QStringLiteral("summary type"), settings);
     auto *kindLayout = new QVBoxLayout(kind);
@@ -161,14 +176,12 @@ QGroupBox *frmSummary::buildSettings()
         optSummarySettings.push_back(
             named(new QRadioButton(QString::fromLatin1(kindCaptions[i]), kind), "optSummarySettings", i));
         kindLayout->addWidget(optSummarySettings.back());
-        connect(optSummarySettings.back(), &QRadioButton::clicked, this, [this, i] { optSummarySettings_Click(i); });
     }
     optSummarySettings[0]->setChecked(true);
     chkAllCompanies = named(
         new QCheckBox(QStringLiteral("all companies, even if they are not listed in the 'company list'"), kind),
         "chkAllCompanies");
     chkAllCompanies->setEnabled(false);
-    connect(chkAllCompanies, &QCheckBox::clicked, this, [this] { chkAllCompanies_Click(); });
     cmbDailyListing = named(new QComboBox(kind), "cmbDailyListing");
     cmbDailyListing->addItems({QStringLiteral("calls"), QStringLiteral("e-mails"), QStringLiteral("sms"),
                                QStringLiteral("fax"), QStringLiteral("prints")});
@@ -177,15 +190,56 @@ QGroupBox *frmSummary::buildSettings()
     kindLayout->addWidget(chkAllCompanies);
     kindLayout->addWidget(cmbDailyListing);
     column->addWidget(kind);
+    m_choices.push_back(kind);
 
-    chkSummaryOpenInExcel = named(new QCheckBox(QStringLiteral("... and open it in Microsoft\u00ae Excel\u00ae"), settings),
+    auto *create = new QWidget(settings);
+    auto *createLayout = new QVBoxLayout(create);
+    createLayout->setContentsMargins(0, 0, 0, 0);
+    chkSummaryOpenInExcel = named(new QCheckBox(QStringLiteral("... and open it in Microsoft\u00ae Excel\u00ae"), create),
                                   "chkSummaryOpenInExcel");
     chkSummaryOpenInExcel->setChecked(true);
-    cmdSummaryCreate = named(new QPushButton(QStringLiteral("create summary"), settings), "cmdSummaryCreate");
+    cmdSummaryCreate = named(new QPushButton(QStringLiteral("create summary"), create), "cmdSummaryCreate");
     connect(cmdSummaryCreate, &QPushButton::clicked, this, [this] { cmdSummaryCreate_Click(); });
-    column->addWidget(chkSummaryOpenInExcel);
-    column->addWidget(cmdSummaryCreate);
+    createLayout->addWidget(chkSummaryOpenInExcel);
+    createLayout->addWidget(cmdSummaryCreate);
+    column->addWidget(create);
+    m_choices.push_back(create);
+
+    column->addLayout(buildProgress(settings));
+    connectRules();
     return settings;
+}
+
+QHBoxLayout *frmSummary::buildProgress(QWidget *settings)
+{
+    auto *progress = new QHBoxLayout;
+    prgSummary = named(new QProgressBar(settings), "prgSummary");
+    prgSummary->setFormat(QStringLiteral("%v of %m"));
+    cmdSummaryCancel = named(new QPushButton(QStringLiteral("Cancel"), settings), "cmdSummaryCancel");
+    connect(cmdSummaryCancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
+    for (QWidget *w : std::initializer_list<QWidget *>{prgSummary, cmdSummaryCancel}) {
+        keepPlaceWhenHidden(w);
+        w->hide();
+        progress->addWidget(w);
+    }
+    return progress;
+}
+
+void frmSummary::connectRules()
+{
+    // The rules follow the options however they were chosen: a click, the
+    // keyboard or the accessibility path.
+    for (int i = 0; i < 5; ++i)
+        connect(optSummary[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                optSummary_Click(i);
+        });
+    for (int i = 0; i < 3; ++i)
+        connect(optSummarySettings[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                optSummarySettings_Click(i);
+        });
+    connect(chkAllCompanies, &QCheckBox::toggled, this, [this] { chkAllCompanies_Click(); });
 }
 
 void frmSummary::Form_Load()
@@ -257,18 +311,14 @@ void frmSummary::optSummary_Click(int index)
 
 void frmSummary::optSummarySettings_Click(int index)
 {
-    if (index != SummaryLong && chkAllCompanies->isChecked()) {
+    if (index != SummaryLong)
         chkAllCompanies->setChecked(false);
-        chkAllCompanies_Click();
-    }
     chkAllCompanies->setEnabled(index == SummaryLong);
     cmbDailyListing->setEnabled(index == SummaryDaily);
     if (index == SummaryDaily) {
         cmbDailyListing->setCurrentIndex(0);
-        if (optSummary[RangeTotal]->isChecked()) {
+        if (optSummary[RangeTotal]->isChecked())
             optSummary[RangeLastMonth]->setChecked(true);
-            optSummary_Click(RangeLastMonth);
-        }
     }
     optSummary[RangeTotal]->setEnabled(index != SummaryDaily);
 }
@@ -301,7 +351,6 @@ void frmSummary::SSTab1_Click(int previousTab)
         } else {
             lstSummaryCustomer->setCurrentRow(-1);
             optSummarySettings[SummaryShort]->setChecked(true);
-            optSummarySettings_Click(SummaryShort);
             for (QWidget *w : std::initializer_list<QWidget *>{optSummarySettings[1], optSummarySettings[2],
                                                               chkAllCompanies, cmbDailyListing})
                 w->setEnabled(false);
@@ -335,20 +384,73 @@ SummaryRequest frmSummary::request() const
     return r;
 }
 
+// Writes the lines to the file and keeps the window answering: every
+// 50 ms it shows how far the summary is and takes the operator's events.
+class SummaryProgress : public SummarySink {
+public:
+    SummaryProgress(frmSummary &window, SummaryFile &file) : m_window(window), m_file(file) { m_tick.start(); }
+
+    void Line(const QString &line) override { m_file.Write(line); }
+    void Utf8Line(QByteArrayView line) override { m_file.WriteUtf8(line); }
+    bool Progress(qint64 done, qint64 total) override
+    {
+        if (m_tick.elapsed() >= 50) {
+            m_window.prgSummary->setRange(0, int(std::min<qint64>(total, INT_MAX)));
+            m_window.prgSummary->setValue(int(std::min<qint64>(done, INT_MAX)));
+            QCoreApplication::processEvents();
+            m_tick.restart();
+        }
+        return !m_window.m_cancelled;
+    }
+
+private:
+    frmSummary &m_window;
+    SummaryFile &m_file;
+    QElapsedTimer m_tick;
+};
+
+void frmSummary::setRunning(bool running)
+{
+    m_running = running;
+    m_cancelled = false;
+    // Containers only: each control keeps its own state for afterwards.
+    for (QWidget *w : m_choices)
+        w->setEnabled(!running);
+    prgSummary->setRange(0, 0);
+    prgSummary->setVisible(running);
+    cmdSummaryCancel->setVisible(running);
+}
+
+void frmSummary::reject()
+{
+    if (m_running)
+        m_cancelled = true;
+    else
+        QDialog::reject();
+}
+
 void frmSummary::cmdSummaryCreate_Click()
 {
     const QString file = CommonDialog1(SummaryFileName(Clock::current().now().date()));
     if (file.isEmpty())
         return;
     const SummaryRequest r = request();
-    const SummaryFileResult written =
-        WriteSummaryFile(file, SummaryFileBytes(SummaryText(dbConnection, dbRecordset, r)));
-    if (written.kind == SummaryFileResult::OpenFailed) {
+    SummaryFile out;
+    if (out.Open(file).kind != SummaryFileResult::Written) {
         MessageBox::show(this, QStringLiteral("Error"),
                          QStringLiteral("Error while opening the output file! Please check the path and filename, "
                                         "and make sure the same file is not opened at the moment."));
         return;
     }
+    setRunning(true);
+    SummaryProgress progress(*this, out);
+    const bool complete = WriteSummary(dbConnection, r, progress);
+    setRunning(false);
+    if (!complete) {
+        out.Discard();
+        return;
+    }
+    const SummaryFileResult written = out.Finish();
     if (written.kind == SummaryFileResult::WriteFailed) {
         MessageBox::show(this, QStringLiteral("Error"),
                          QStringLiteral("Error while writing the output file (") + written.reason

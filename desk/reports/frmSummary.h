@@ -13,7 +13,9 @@ class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -38,6 +40,10 @@ public:
     QComboBox *cmbDailyListing = nullptr;
     QCheckBox *chkSummaryOpenInExcel = nullptr;
     QPushButton *cmdSummaryCreate = nullptr;
+    // Shown while a summary is made: MSNs, customers, days or rows done of
+    // the total, and the button that stops it.
+    QProgressBar *prgSummary = nullptr;
+    QPushButton *cmdSummaryCancel = nullptr;
 
     // summaryMSN[i]: the MSN of entry i of lstSummaryMSN.
     std::vector<QString> summaryMSN;
@@ -53,15 +59,27 @@ public:
     // A calendar took a new date; a second date before the first is refused.
     void cldSummary_Change(int index);
     void cmdSummaryCreate_Click();
+    bool Running() const { return m_running; }
+
+protected:
+    // The close box while a summary is made stops it; the window stays.
+    void reject() override;
 
 private:
     void buildSelection(QWidget *page0, QWidget *page1);
     QGroupBox *buildSettings();
+    QHBoxLayout *buildProgress(QWidget *settings);
+    void connectRules();
     void Form_Load();
     void updateCaptions();
     void tickAll(QListWidget *list, bool ticked);
     struct SummaryRequest request() const;
+    void setRunning(bool running);
+    friend class SummaryProgress;
 
     std::array<QDate, 2> m_dates;
     int m_currentTab = 0;
+    std::vector<QWidget *> m_choices; // disabled while a summary is made
+    bool m_running = false;
+    bool m_cancelled = false;
 };

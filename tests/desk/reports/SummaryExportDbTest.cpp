@@ -22,7 +22,7 @@ protected:
 
     QStringList lines(const SummaryRequest &request)
     {
-        const QString text = SummaryText(conn, rs, request);
+        const QString text = SummaryText(conn, request);
         EXPECT_TRUE(text.endsWith("\r\n"));
         QStringList result = text.split("\r\n");
         result.removeLast();
@@ -76,8 +76,10 @@ TEST_F(SummaryExport, AccumulatedMsnsAreComparedAsTexts)
     msnlog("301234502", "2024-05-10", 5, 0, 0, 0, 0, 0);
     msnlog("0301234503", "2024-05-10", 1, 0, 0, 0, 0, 7);
     sql("update ardena_user.msnlogs set MSN=? where MSN='0301234503'", {"0301234503' or '1'='1"});
-    EXPECT_EQ(QuerySums(conn, rs, {"0301234502", "0301234503' or '1'='1"}, may2024).calls, 2);
-    EXPECT_EQ(QuerySums(conn, rs, {"0301234503' or '1'='1"}, may2024).duration, 7);
+    const auto sums = QuerySumsByMsn(conn, {"0301234502", "0301234503' or '1'='1", "0301234502"}, may2024);
+    EXPECT_EQ(TotalOf(sums, {"0301234502", "0301234503' or '1'='1"}).calls, 2);
+    EXPECT_EQ(TotalOf(sums, {"0301234503' or '1'='1"}).duration, 7);
+    EXPECT_EQ(TotalOf(sums, {"0301234502", "0301234502"}).calls, 1); // listed twice, counted once
 }
 
 TEST_F(SummaryExport, LongListsRowsOfTheTickedOrOfAllMsns)

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,6 +145,63 @@ TEST_F(SummaryWindow, SummaryTypesRangesAndTabs)
     s.optSummary[4]->click();
     EXPECT_FALSE(s.cldSummary[0]->isHidden());
     EXPECT_TRUE(s.cldSummary[1]->isHidden());
+}
+
+// Chosen by the keyboard, the accessibility path or a program: the rules
+// follow the option's state, not only a mouse click.
+TEST_F(SummaryWindow, RulesFollowTheOptionsHoweverTheyWereChosen)
+{
+    frmSummary s(window.get());
+    s.optSummarySettings[SummaryLong]->setChecked(true);
+    EXPECT_TRUE(s.chkAllCompanies->isEnabled());
+    s.chkAllCompanies->setChecked(true);
+    EXPECT_FALSE(s.lstSummaryMSN->isEnabled());
+    s.optSummary[2]->setChecked(true); // total
+    s.optSummarySettings[SummaryDaily]->setChecked(true);
+    EXPECT_FALSE(s.chkAllCompanies->isChecked());
+    EXPECT_FALSE(s.chkAllCompanies->isEnabled());
+    EXPECT_TRUE(s.lstSummaryMSN->isEnabled());
+    EXPECT_TRUE(s.cmbDailyListing->isEnabled());
+    EXPECT_TRUE(s.optSummary[0]->isChecked());
+    EXPECT_FALSE(s.optSummary[2]->isEnabled());
+    s.optSummary[3]->setChecked(true);
+    EXPECT_FALSE(s.cldSummary[1]->isHidden());
+}
+
+// Cancelled while the rows are written: a file the export made is gone, and
+// one that was there before holds no half summary.
+TEST_F(SummaryWindow, CancelledExportLeavesNoFile)
+{
+    sql("insert into ardena_user.msnlogs (MSN, LogDate, Calls) "
+        "select '0301234501', '2024-04-10', 1 from ardena_user.seq_1_to_200000");
+    frmSummary s(window.get());
+    s.optSummarySettings[SummaryLong]->setChecked(true);
+    s.optSummary[2]->setChecked(true);
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "existing file" : "new file");
+        const QString file = dir.path() + (existed ? "/old.txt" : "/new.txt");
+        if (existed) {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("an older summary\r\n");
+        }
+        s.CommonDialog1 = [&](const QString &) { return file; };
+        bool offered = false;
+        // At the first moment the window takes events, the operator cancels.
+        QTimer::singleShot(0, s.cmdSummaryCancel, [&] {
+            offered = !s.cmdSummaryCancel->isHidden() && s.cmdSummaryCancel->isEnabled()
+                      && !s.cmdSummaryCreate->isEnabled();
+            s.cmdSummaryCancel->click();
+        });
+        s.cmdSummaryCreate->click();
+        EXPECT_TRUE(offered);
+        EXPECT_EQ(QFile::exists(file), existed);
+        EXPECT_EQ(QFileInfo(file).size(), 0);
+        EXPECT_FALSE(frmSubtitle::busy());
+        EXPECT_TRUE(MessageBox::shown().empty());
+        EXPECT_TRUE(s.cmdSummaryCancel->isHidden());
+        EXPECT_TRUE(s.cmdSummaryCreate->isEnabled());
+    }
 }
 
 TEST_F(SummaryWindow, SecondDateBeforeTheFirstIsRefused)
