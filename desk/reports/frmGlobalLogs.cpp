@@ -13,13 +13,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -29,7 +32,10 @@ static const RegisteredDialog registered(QStringLiteral("frmGlobalLogs"),
 
 namespace {
 
-constexpr int visibleRows = 24; // rows of the grid in view, heading included
+// The window answers while entries load: events are taken and the rows
+// read so far added this often.
+constexpr qint64 sliceMs = 50;
+constexpr size_t blockRows = 500; // grid rows added at once
 
 QColor levelColour(int level)
 {
@@ -69,6 +75,14 @@ frmGlobalLogs::frmGlobalLogs(QWidget *parent)
     txtPleaseWait->setStyleSheet(QStringLiteral("background: white;"));
     txtPleaseWait->setEnabled(false);
     txtPleaseWait->hide();
+    prgLoading = new QProgressBar(this);
+    prgLoading->setObjectName(QStringLiteral("prgLoading"));
+    prgLoading->setFormat(QStringLiteral("%v of %m"));
+    prgLoading->hide();
+    cmdCancelLoading = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancelLoading->setObjectName(QStringLiteral("cmdCancelLoading"));
+    cmdCancelLoading->hide();
+    connect(cmdCancelLoading, &QPushButton::clicked, this, [this] { m_cancelled = true; });
 
     Frame1 = new QGroupBox(QStringLiteral(" show the following log types... "), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -117,6 +131,26 @@ void frmGlobalLogs::placeFilterStrip()
     fgrGlobalLogs->setGeometry(grid.left(), grid.top(), grid.width(),
                                std::min(grid.height(), Frame1->y() - Px(45) - grid.top()));
     txtPleaseWait->setGeometry(fgrGlobalLogs->geometry());
+    const QRect wait = txtPleaseWait->geometry();
+    const QSize bar(Px(4000), prgLoading->sizeHint().height());
+    const QPoint barAt(wait.center().x() - bar.width() / 2, wait.center().y() + bar.height());
+    prgLoading->setGeometry(QRect(barAt, bar));
+    const QSize cancel = cmdCancelLoading->sizeHint();
+    cmdCancelLoading->setGeometry(QRect(QPoint(wait.center().x() - cancel.width() / 2, barAt.y() + bar.height() * 2),
+                                        cancel));
+}
+
+// The Date and Time columns are at least as wide as their whole text at the
+// grid's font (their twips widths cut it with most fonts).
+void frmGlobalLogs::fitDateAndTimeColumns()
+{
+    const QFontMetrics metrics(fgrGlobalLogs->font());
+    const int margins = 2 * (fgrGlobalLogs->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fgrGlobalLogs) + 1)
+                        + 2 * fgrGlobalLogs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, fgrGlobalLogs);
+    const char *widest[] = {"8888-88-88", "888:88:88"};
+    for (int column = 0; column < 2; ++column)
+        fgrGlobalLogs->setColumnWidth(column, std::max(fgrGlobalLogs->columnWidth(column),
+                                                       metrics.horizontalAdvance(QLatin1String(widest[column])) + margins));
 }
 
 void frmGlobalLogs::Form_Load()
@@ -127,6 +161,7 @@ void frmGlobalLogs::Form_Load()
                                               QStringLiteral("UserName"), QStringLiteral("ComputerName")});
     for (int column = 0; column < 8; ++column)
         fgrGlobalLogs->setColumnWidth(column, Px(widths[column]));
+    fitDateAndTimeColumns();
     const QDate today = Clock::current().now().date();
     cmbMonth->addItems(MonthNames());
     cmbYear->addItems(YearEntries(today.year()));
@@ -138,14 +173,15 @@ void frmGlobalLogs::Form_Load()
 void frmGlobalLogs::RefreshLog()
 {
     if (m_loading) {
-        // The running load stops at its next row and starts again.
+        // The running load stops at its next slice and starts again.
         m_reload = true;
         return;
     }
     m_loading = true;
     do {
         m_reload = false;
-        txtPleaseWait->show();
+        m_cancelled = false;
+        showLoading(true);
         fgrGlobalLogs->setRowCount(0);
         const MonthBounds month
             = MonthBoundsOf(Clock::current().now().date().year(), cmbYear->currentIndex(), cmbMonth->currentIndex());
@@ -157,38 +193,81 @@ void frmGlobalLogs::RefreshLog()
             break;
         }
         try {
-            dbConnection.SelectDB(QStringLiteral("ardena_user"));
-            const BoundQuery query = GlobalLogQuery(filter);
-            dbRecordset.Open(query.sql, dbConnection, query.params);
-            for (; !dbRecordset.Eof() && !m_reload; dbRecordset.MoveNext()) {
-                QCoreApplication::processEvents();
-                const GlobalLogEntry entry = ReadGlobalLogEntry(dbRecordset);
-                if (entry.level >= 0 ? chkLogLevel[size_t(entry.level)]->isChecked() : false)
-                    addEntryRow(entry);
-            }
-            dbRecordset.Close();
+            loadEntries(filter);
         } catch (...) {
             MessageBox::show(this, QString(), ErrorMessageText(DescribeError(std::current_exception()), sqlServerHost));
         }
-    } while (m_reload);
-    const int rows = fgrGlobalLogs->rowCount() + 1;
-    if (rows > visibleRows)
-        fgrGlobalLogs->verticalScrollBar()->setValue(rows - visibleRows);
-    txtPleaseWait->hide();
+    } while (m_reload && !m_cancelled);
+    // The newest entries are the last ones: they are in view.
+    fgrGlobalLogs->scrollToBottom();
+    showLoading(false);
     m_loading = false;
 }
 
-void frmGlobalLogs::addEntryRow(const GlobalLogEntry &entry)
+// Reads the month's entries and adds them slice by slice. An entry whose
+// level box was unticked meanwhile is skipped.
+void frmGlobalLogs::loadEntries(const GlobalLogFilter &filter)
 {
-    const int row = fgrGlobalLogs->rowCount();
-    fgrGlobalLogs->insertRow(row);
-    for (int column = 0; column < 8; ++column) {
-        auto *cell = new QTableWidgetItem(entry.cells[size_t(column)]);
-        const bool centred = column <= 1 || column == 3;
-        cell->setTextAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-        cell->setForeground(levelColour(entry.level));
-        fgrGlobalLogs->setItem(row, column, cell);
+    dbConnection.SelectDB(QStringLiteral("ardena_user"));
+    const BoundQuery query = GlobalLogQuery(filter);
+    db::Recordset &rs = dbRecordset;
+    rs.Open(query.sql, dbConnection, query.params);
+    prgLoading->setRange(0, rs.RecordCount());
+    std::vector<GlobalLogEntry> slice;
+    QElapsedTimer tick;
+    tick.start();
+    int done = 0;
+    for (; !rs.Eof() && !m_reload && !m_cancelled; rs.MoveNext(), ++done) {
+        GlobalLogEntry entry = ReadGlobalLogEntry(rs);
+        if (entry.level >= 0 && chkLogLevel[size_t(entry.level)]->isChecked())
+            slice.push_back(std::move(entry));
+        if (slice.size() >= blockRows) {
+            addEntryRows(slice);
+            slice.clear();
+        }
+        if (tick.elapsed() >= sliceMs) {
+            prgLoading->setValue(done + 1);
+            QCoreApplication::processEvents();
+            tick.restart();
+        }
     }
+    if (!m_reload && !m_cancelled)
+        addEntryRows(slice);
+    rs.Close();
+}
+
+void frmGlobalLogs::showLoading(bool loading)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{txtPleaseWait, prgLoading, cmdCancelLoading}) {
+        w->setVisible(loading);
+        w->raise();
+    }
+    prgLoading->setValue(0);
+}
+
+void frmGlobalLogs::addEntryRows(const std::vector<GlobalLogEntry> &entries)
+{
+    if (entries.empty())
+        return;
+    const int first = fgrGlobalLogs->rowCount();
+    fgrGlobalLogs->setRowCount(first + int(entries.size()));
+    // The new rows are told to the view once, not cell by cell.
+    QAbstractItemModel *model = fgrGlobalLogs->model();
+    {
+        const QSignalBlocker quiet(model);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const GlobalLogEntry &entry = entries[i];
+            const QColor colour = levelColour(entry.level);
+            for (int column = 0; column < 8; ++column) {
+                auto *cell = new QTableWidgetItem(entry.cells[size_t(column)]);
+                const bool centred = column <= 1 || column == 3;
+                cell->setTextAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+                cell->setForeground(colour);
+                fgrGlobalLogs->setItem(first + int(i), column, cell);
+            }
+        }
+    }
+    emit model->dataChanged(model->index(first, 0), model->index(fgrGlobalLogs->rowCount() - 1, 7));
 }
 
 void frmGlobalLogs::fgrGlobalLogs_DblClick()

@@ -10,6 +10,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 
@@ -27,6 +28,10 @@ public:
     QComboBox *cmbMonth = nullptr;
     QComboBox *cmbYear = nullptr;
     QPushButton *cmdRefreshLog = nullptr;
+    // Over the "Please wait..." box while entries load: entries done of the
+    // total, and the button that stops the loading (the entries so far stay).
+    QProgressBar *prgLoading = nullptr;
+    QPushButton *cmdCancelLoading = nullptr;
 
     // Reloads the grid for the chosen month, levels and MSN.
     void RefreshLog();
@@ -35,8 +40,12 @@ public:
 private:
     void Form_Load();
     void placeFilterStrip();
-    void addEntryRow(const struct GlobalLogEntry &entry);
+    void loadEntries(const struct GlobalLogFilter &filter);
+    void addEntryRows(const std::vector<struct GlobalLogEntry> &entries);
+    void showLoading(bool loading);
+    void fitDateAndTimeColumns();
 
     bool m_loading = false;
     bool m_reload = false;
+    bool m_cancelled = false;
 };

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -105,7 +104,11 @@ TEST_F(GlobalLogsWindow, ManyEntriesScrollToTheLast)
     logs.show();
     logs.cmdRefreshLog->click();
     ASSERT_EQ(logs.fgrGlobalLogs->rowCount(), 30);
-    EXPECT_EQ(logs.fgrGlobalLogs->verticalScrollBar()->value(), 31 - 24);
+    // What the operator sees: the newest entry's row whole in the viewport.
+    QTableWidget *grid = logs.fgrGlobalLogs;
+    const QRect last = grid->visualItemRect(grid->item(29, 0));
+    EXPECT_TRUE(grid->viewport()->rect().contains(last))
+        << last.y() << "+" << last.height() << " in " << grid->viewport()->height();
 }
 
 } // namespace

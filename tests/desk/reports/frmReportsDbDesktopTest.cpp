@@ -3,17 +3,26 @@
 #include "desk/reports/frmSummary.h"
 #include "tests/desk/core/CallWindowFixture.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <functional>
@@ -90,6 +99,120 @@ TEST_F(ReportsOnDesktop, SummaryOpensCentredAndOnTheScreen)
     // Still centred across, where the screen allows it.
     EXPECT_NEAR(frame.center().x(), std::max(window->frameGeometry().center().x(), screen.left() + frame.width() / 2),
                 4);
+}
+
+// More entries than fit: after loading, the newest one is whole in view,
+// and every Date and Time cell shows its whole text.
+TEST_F(ReportsOnDesktop, GlobalLogShowsTheNewestEntriesWhole)
+{
+    sql("delete from ardena_user.globallogs");
+    sql("insert into ardena_user.globallogs (LogDate, LogTime, LogEvent, LogLevel, MSN) "
+        "select '2024-05-01' + interval seq % 31 day, sec_to_time(seq * 60), concat('entry ', seq), 1, '0301234501' "
+        "from ardena_user.seq_1_to_75");
+    window->show();
+    frmGlobalLogs logs(window.get());
+    logs.show();
+    ASSERT_TRUE(framed(&logs));
+    logs.cmdRefreshLog->click();
+    ASSERT_EQ(logs.fgrGlobalLogs->rowCount(), 75);
+    QCoreApplication::processEvents();
+    screenshot("global-logs-newest");
+    QTableWidget *grid = logs.fgrGlobalLogs;
+    const QRect newest = grid->visualItemRect(grid->item(74, 2));
+    EXPECT_TRUE(grid->viewport()->rect().contains(newest)) << newest.y() << " of " << grid->viewport()->height();
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    for (int row = 0; row < grid->rowCount(); ++row)
+        for (int column : {0, 1}) {
+            const QTableWidgetItem *cell = grid->item(row, column);
+            ASSERT_LE(grid->fontMetrics().horizontalAdvance(cell->text()) + margins, grid->visualItemRect(cell).width())
+                << cell->text().toStdString();
+        }
+}
+
+// A long refresh: the window repaints while it runs, and a real click on
+// Cancel (through the X server) stops it within half a second.
+TEST_F(ReportsOnDesktop, LongRefreshRepaintsAndTakesCancel)
+{
+    sql("delete from ardena_user.globallogs");
+    sql("insert into ardena_user.globallogs (LogDate, LogTime, LogEvent, LogLevel, MSN) "
+        "select '2024-05-01' + interval seq % 31 day, '10:00:00', concat('entry ', seq), 1, '0301234501' "
+        "from ardena_user.seq_1_to_100000");
+    window->show();
+    frmGlobalLogs logs(window.get());
+    logs.show();
+    ASSERT_TRUE(framed(&logs));
+
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            paints += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    logs.prgLoading->installEventFilter(&counter);
+    int paintsSeen = -1;
+    bool repainted = false;
+    QElapsedTimer sinceClick;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (sinceClick.isValid() || logs.prgLoading->value() <= 0)
+            return;
+        if (paintsSeen < 0) {
+            paintsSeen = counter.paints;
+            return;
+        }
+        if (counter.paints == paintsSeen)
+            return;
+        repainted = true;
+        const QPoint at = logs.cmdCancelLoading->mapToGlobal(logs.cmdCancelLoading->rect().center());
+        // Once xdotool has ended, the click waits in the window system for the window to take it.
+        QProcess xdotool;
+        xdotool.start("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        xdotool.waitForFinished(30000);
+        sinceClick.start();
+    });
+    watch.start();
+    logs.cmdRefreshLog->click();
+    const qint64 taken = sinceClick.isValid() ? sinceClick.elapsed() : -1;
+    screenshot("global-logs-cancelled");
+    EXPECT_TRUE(repainted);
+    ASSERT_GE(taken, 0) << "the refresh ended before Cancel was clicked";
+    EXPECT_LT(taken, 500);
+    EXPECT_LT(logs.fgrGlobalLogs->rowCount(), 100000);
+    EXPECT_FALSE(logs.txtPleaseWait->isVisible());
+    EXPECT_FALSE(logs.cmdCancelLoading->isVisible());
+}
+
+// Each range choice on the screen: the settings column and the MSN list keep
+// their place and size.
+TEST_F(ReportsOnDesktop, SummaryRangeChoicesMoveNothing)
+{
+    window->show();
+    frmSummary summary(window.get());
+    summary.show();
+    ASSERT_TRUE(framed(&summary));
+    QWidget *column = summary.cmdSummaryCreate->parentWidget()->parentWidget();
+    const auto place = [&](QWidget *w) { return QRect(w->mapTo(&summary, QPoint(0, 0)), w->size()); };
+    const QRect columnAt = place(column);
+    const QRect listAt = place(summary.lstSummaryMSN);
+    const QRect createAt = place(summary.cmdSummaryCreate);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        summary.optSummary[size_t(i)]->click();
+        QCoreApplication::processEvents();
+        QThread::msleep(100);
+        QCoreApplication::processEvents();
+        screenshot(QStringLiteral("summary-range-%1").arg(i).toLatin1().constData());
+        EXPECT_EQ(place(column), columnAt);
+        EXPECT_EQ(place(summary.lstSummaryMSN), listAt);
+        EXPECT_EQ(place(summary.cmdSummaryCreate), createAt);
+        EXPECT_EQ(summary.cldSummary[0]->isVisible(), i >= 3);
+        EXPECT_EQ(summary.cldSummary[1]->isVisible(), i == 3);
+    }
+    // Its entries are not cut.
+    EXPECT_LE(summary.lstSummaryMSN->sizeHintForColumn(0), summary.lstSummaryMSN->viewport()->width());
 }
 
 } // namespace
