@@ -78,7 +78,13 @@ bool prepare(DeskWindow &window, const QString &commandLine)
 
     dbConnection.Open(sqlServerHost, QStringLiteral("ardena_user"), UserPassword(iniFilePath),
                       QStringLiteral("ardena_master"), 3306);
-    InitMSN(window);
+    // The ringing window shows one client: reading and sorting all of them
+    // would only delay it.
+    const StartDecision start = DecideStart(commandLine);
+    if (start.path == StartPath::Incoming)
+        InitClientOf(window, start.param1);
+    else
+        InitMSN(window);
     InitLanguages(window);
     callStartTime = Clock::current().now();
     return true;
@@ -141,10 +147,12 @@ bool RunStartup(DeskWindow &window, CallState &call, CallLifeCycle &calls, const
     }
 }
 
-void InitMSN(DeskWindow &window)
+namespace {
+
+void fillClientList(DeskWindow &window, const QString &sql, const db::Params &params = {})
 {
     dbConnection.SelectDB(QStringLiteral("ardena_client"));
-    dbRecordset.Open(QStringLiteral("select * From `msn_data` order by CompanyName"), dbConnection);
+    dbRecordset.Open(sql, dbConnection, params);
     clientMSN.clear();
     QStringList entries;
     for (; !dbRecordset.Eof(); dbRecordset.MoveNext()) {
@@ -155,6 +163,18 @@ void InitMSN(DeskWindow &window)
     }
     dbRecordset.Close();
     window.FillClientList(entries);
+}
+
+} // namespace
+
+void InitMSN(DeskWindow &window)
+{
+    fillClientList(window, QStringLiteral("select * From `msn_data` order by CompanyName"));
+}
+
+void InitClientOf(DeskWindow &window, const QString &msn)
+{
+    fillClientList(window, QStringLiteral("select * From `msn_data` where MSN=? order by CompanyName"), {msn});
 }
 
 void InitLanguages(DeskWindow &window)

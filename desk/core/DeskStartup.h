@@ -12,6 +12,8 @@ bool RunStartup(DeskWindow &window, CallState &call, CallLifeCycle &calls, const
 
 // The client list from msn_data, ordered by company name (no entry selected).
 void InitMSN(DeskWindow &window);
+// The client list of a ringing start: the rows of the calling MSN only, in the same order.
+void InitClientOf(DeskWindow &window, const QString &msn);
 // The language list from languages; its first entry is selected.
 void InitLanguages(DeskWindow &window);
 
