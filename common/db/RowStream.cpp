@@ -3,6 +3,7 @@
 
 #include "common/db/Connection.h"
 #include "common/db/Error.h"
+#include "common/db/ServerWait.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -26,6 +27,7 @@ RowStream::RowStream(Connection &connection, const QString &sql, const Params &p
 {
     const QByteArray statement = connection.Bind(sql, params);
     connection.makeReady(false);
+    ServerWaitScope limit(connection.StatementLimit());
     MYSQL *m = connection.handle();
     if (mysql_real_query(m, statement.constData(), statement.size()) == 0)
         result_ = mysql_use_result(m);
@@ -49,6 +51,7 @@ bool RowStream::Next()
 {
     if (!result_)
         return false;
+    ServerWaitScope limit(connection_.StatementLimit());
     row_ = mysql_fetch_row(result_);
     if (row_) {
         lengths_ = mysql_fetch_lengths(result_);
@@ -90,6 +93,7 @@ QByteArrayView RowStream::Bytes(int column) const
 void RowStream::Close()
 {
     row_ = nullptr;
+    ServerWaitScope limit(connection_.StatementLimit());
     if (result_)
         mysql_free_result(result_); // reads what the server still sends
     result_ = nullptr;

@@ -22,7 +22,8 @@ class Connection;
 //
 // The server sends the rows while they are read; until the stream is closed
 // the connection runs no other statement. Closing early reads the rest and
-// drops it. Failures throw Error.
+// drops it. Each wait for the server lasts at most the connection's
+// statement limit. Failures throw Error.
 class RowStream {
 public:
     RowStream(Connection &connection, const QString &sql, const Params &params = {});

@@ -56,4 +56,22 @@ TEST_F(RowStreamDbTest, ARefusedQueryThrowsAndTheConnectionGoesOn)
     EXPECT_EQ(rows.Value(0), "1");
 }
 
+// A server that takes longer than the connection's statement limit ends the
+// stream as a lost connection; a longer limit lets the same query finish.
+TEST_F(RowStreamDbTest, WaitsForTheServerAtMostTheStatementLimit)
+{
+    conn.SetStatementLimit(300);
+    try {
+        db::RowStream rows(conn, "select sleep(2) as s");
+        rows.Next();
+        FAIL() << "the stream waited past its limit";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.LostConnection()) << e.description().toStdString();
+    }
+    db::ScopedStatementLimit longer(conn, 5000);
+    db::RowStream rows(conn, "select sleep(1) as s");
+    ASSERT_TRUE(rows.Next());
+    EXPECT_EQ(rows.Value(0), "0");
+}
+
 } // namespace
