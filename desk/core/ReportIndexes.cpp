@@ -38,6 +38,8 @@ bool exists(db::Connection &conn, const ReportIndex &index)
 
 int CreateMissingReportIndexes(db::Connection &conn)
 {
+    // Indexing a large table takes the server a while.
+    db::ScopedStatementLimit longer(conn, db::Connection::LongStatementLimitMs);
     int created = 0;
     for (const ReportIndex &index : reportIndexes) {
         try {

@@ -191,6 +191,8 @@ public:
 
 bool WriteSummary(db::Connection &conn, const SummaryRequest &request, SummarySink &sink)
 {
+    // A year of msnlogs takes the server longer than a desk's statement.
+    db::ScopedStatementLimit longer(conn, db::Connection::LongStatementLimitMs);
     if (request.kind == SummaryShort && !request.customers)
         return shortPerMsn(conn, request, sink);
     if (request.kind == SummaryShort)

@@ -211,7 +211,11 @@ void frmGlobalLogs::loadEntries(const GlobalLogFilter &filter)
     dbConnection.SelectDB(QStringLiteral("ardena_user"));
     const BoundQuery query = GlobalLogQuery(filter);
     db::Recordset &rs = dbRecordset;
-    rs.Open(query.sql, dbConnection, query.params);
+    {
+        // A busy month is tens of thousands of rows.
+        db::ScopedStatementLimit longer(dbConnection, db::Connection::LongStatementLimitMs);
+        rs.Open(query.sql, dbConnection, query.params);
+    }
     prgLoading->setRange(0, rs.RecordCount());
     std::vector<GlobalLogEntry> slice;
     QElapsedTimer tick;
