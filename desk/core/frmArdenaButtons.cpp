@@ -27,8 +27,10 @@ void frmArdena::cmdExtbutton_Click(int index)
     // Busy while the action runs (a call may take a while): the window goes on, the button cannot be pressed again.
     const QPointer<QPushButton> pressed = cmdExtbutton[index];
     pressed->setEnabled(false);
+    // Its own copy: the client list may change while the action waits (the MSN configuration opened meanwhile).
+    const QString msn = clientMSN[client];
     try {
-        RunExtendedButton(clientMSN[client], index,
+        RunExtendedButton(msn, index,
                           [this](const QString &title, const QString &text) { ShowMessage(title, text); });
     } catch (...) {
         ReportError(*this, std::current_exception());

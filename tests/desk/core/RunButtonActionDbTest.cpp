@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -473,6 +474,27 @@ TEST_F(WindowCall, OneCallForTwoPressesAndTheButtonBusyMeanwhile)
     EXPECT_EQ(peer.Sent("LINEMAKECALL").size(), 1u);
     EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs where LogEvent like 'running external command%'"),
               "1");
+}
+
+// The MSN configuration, opened while the call waits, deletes the pressed client from the list: the press is
+// still logged for the client whose button it was.
+TEST_F(WindowCall, ThePressIsLoggedForItsClientWhenTheListChangesMeanwhile)
+{
+    peer.ServeLines();
+    sql(QStringLiteral("insert into ardena_client.msn_button (MSN, ButtonNr, ButtonCaption, ButtonAction, "
+                       "ButtonLink) values (?, 3, 'Call', 4, '0301234')"),
+        {msn});
+    selectClient(msn);
+    const auto at = std::find(clientMSN.begin(), clientMSN.end(), msn);
+    ASSERT_TRUE(at != clientMSN.end() && at + 1 != clientMSN.end()) << "the client is not followed by another";
+    const std::ptrdiff_t pressed = at - clientMSN.begin();
+    wait.meanwhile = [&] { clientMSN.erase(clientMSN.begin() + pressed); };
+    sql(QStringLiteral("delete from ardena_user.globallogs"));
+    window->cmdExtbutton[3]->click();
+    EXPECT_EQ(peer.Sent("LINEMAKECALL").size(), 1u);
+    const LogLine log = lastLog();
+    EXPECT_EQ(log.event, "running external command <0301234> (Button 4)");
+    EXPECT_EQ(log.msn, msn);
 }
 
 } // namespace
