@@ -49,14 +49,19 @@ void SaveBodyTemplate(db::Connection &connection, int langId, int type, const QS
         LogNotice, QString(), QString());
 }
 
+QString TextTooLongMessage(const QString &name, const QString &text)
+{
+    // The text already has its line breaks as CR LF, as stored.
+    if (text.size() <= kTextWidth)
+        return QString();
+    return QStringLiteral("The ") + name + QStringLiteral(" is too long to be saved: it may be at most ")
+           + QString::number(kTextWidth) + QStringLiteral(" characters long, a line break counting as two; it now has ")
+           + QString::number(text.size()) + QStringLiteral(".");
+}
+
 QString TemplateTooLongMessage(const MessageTemplate &boxes)
 {
-    // The boxes' text already has its line breaks as CR LF, as stored.
-    if (boxes.text.size() <= kTextWidth)
-        return QString();
-    return QStringLiteral("The message text is too long to be saved: it may be at most ") + QString::number(kTextWidth)
-           + QStringLiteral(" characters long, a line break counting as two; it now has ")
-           + QString::number(boxes.text.size()) + QStringLiteral(".");
+    return TextTooLongMessage(QStringLiteral("message text"), boxes.text);
 }
 
 QString InsertionTooLongMessage(int boxLength, int selectionLength, int insertionLength, int width)

@@ -22,6 +22,9 @@ inline constexpr int kSubjectWidth = 1000;
 // line break stored as CR LF.
 inline constexpr int kTextWidth = 65535;
 
+// Empty when text (line breaks as CR LF) fits a text column; otherwise what
+// the operator is told about the text called name: how long it may be.
+QString TextTooLongMessage(const QString &name, const QString &text);
 // Empty when the three texts fit their columns; otherwise what the operator
 // is told: how long the text may be.
 QString TemplateTooLongMessage(const MessageTemplate &boxes);

@@ -1,6 +1,7 @@
 // frmHeaderFooter: the editor of the mail header and footer that the templates take in.
 #include "desk/config/frmHeaderFooter.h"
 
+#include "desk/config/BodyEditor.h"
 #include "desk/config/BodyEditorText.h"
 #include "desk/config/HeaderFooter.h"
 #include "desk/config/frmBodyEditor.h"
@@ -83,6 +84,15 @@ void frmHeaderFooter::cmdMsgCommonSave_Click()
     const QString footer = FromBoxLines(txtMailFooter->toPlainText());
     if (!TextsFitDatabase(this, {header, footer}))
         return;
+    // Each is a text column, which would keep only its first 65,535 characters.
+    const std::pair<QString, QString> texts[]
+        = {{QStringLiteral("mail header"), header}, {QStringLiteral("mail footer"), footer}};
+    for (const auto &[name, text] : texts) {
+        if (const QString tooLong = TextTooLongMessage(name, text); !tooLong.isEmpty()) {
+            MessageBox::show(this, QStringLiteral("Ardena II"), tooLong);
+            return;
+        }
+    }
     try {
         if (SaveHeaderFooter(dbConnection, {header, footer}))
             ShowSubtitle(QStringLiteral("Settings have been saved!"), 3, 28);

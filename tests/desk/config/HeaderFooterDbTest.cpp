@@ -54,6 +54,34 @@ TEST_F(HeaderFooterWindow, WithoutASettingsRowNothingIsWrittenOrClaimed)
     EXPECT_EQ(subtitle(), "");
 }
 
+// A text column keeps 65,535 characters as stored (a line break as CR LF): a longer header or footer is
+// refused with a word, never stored cut; one at the width exactly is stored whole.
+TEST_F(HeaderFooterWindow, WhatDoesNotFitItsColumnIsRefusedNotCut)
+{
+    setTexts("Acme", "Bye");
+    frmHeaderFooter w;
+    w.txtMailHeader->setPlainText(QString(32767, QLatin1Char('a')) + "\n" + QString(32766, QLatin1Char('b')) + "END");
+    w.cmdMsgCommonSave_Click();
+    EXPECT_EQ(lastBoxText(), "The mail header is too long to be saved: it may be at most 65535 characters long, a "
+                             "line break counting as two; it now has 65538.");
+    EXPECT_EQ(scalar("select MailHeader from ardena_master.settings"), "Acme");
+    EXPECT_EQ(logged("changed header/footer"), 0);
+    EXPECT_EQ(subtitle(), "");
+
+    MessageBox::clear();
+    w.txtMailHeader->setPlainText("Acme");
+    w.txtMailFooter->setPlainText(QString(65536, QChar(0x20AC)));
+    w.cmdMsgCommonSave_Click();
+    EXPECT_EQ(lastBoxText(), "The mail footer is too long to be saved: it may be at most 65535 characters long, a "
+                             "line break counting as two; it now has 65536.");
+    EXPECT_EQ(scalar("select MailFooter from ardena_master.settings"), "Bye");
+
+    w.txtMailFooter->setPlainText(QString(65530, QChar(0x20AC)) + "\nEND");
+    w.cmdMsgCommonSave_Click();
+    EXPECT_EQ(scalar("select MailFooter from ardena_master.settings"), QString(65530, QChar(0x20AC)) + "\r\nEND");
+    EXPECT_EQ(subtitle(), "Settings have been saved!");
+}
+
 TEST_F(HeaderFooterWindow, ADeliveredMessageExpandsOnlyTheLaterKeysInsideTheHeader)
 {
     frmHeaderFooter w;
