@@ -3,6 +3,8 @@
 
 #include "common/db/Connection.h"
 #include "common/db/Recordset.h"
+#include "common/db/Transaction.h"
+#include "desk/config/BodyEditorLanguages.h"
 #include "desk/core/GlobalLog.h"
 
 namespace {
@@ -26,27 +28,34 @@ MessageTemplate TemplateForBoxes(const MessageTemplate &stored, bool printInvolv
     return stored;
 }
 
-void SaveBodyTemplate(db::Connection &connection, int langId, int type, const QString &languageName,
+bool SaveBodyTemplate(db::Connection &connection, int langId, int type, const QString &languageName,
     const MessageTemplate &boxes)
 {
     const bool print = type == kPrintType;
-    connection.SelectDB(QStringLiteral("ardena_master"));
-    db::Recordset rs;
-    rs.Open(pairQuery, connection, {langId, type});
-    if (rs.Eof()) {
-        rs.AddNew();
-        rs.Fields(QStringLiteral("LangID")).SetValue(langId);
-        rs.Fields(QStringLiteral("MessageType")).SetValue(type);
+    {
+        db::Transaction transaction(connection);
+        // A template of a deleted language could never be reached.
+        if (!LockEditorLanguage(connection, langId))
+            return false;
+        db::Recordset rs;
+        rs.Open(pairQuery, connection, {langId, type});
+        if (rs.Eof()) {
+            rs.AddNew();
+            rs.Fields(QStringLiteral("LangID")).SetValue(langId);
+            rs.Fields(QStringLiteral("MessageType")).SetValue(type);
+        }
+        rs.Fields(QStringLiteral("Recipient")).SetValue(print ? QString() : boxes.recipient);
+        rs.Fields(QStringLiteral("Subject")).SetValue(print ? QString() : boxes.subject);
+        rs.Fields(QStringLiteral("Text")).SetValue(boxes.text);
+        rs.Update();
+        rs.Close();
+        transaction.Commit();
     }
-    rs.Fields(QStringLiteral("Recipient")).SetValue(print ? QString() : boxes.recipient);
-    rs.Fields(QStringLiteral("Subject")).SetValue(print ? QString() : boxes.subject);
-    rs.Fields(QStringLiteral("Text")).SetValue(boxes.text);
-    rs.Update();
-    rs.Close();
     WriteGlobalLog(QStringLiteral("changed body message for language '") + languageName + QStringLiteral("' (")
             + QString::number(langId) + QStringLiteral("), msgtype '") + QLatin1String(kMessageTypeNames.at(type))
             + QStringLiteral("'"),
         LogNotice, QString(), QString());
+    return true;
 }
 
 QString TextTooLongMessage(const QString &name, const QString &text)

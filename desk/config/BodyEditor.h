@@ -51,8 +51,10 @@ bool BodyTemplateChanged(const MessageTemplate &stored, const MessageTemplate &b
 MessageTemplate TemplateForBoxes(const MessageTemplate &stored, bool printInvolved);
 
 // Writes the boxes into the first row of the pair, adding it when there is
-// none (Print: To and Subject empty), then logs the change at level 1.
-void SaveBodyTemplate(db::Connection &connection, int langId, int type, const QString &languageName,
+// none (Print: To and Subject empty), then logs the change at level 1. False
+// when the language is no longer in `languages` (another desk deleted it):
+// nothing is written or logged.
+bool SaveBodyTemplate(db::Connection &connection, int langId, int type, const QString &languageName,
     const MessageTemplate &boxes);
 
 // "copy from '<chosen>' to '<loaded>'" with "language / type" names.

@@ -14,3 +14,11 @@ std::vector<EditorLanguage> LoadEditorLanguages(db::Connection &connection)
         languages.push_back({rs.Fields(QStringLiteral("LangName")).Value(), rs.Fields(QStringLiteral("LangID")).Value().toInt()});
     return languages;
 }
+
+bool LockEditorLanguage(db::Connection &connection, int langId)
+{
+    connection.SelectDB(QStringLiteral("ardena_master"));
+    db::Recordset rs;
+    rs.Open(QStringLiteral("select LangID from `languages` where LangID=? lock in share mode"), connection, {langId});
+    return !rs.Eof();
+}

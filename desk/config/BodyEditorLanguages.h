@@ -20,3 +20,7 @@ inline constexpr std::size_t kEditorLanguageLimit = 101;
 // Every `languages` row in the server's order, up to the limit. Leaves
 // ardena_master selected.
 std::vector<EditorLanguage> LoadEditorLanguages(db::Connection &connection);
+// True when the language is still in `languages` (another desk may have
+// deleted it); within a transaction its row then stays until the end of it,
+// so that what the editor stores for it can be reached. Selects ardena_master.
+bool LockEditorLanguage(db::Connection &connection, int langId);

@@ -4,6 +4,7 @@
 #include "common/db/Connection.h"
 #include "common/db/Recordset.h"
 #include "common/db/Transaction.h"
+#include "desk/config/BodyEditorLanguages.h"
 #include "desk/core/GlobalLog.h"
 
 #include <algorithm>
@@ -34,13 +35,8 @@ bool SaveSelectionLists(db::Connection &connection, int langId, const QString &l
     {
         // An error leaves the lists as they were.
         db::Transaction transaction(connection);
-        // The shared lock keeps the language from being deleted until the lists are in.
-        db::Recordset language;
-        language.Open(QStringLiteral("select LangID from `languages` where LangID=? lock in share mode"), connection,
-            {langId});
-        if (language.Eof())
+        if (!LockEditorLanguage(connection, langId))
             return false;
-        language.Close();
         for (std::size_t i = 0; i < lists.size(); ++i) {
             connection.Execute(QStringLiteral("delete from ") + table(i) + QStringLiteral(" where LangID=?"), {langId});
             for (std::size_t n = 0; n < lists[i].size(); ++n) {

@@ -231,8 +231,12 @@ bool frmBodyEditor::Save()
         return false;
     }
     try {
-        SaveBodyTemplate(dbConnection, langIdAt(loadedPair.language), loadedPair.type,
-            cmbEditorMessageLanguage->itemText(loadedPair.language), boxes);
+        if (!SaveBodyTemplate(dbConnection, langIdAt(loadedPair.language), loadedPair.type,
+                cmbEditorMessageLanguage->itemText(loadedPair.language), boxes)) {
+            MessageBox::show(this, QStringLiteral("Ardena II"),
+                QStringLiteral("Nothing has been saved! This language is no longer in the database."));
+            return false;
+        }
         ShowSubtitle(QStringLiteral("Changes have been saved!"), 3, 28);
         return true;
     } catch (...) {

@@ -1,4 +1,5 @@
 // Saves in the configuration dialogs whose row another desk removed meanwhile: a box tells, and nothing claims success.
+#include "desk/config/frmBodyEditor.h"
 #include "desk/config/frmCustomerConfig.h"
 #include "desk/config/frmHeaderFooter.h"
 #include "desk/config/frmLanguages.h"
@@ -79,6 +80,16 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, SaveOfRemovedRow,
             },
             "Ardena II", "Nothing has been saved! The data of this language is no longer in the database.",
             "changed language settings%"},
+        RemovedRowCase{"body_template_of_a_deleted_language",
+            [](QListWidget *&) { return std::make_shared<frmBodyEditor>(); },
+            "delete from ardena_master.languages where LangID=1",
+            [](QWidget *w) {
+                auto *form = static_cast<frmBodyEditor *>(w);
+                form->SetBoxText(2, "lost?");
+                form->cmdEditorSaveMessage_Click();
+            },
+            "Ardena II", "Nothing has been saved! This language is no longer in the database.",
+            "changed body message%"},
         RemovedRowCase{"header_footer",
             [](QListWidget *&) { return std::make_shared<frmHeaderFooter>(); },
             "delete from ardena_master.settings",
