@@ -49,7 +49,12 @@ QRect workArea(const QScreen *screen)
     QRect work = monitor;
     for (const sysgui::ReservedStrip &strip : sysgui::reservedStrips()) {
         const QRect on = strip.rect & monitor;
-        if (on.isEmpty())
+        // A dock on an inner edge reserves from the screen's edge across the
+        // neighbouring monitor; there it leaves nothing, so it does not count.
+        const bool across = (strip.edge == Qt::LeftEdge || strip.edge == Qt::RightEdge)
+                                ? on.width() >= monitor.width()
+                                : on.height() >= monitor.height();
+        if (on.isEmpty() || across)
             continue;
         switch (strip.edge) {
         case Qt::LeftEdge: work.setLeft(std::max(work.left(), on.right() + 1)); break;

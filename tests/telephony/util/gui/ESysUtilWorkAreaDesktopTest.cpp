@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -59,6 +60,7 @@ struct DockRow {
     desktop::Dock::Edge edge;
     int thickness, first, last;
     const char *expected; // the screens, then the work areas of Left and Right
+    int otherThickness = 0; // a second dock along the bottom of Right
 };
 
 void PrintTo(const DockRow &row, std::ostream *out) { *out << row.name; }
@@ -69,11 +71,15 @@ TEST_P(WorkAreaWithDock, EachMonitorLosesOnlyTheStripOnIt)
 {
     const DockRow &row = GetParam();
     desktop::Dock dock(row.edge, row.thickness, row.first, row.last);
+    std::optional<desktop::Dock> other;
+    if (row.otherThickness)
+        other.emplace(desktop::Dock::Bottom, row.otherThickness, 640, 1279);
+    const auto managed = [&] { return dock.managed() && (!other || other->managed()); };
     QElapsedTimer clock;
     clock.start();
-    while (!dock.managed() && clock.elapsed() < 30000)
+    while (!managed() && clock.elapsed() < 30000)
         QThread::msleep(20);
-    ASSERT_TRUE(dock.managed()) << "the window manager did not take the dock";
+    ASSERT_TRUE(managed()) << "the window manager did not take the docks";
     EXPECT_EQ(runProgram(), row.expected);
 }
 
@@ -84,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DockRow{"top_edge_of_left", desktop::Dock::Top, 30, 0, 639, "2 0,30,640,800 640,0,1280,800"},
                     DockRow{"top_edge_of_right", desktop::Dock::Top, 30, 640, 1279, "2 0,0,640,800 640,30,1280,800"},
                     DockRow{"bottom_edge_of_left", desktop::Dock::Bottom, 40, 0, 639,
-                            "2 0,0,640,760 640,0,1280,800"}),
+                            "2 0,0,640,760 640,0,1280,800"},
+                    // On the inner edge the strut spans Right too: Right keeps its own dock.
+                    DockRow{"inner_edge_of_left", desktop::Dock::Right, 688, 0, 799,
+                            "2 0,0,592,800 640,0,1280,760", 40}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
