@@ -112,6 +112,14 @@ int SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns
 {
     db::Transaction transaction(connection);
     connection.SelectDB(QStringLiteral("ardena_client"));
+    if (settings.customerId) {
+        // Held to the commit, so that a desk deleting the customer waits.
+        db::Recordset rs;
+        rs.Open(QStringLiteral("select ID from `customers` where ID=? lock in share mode"), connection,
+            {*settings.customerId});
+        if (rs.Eof())
+            return CustomerGone;
+    }
     int saved = 0;
     for (const QString &msn : msns) {
         // Locked until the commit, so that a desk deleting the MSN meanwhile

@@ -47,5 +47,8 @@ CustomerGroup LoadCustomerGroup(db::Connection &connection, const QString &msn);
 // written. When that is not 0 it logs the save with shownMsn, the MSN the
 // window shows: "altered MSN <msn>", or for a save "for all MSNs by this
 // Customer" "altered MSN settings for customer '<customerName>'".
+// CustomerGone when the chosen customer is no longer in the database: nothing
+// is written, so no MSN points to a customer nobody can reach.
+constexpr int CustomerGone = -1;
 int SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns, const MsnSettings &settings,
     const QString &shownMsn, const std::optional<QString> &customerName);

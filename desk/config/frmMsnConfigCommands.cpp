@@ -129,7 +129,12 @@ void frmMsnConfig::cmdConfigSave_Click(int index)
     }
     const std::optional<QString> customerName =
         index == 1 ? std::optional<QString>(cmbCustomer->currentText()) : std::nullopt;
-    if (SaveMsnSettings(dbConnection, saveSet, settings, msn, customerName) == 0) {
+    const int saved = SaveMsnSettings(dbConnection, saveSet, settings, msn, customerName);
+    if (saved == CustomerGone) {
+        MessageBox::show(this, QStringLiteral("Ardena II"), QStringLiteral("Customer not found in database!"));
+        return;
+    }
+    if (saved == 0) {
         MessageBox::show(this, QStringLiteral("Ardena II"),
             QStringLiteral("Nothing has been saved! The data of this MSN is no longer in the database."));
         return;

@@ -122,6 +122,26 @@ TEST_F(MsnConfigCommands, SaveWithoutDataRowSaysNothingWasSaved)
     EXPECT_EQ(count("ardena_client.msn_data", "0301234502"), 0);
 }
 
+// The customer chosen in the window was deleted by another desk meanwhile:
+// no MSN is pointed at it, for one MSN or all of the customer's.
+TEST_F(MsnConfigCommands, SaveForACustomerAnotherDeskDeletedSavesNothing)
+{
+    open();
+    pick("0891234505");
+    ASSERT_EQ(form->cmbCustomer->currentText(), "Greenfield IT");
+    sql("delete from ardena_client.customers where ID=3");
+    sql("update ardena_client.msn_data set CustomerID=-1 where CustomerID=3");
+    for (int index : {0, 1}) {
+        MessageBox::clear();
+        MessageBox::script({MessageBox::Answer::Yes, MessageBox::Answer::Ok});
+        form->cmdConfigSave_Click(index);
+        EXPECT_EQ(lastBoxText(), "Customer not found in database!") << index;
+    }
+    EXPECT_FALSE(frmSubtitle::busy());
+    EXPECT_EQ(scalar("select count(*) from ardena_client.msn_data where CustomerID=3"), "0");
+    EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs where LogEvent like 'altered MSN%'"), "0");
+}
+
 TEST_F(MsnConfigCommands, DeleteClosesTheGapEverywhere)
 {
     window->cmbCompname->setCurrentIndex(1);
