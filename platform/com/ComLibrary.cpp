@@ -32,9 +32,12 @@ std::map<QString, void *> &libs()
 
 namespace {
 
-// dlopen by 'name' once per 'key'; the runtime is handed to a library newly loaded.
-void *loadOnce(const QString &key, const QByteArray &name)
+// dlopen by 'name' once per 'key'; the runtime is handed to a library newly
+// loaded, and 'loaded' tells whether this call loaded it.
+void *loadOnce(const QString &key, const QByteArray &name, bool *loaded = nullptr)
 {
+    if (loaded)
+        *loaded = false;
     std::lock_guard guard(libsLock);
     auto it = libs().find(key);
     if (it != libs().end())
@@ -45,6 +48,8 @@ void *loadOnce(const QString &key, const QByteArray &name)
     if (auto attach = reinterpret_cast<AttachFn>(dlsym(handle, "ComAttachRuntime")))
         attach(com::ownRuntime());
     libs()[key] = handle;
+    if (loaded)
+        *loaded = true;
     return handle;
 }
 
@@ -74,8 +79,10 @@ void *com::loadTrustedModule(const QString &path, bool *refused)
     }
     // Loaded through the descriptor, so exactly the file checked; the
     // descriptor stays open with the library, whose name it is from now on.
-    void *handle = loadOnce(file.resolvedPath(), QFile::encodeName(file.descriptorPath()));
-    if (handle)
+    // One loaded before keeps its own: this check's descriptor is closed.
+    bool loaded = false;
+    void *handle = loadOnce(file.resolvedPath(), QFile::encodeName(file.descriptorPath()), &loaded);
+    if (loaded)
         file.release();
     return handle;
 }

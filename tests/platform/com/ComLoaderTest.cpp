@@ -67,6 +67,25 @@ TEST_F(ComLoader, CreatesByClassIdAndByProgIdThroughCurVer)
     EXPECT_EQ(CLSIDFromProgID(u"No.Such", &id), CO_E_CLASSSTRING);
 }
 
+// The library is loaded once; every later activation checks it again and
+// keeps none of the descriptors it opened for that.
+TEST_F(ComLoader, ActivatingAgainKeepsNoDescriptorOpen)
+{
+    registerAt(Hive::Machine, QStringLiteral(COMTEST_SERVER));
+    const auto activate = [] {
+        IUnknown *u = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_Greeter, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                   reinterpret_cast<void **>(&u)),
+                  S_OK);
+        u->Release();
+    };
+    activate();
+    const qsizetype before = QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+    for (int i = 0; i < 20; ++i)
+        activate();
+    EXPECT_EQ(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), before);
+}
+
 TEST_F(ComLoader, LoadsOnlyAbsolutePathsFromTheMachineHive)
 {
     IUnknown *u = nullptr;
