@@ -332,6 +332,77 @@ TEST_F(Server, ReleasingDuringAPendingReconnectStopsIt)
     EXPECT_EQ(fake.AcceptedCount(), accepted);
 }
 
+// A client drops its last reference inside each event as the server sends
+// it: the other sink still gets that event once, and nothing reads freed memory.
+TEST_F(Server, ReleasingTheApplicationInsideAServerEventStillReachesTheOtherSink)
+{
+    for (const QString event : {"13", "12", "10", "7"}) {
+        if (!app) {
+            ASSERT_EQ(CApplication::create(IID_IApplication, reinterpret_cast<void **>(&app)), S_OK);
+            setServer(fake.Address(), fake.Port());
+        }
+        ASSERT_EQ(app->Connect(), S_OK) << event.toStdString();
+        ILine *l = line("20");
+        l->Open();
+        l->Release();
+        EventSink releasing, other;
+        releasing.onEvent = [&] {
+            if (app && releasing.seen.last().section(' ', 0, 0) == event) {
+                app->Release(); // the client's last reference
+                app = nullptr;
+            }
+        };
+        advise(app, &releasing);
+        advise(app, &other);
+        if (event == "10") {
+            fake.PushEvent("NEWUSERMESSAGE", {});
+        } else if (event == "7") {
+            offer("CNCALLOFFERING", 1, 5);
+        } else {
+            fake.Stop();
+            if (event == "12") {
+                ASSERT_TRUE(ctitest::PumpUntil([&] { return other.seen.contains("13"); }));
+                ASSERT_TRUE(fake.Start());
+            }
+        }
+        ASSERT_TRUE(ctitest::PumpUntil([&] { return app == nullptr && !other.seen.isEmpty() &&
+                                                    other.seen.last().section(' ', 0, 0) == event; }))
+            << event.toStdString();
+        ctitest::PumpUntil([] { return false; }, 300); // the deferred end of the link runs
+        EXPECT_EQ(releasing.seen, other.seen) << event.toStdString();
+        EXPECT_EQ(other.refs, 1u) << event.toStdString();
+        if (event == "13") {
+            ASSERT_TRUE(fake.Start());
+        }
+    }
+}
+
+// One sink unadvises the other inside an event: the other is not called for it.
+TEST_F(Server, ASinkUnadvisedInsideAnEventIsNotCalledForIt)
+{
+    ASSERT_EQ(app->Connect(), S_OK);
+    EventSink first, second;
+    advise(app, &first);
+    const std::uint32_t cookie = advise(app, &second);
+    first.onEvent = [&] {
+        IConnectionPointContainer *cpc = nullptr;
+        app->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void **>(&cpc));
+        IConnectionPoint *cp = nullptr;
+        cpc->FindConnectionPoint(DIID__IApplicationEvents, &cp);
+        cp->Unadvise(cookie);
+        cp->Release();
+        cpc->Release();
+        app->Release();
+        app = nullptr;
+    };
+    fake.PushEvent("NEWUSERMESSAGE", {});
+    ASSERT_TRUE(ctitest::PumpUntil([&] { return app == nullptr; }));
+    ctitest::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(first.seen, QStringList{"10"});
+    EXPECT_TRUE(second.seen.isEmpty());
+    EXPECT_EQ(second.refs, 1u);
+}
+
 TEST_F(Server, WatcherCreatesByProgIdOpensEveryLineAndPrintsEvents)
 {
     app->Release();
