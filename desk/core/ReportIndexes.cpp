@@ -23,6 +23,7 @@ constexpr ReportIndex reportIndexes[] = {
 };
 
 constexpr unsigned duplicateKeyName = 1061;
+constexpr int tableLockWaitSeconds = 5;
 
 bool exists(db::Connection &conn, const ReportIndex &index)
 {
@@ -45,14 +46,17 @@ int CreateMissingReportIndexes(db::Connection &conn)
         try {
             if (exists(conn, index))
                 continue;
-            conn.Execute(QStringLiteral("ALTER TABLE `%1`.`%2` ADD INDEX `%3` (%4)")
+            // WAIT: a desk holding the table (a long report, an open
+            // transaction) must not hold up every call logged meanwhile.
+            conn.Execute(QStringLiteral("ALTER TABLE `%1`.`%2` WAIT %5 ADD INDEX `%3` (%4)")
                              .arg(QLatin1String(index.database), QLatin1String(index.table),
-                                  QLatin1String(index.name), QLatin1String(index.columns)));
+                                  QLatin1String(index.name), QLatin1String(index.columns))
+                             .arg(tableLockWaitSeconds));
             ++created;
         } catch (const db::Error &e) {
             if (e.serverErrno() == duplicateKeyName)
                 continue;
-            // Refused (rights, a lock held too long): the next unlock tries again.
+            // Refused (rights, the table busy too long): the next unlock tries again.
         }
     }
     return created;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using test::TestDatabase;
 
 namespace {
@@ -73,6 +76,41 @@ TEST_F(ReportIndexesDbTest, MadeOnceAtUnlockOnAServerWithoutThem)
     const QString altersBefore = alterTables();
     ASSERT_EQ(unlock(), MasterUnlock::Result::Unlocked);
     EXPECT_EQ(alterTables(), altersBefore);
+}
+
+// Another desk holds msnlogs (an open transaction, a long report): the unlock
+// waits for it a few seconds only, since every call logged meanwhile waits
+// behind the index's lock; the next unlock makes the index.
+TEST_F(ReportIndexesDbTest, ATableInUseIsLeftForTheNextUnlock)
+{
+    db::Connection root;
+    TestDatabase::connectRoot(root);
+    root.Execute("alter table ardena_user.msnlogs drop index MSNDateSums");
+    db::Connection reader;
+    TestDatabase::connectRoot(reader);
+    reader.Execute("begin");
+    reader.Execute("select count(*) from ardena_user.msnlogs");
+    // Ends the transaction at the latest after this, so that a faulty
+    // unlock fails here rather than hangs.
+    std::atomic<bool> held{true}, unlocked{false};
+    std::thread release([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!unlocked && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        held = false;
+        reader.Execute("commit");
+    });
+
+    EXPECT_EQ(unlock(), MasterUnlock::Result::Unlocked);
+    EXPECT_TRUE(held);
+    unlocked = true;
+    release.join();
+    EXPECT_EQ(columnsOf("ardena_user", "msnlogs", "MSNDateSums"), "");
+
+    dbConnection.Close();
+    TestDatabase::connectUser(dbConnection);
+    ASSERT_EQ(unlock(), MasterUnlock::Result::Unlocked);
+    EXPECT_EQ(columnsOf("ardena_user", "msnlogs", "MSNDateSums"), "MSN,LogDate,Calls,eMail,SMS,Fax,Print,Duration");
 }
 
 } // namespace
