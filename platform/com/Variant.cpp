@@ -98,8 +98,15 @@ HRESULT VariantChangeType(VARIANT *dest, const VARIANT *src, std::uint16_t, VART
 {
     if (!dest || !src)
         return E_INVALIDARG;
-    if (src->vt == (VT_VARIANT | VT_BYREF))
+    // A reference must point somewhere, and a reference to a VARIANT may not
+    // point to another such reference (a caller's loop would never end).
+    if ((src->vt & VT_BYREF) && !src->byref)
+        return E_INVALIDARG;
+    if (src->vt == (VT_VARIANT | VT_BYREF)) {
+        if (src->pvarVal->vt == (VT_VARIANT | VT_BYREF))
+            return E_INVALIDARG;
         return VariantChangeType(dest, src->pvarVal, 0, vt);
+    }
     if (dest == src && src->vt == vt)
         return S_OK;
     VARIANT out;

@@ -92,6 +92,28 @@ TEST(Variant, ChangeTypeToLongAndText)
     EXPECT_EQ(out.vt, VT_EMPTY);
 }
 
+// A reference to nothing, or a reference to a VARIANT that is itself such a
+// reference (even to itself), is refused rather than followed for ever.
+TEST(Variant, ReferencesThatLeadNowhereAreRefused)
+{
+    VARIANT self, chain, target, nowhere, out;
+    for (VARIANT *v : {&self, &chain, &target, &nowhere, &out})
+        VariantInit(v);
+    self.vt = VT_VARIANT | VT_BYREF, self.pvarVal = &self;
+    chain.vt = VT_VARIANT | VT_BYREF, chain.pvarVal = &self;
+    nowhere.vt = VT_I4 | VT_BYREF, nowhere.byref = nullptr;
+    for (VARIANT *v : {&self, &chain, &nowhere})
+        for (VARTYPE to : {VT_I4, VT_BSTR})
+            EXPECT_EQ(VariantChangeType(&out, v, 0, to), E_INVALIDARG) << v->vt << " to " << to;
+    nowhere.vt = VT_VARIANT | VT_BYREF;
+    EXPECT_EQ(VariantChangeType(&out, &nowhere, 0, VT_I4), E_INVALIDARG);
+    // One reference to a plain value is followed as before.
+    target = makeI2(7);
+    chain.pvarVal = &target;
+    ASSERT_EQ(VariantChangeType(&out, &chain, 0, VT_I4), S_OK);
+    EXPECT_EQ(out.lVal, 7);
+}
+
 // Calls a member by name, as late-binding clients do.
 HRESULT callByName(IDispatch *obj, const char16_t *name, std::vector<VARIANT> args, VARIANT *result,
                    EXCEPINFO *excep = nullptr)
