@@ -1,4 +1,4 @@
-// SummaryFile: writing the summary export in place as it is made, every write and the close checked.
+// SummaryFile: writing the summary export as it is made, every write and the close checked.
 #include "desk/reports/SummaryFile.h"
 
 #include <QFile>
@@ -49,6 +49,7 @@ int syncRegular(int fd)
 
 SummaryFile::~SummaryFile()
 {
+    dropSpare();
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -60,11 +61,54 @@ SummaryFileResult SummaryFile::Open(const QString &path)
     fd_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno == EEXIST) {
         made_ = false;
-        fd_ = ::open(name_.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        fd_ = ::open(name_.constData(), O_WRONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+            // The summary is gathered beside the file and copied in only at
+            // the end, so that a cancel or a failure leaves the older one.
+            // Where no file can be made beside it, it is written in place.
+            QByteArray spare = name_ + ".partial-XXXXXX";
+            const int gathered = ::mkostemp(spare.data(), O_CLOEXEC);
+            if (gathered >= 0) {
+                targetFd_ = fd_;
+                fd_ = gathered;
+                spareName_ = spare;
+            }
+        }
+        if (fd_ >= 0 && targetFd_ < 0 && ::ftruncate(fd_, 0) != 0) {
+            // A device or pipe: written as it comes.
+        }
     }
     if (fd_ < 0)
         return {SummaryFileResult::OpenFailed, false, systemReason(errno)};
     return {};
+}
+
+int SummaryFile::copyIntoTarget()
+{
+    if (::lseek(fd_, 0, SEEK_SET) != 0 || ::ftruncate(targetFd_, 0) != 0)
+        return errno;
+    QByteArray block(blockSize, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(fd_, block.data(), size_t(block.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return syncRegular(targetFd_);
+        if (const int error = writeAll(targetFd_, block.left(got)))
+            return error;
+    }
+}
+
+void SummaryFile::dropSpare()
+{
+    if (targetFd_ < 0)
+        return;
+    ::unlink(spareName_.constData());
+    ::close(targetFd_);
+    targetFd_ = -1;
 }
 
 void SummaryFile::Write(const QString &text) { WriteBytes(QByteArray(encoder_(text))); }
@@ -97,6 +141,13 @@ SummaryFileResult SummaryFile::Finish()
     int error = error_;
     if (!error)
         error = syncRegular(fd_);
+    if (!error && targetFd_ >= 0) {
+        error = copyIntoTarget();
+        if (::close(targetFd_) != 0 && !error && errno != EINTR)
+            error = errno;
+        targetFd_ = -1;
+        ::unlink(spareName_.constData());
+    }
     if (::close(fd_) != 0 && !error && errno != EINTR)
         error = errno;
     fd_ = -1;
@@ -105,6 +156,7 @@ SummaryFileResult SummaryFile::Finish()
 
 SummaryFileResult SummaryFile::fail(int error)
 {
+    dropSpare();
     const bool removed = made_ && ::unlink(name_.constData()) == 0;
     return {SummaryFileResult::WriteFailed, removed, systemReason(error)};
 }
@@ -116,9 +168,7 @@ void SummaryFile::Discard()
         return;
     if (made_)
         ::unlink(name_.constData());
-    else if (::ftruncate(fd_, 0) != 0) {
-        // A device or pipe: nothing to take back.
-    }
+    dropSpare();
     ::close(fd_);
     fd_ = -1;
 }

@@ -1,4 +1,4 @@
-// SummaryFile: writing the summary export in place as it is made, every write and the close checked.
+// SummaryFile: writing the summary export as it is made, every write and the close checked.
 #pragma once
 
 #include <QByteArray>
@@ -14,9 +14,11 @@ struct SummaryFileResult {
 };
 
 // The export's file, written line by line so that no more than a block of
-// it is held. An existing file (or a device) is written in place, truncated
-// first, never replaced by another file; a file made here is removed again
-// when writing or closing it fails, or when the export is cancelled.
+// it is held. A file made here is removed again when writing or closing it
+// fails, or when the export is cancelled. An existing file is never replaced
+// by another file: the summary is gathered in a file beside it and copied
+// into it in place at Finish, so that a cancel leaves the older summary as
+// it was. A device is written as the lines come.
 class SummaryFile {
 public:
     SummaryFile() = default;
@@ -33,15 +35,19 @@ public:
     // Writes what is left, syncs and closes.
     SummaryFileResult Finish();
     // A cancelled export: removes the file it made; a file that was there
-    // before is left empty rather than holding half a summary.
+    // before keeps what it held.
     void Discard();
 
 private:
     void flush();
     SummaryFileResult fail(int error);
+    int copyIntoTarget();
+    void dropSpare();
 
     QByteArray name_;
     int fd_ = -1;
+    int targetFd_ = -1;   // an existing file, while the summary is gathered beside it
+    QByteArray spareName_;
     bool made_ = false;
     int error_ = 0;
     QByteArray buffer_;

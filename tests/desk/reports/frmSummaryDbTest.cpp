@@ -196,7 +196,12 @@ TEST_F(SummaryWindow, CancelledExportLeavesNoFile)
         s.cmdSummaryCreate->click();
         EXPECT_TRUE(offered);
         EXPECT_EQ(QFile::exists(file), existed);
-        EXPECT_EQ(QFileInfo(file).size(), 0);
+        // An older summary the operator chose to overwrite keeps what it held.
+        QFile kept(file);
+        EXPECT_EQ(kept.open(QIODevice::ReadOnly) ? kept.readAll() : QByteArray(),
+            existed ? QByteArray("an older summary\r\n") : QByteArray());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), existed ? QStringList{"old.txt"} : QStringList{})
+            << "nothing left beside it";
         EXPECT_FALSE(frmSubtitle::busy());
         EXPECT_TRUE(MessageBox::shown().empty());
         EXPECT_TRUE(s.cmdSummaryCancel->isHidden());
