@@ -75,6 +75,7 @@ void VaneCTIApp3::Stop()
     m_bReconnectPending = false;
     m_bDisposing = true;
     m_bStopped = true;
+    CloseWindowQueue();
 }
 
 int VaneCTIApp3::OnTimerTick()

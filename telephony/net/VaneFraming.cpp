@@ -279,6 +279,20 @@ size_t VaneFraming::PendingRequestCount()
     return m_requests.size();
 }
 
+void VaneFraming::CloseWindowQueue()
+{
+    std::deque<VaneWndData*> queued;
+    {
+        std::lock_guard lock(m_windowQueueLock);
+        m_bQueueClosed = true;
+        queued.swap(m_windowQueue);
+    }
+    for (VaneWndData* data : queued) {
+        m_windowBytes -= VaneWndData::Cost(data->length);
+        delete data;
+    }
+}
+
 VaneWndData* VaneFraming::TakeWindowData(uint64_t epoch)
 {
     std::lock_guard lock(m_windowQueueLock);

@@ -100,6 +100,10 @@ public:
     // Window thread: one posted message; value is the epoch of a 5000, the
     // connection of a 5002.
     void HandleWindowMessage(int wParam, uint64_t value, VaneWndLink* link);
+    // The owner wants no more window events: queued lines are dropped with
+    // their references and none are queued afterwards, since the window
+    // thread's loop may never run again. The caller holds a reference.
+    void CloseWindowQueue();
 
     uint32_t m_dwRequestTimeout = 20000;
 
@@ -135,6 +139,7 @@ private:
     std::deque<VaneWndData*> m_windowQueue;
     uint64_t m_windowEpoch = 0;
     bool m_bDrainPosted = false;
+    bool m_bQueueClosed = false;
     std::atomic<uint64_t> m_windowBytes{0};
     VaneWnd m_wnd;
 };

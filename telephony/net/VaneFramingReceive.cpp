@@ -83,7 +83,12 @@ void VaneFraming::DeliverLine(const char* line, uint32_t length)
     auto* data = new (std::nothrow) VaneWndData(this, line, length);
     if (!data)
         return;
-    std::lock_guard lock(m_windowQueueLock);
+    std::unique_lock lock(m_windowQueueLock);
+    if (m_bQueueClosed) {
+        lock.unlock();
+        delete data;
+        return;
+    }
     data->epoch = m_windowEpoch;
     m_windowBytes += VaneWndData::Cost(length);
     m_windowQueue.push_back(data);
