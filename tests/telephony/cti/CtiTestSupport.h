@@ -2,11 +2,14 @@
 #pragma once
 
 #include "telephony/cti/EServerSettings.h"
+#include "tests/fakes/cti/FakeCtiServer.h"
 #include "tests/telephony/net/NetTestSupport.h"
 
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace ctitest {
@@ -14,6 +17,14 @@ namespace ctitest {
 // The Qt application and the event-loop pump of the transport's tests.
 using nettest::App;
 using nettest::PumpUntil;
+
+// The fake asks the client to prove the library's built-in client key, as the real server does.
+inline void CheckDefaultClientKey(FakeCtiServer &fake)
+{
+    std::uint8_t key[16];
+    std::memcpy(key, EServerSettings::kDefaultClientKey, 16);
+    fake.CheckClientAuth(key);
+}
 
 inline std::string NetHost(int last)
 {

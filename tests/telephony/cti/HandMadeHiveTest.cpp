@@ -41,9 +41,7 @@ protected:
     {
         ASSERT_TRUE(fake.Start());
         fake.SetLines(kOneLine);
-        std::uint8_t key[16];
-        std::memcpy(key, EServerSettings::kDefaultClientKey, 16);
-        fake.CheckClientAuth(key);
+        ctitest::CheckDefaultClientKey(fake);
         app.m_dwCtiTimeout = 20000;
     }
     void TearDown() override { app.Disconnect(nullptr, 1, nullptr); }

@@ -38,9 +38,7 @@ protected:
     {
         ASSERT_TRUE(fake.Start());
         fake.SetLines(kThreeLines);
-        std::uint8_t key[16];
-        std::memcpy(key, EServerSettings::kDefaultClientKey, 16);
-        fake.CheckClientAuth(key);
+        ctitest::CheckDefaultClientKey(fake);
         app.m_dwCtiTimeout = 20000; // ends as soon as the reply is in
     }
 
