@@ -49,11 +49,13 @@ int AddLanguage(db::Connection &connection, const QString &name)
     return langID;
 }
 
-void DeleteLanguage(db::Connection &connection, int langID, const QString &listText)
+bool DeleteLanguage(db::Connection &connection, int langID, const QString &listText)
 {
     connection.SelectDB(masterDatabase);
-    connection.Execute(QStringLiteral("delete from `languages` where LangID=?"), {langID});
+    if (connection.Execute(QStringLiteral("delete from `languages` where LangID=?"), {langID}) == 0)
+        return false;
     WriteGlobalLog(QStringLiteral("deleted language ") + listText, LogNotice, QString(), QString());
+    return true;
 }
 
 bool SaveLanguage(db::Connection &connection, int langID, const LanguageTexts &texts, const QString &listText)

@@ -34,8 +34,9 @@ std::optional<LanguageTexts> LoadLanguage(db::Connection &connection, int langID
 LanguageTexts NewLanguageTexts(const QString &name);
 // Adds the language with NewLanguageTexts, logs it and gives its LangID.
 int AddLanguage(db::Connection &connection, const QString &name);
-// Deletes only the languages row (templates and lists of the LangID stay) and logs listText.
-void DeleteLanguage(db::Connection &connection, int langID, const QString &listText);
+// Deletes only the languages row (templates and lists of the LangID stay) and
+// logs listText; false when the row was gone already, and nothing is logged.
+bool DeleteLanguage(db::Connection &connection, int langID, const QString &listText);
 // Writes the three texts and logs listText; false when the row is gone, and
 // nothing is written or logged.
 bool SaveLanguage(db::Connection &connection, int langID, const LanguageTexts &texts, const QString &listText);

@@ -173,12 +173,16 @@ void frmLanguages::cmdDelete_Click()
         MessageBox::Buttons::OkCancel);
     if (answer != MessageBox::Answer::Ok)
         return;
+    bool deleted = false;
     try {
-        DeleteLanguage(dbConnection, langIDs[row], lstLanguages->item(row)->text());
+        deleted = DeleteLanguage(dbConnection, langIDs[row], lstLanguages->item(row)->text());
     } catch (...) {
         ReportDatabaseError(this);
         return;
     }
+    // Gone either way: the entry leaves the list as after a delete.
+    if (!deleted)
+        MessageBox::show(this, QStringLiteral("Ardena II"), QStringLiteral("This language had already been deleted."));
     langIDs.erase(langIDs.begin() + row);
     {
         QSignalBlocker quiet(lstLanguages);

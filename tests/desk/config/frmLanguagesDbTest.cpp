@@ -119,6 +119,26 @@ TEST_F(Languages, DeleteSelectsTheFollowerOrTheNewLast)
     EXPECT_EQ(form->langIDs, std::vector<int>{1});
 }
 
+// Another desk deleted it between the opening and the delete: the box says
+// so, the entry goes as after a delete, and no delete is logged.
+TEST_F(Languages, DeletingALanguageAnotherDeskDeletedSaysSo)
+{
+    answerName("French");
+    form->lstLanguages->setCurrentRow(1); // Deutsch
+    sql("delete from ardena_master.languages where LangID=2");
+    MessageBox::script({MessageBox::Answer::Ok});
+    form->cmdDelete_Click();
+    ASSERT_EQ(MessageBox::shown().size(), 2u);
+    EXPECT_EQ(MessageBox::shown()[1].title, "Ardena II");
+    EXPECT_EQ(MessageBox::shown()[1].text, "This language had already been deleted.");
+    EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs where LogEvent like 'deleted language%'"), "0");
+    ASSERT_EQ(form->lstLanguages->count(), 2);
+    EXPECT_EQ(form->lstLanguages->item(1)->text(), "French");
+    EXPECT_EQ(selected(), "French");
+    EXPECT_EQ(shown(), "FR|You've been...|The caller...");
+    EXPECT_EQ(form->langIDs.size(), 2u);
+}
+
 TEST_F(Languages, DeletingTheOnlyLanguageLeavesNothingToEdit)
 {
     sql("delete from ardena_master.languages where LangID=2");
