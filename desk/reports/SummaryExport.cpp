@@ -2,7 +2,6 @@
 #include "desk/reports/SummaryExport.h"
 
 #include "common/db/Connection.h"
-#include "common/db/Error.h"
 #include "common/db/RowStream.h"
 #include "desk/reports/SummaryStats.h"
 
@@ -32,31 +31,18 @@ template <typename Map> auto valueOr(const Map &map, const typename Map::key_typ
     return found == map.end() ? none : found->second;
 }
 
-// Runs one step; a failing query leaves its lines out and the rest goes on.
-// False when the sink stopped the summary.
-template <typename Step> bool step(Step &&run)
-{
-    try {
-        return run();
-    } catch (const db::Error &) {
-        return true;
-    }
-}
-
 bool shortPerMsn(db::Connection &conn, const SummaryRequest &r, SummarySink &out)
 {
     out.Line(QStringLiteral("Company\tMSN\tCalls\tDuration[sec]\tE-Mails\tSMS\tFax\tPrint") + crlf);
-    return step([&] {
-        const auto sums = QuerySumsByMsn(conn, r.msns, r.range);
-        const auto names = CompanyNames(conn);
-        for (qsizetype i = 0; i < r.msns.size(); ++i) {
-            const QString &msn = r.msns[i];
-            out.Line(valueOr(names, MsnKey(msn)) + tab + msn + tab + sumsFields(valueOr(sums, MsnKey(msn))) + crlf);
-            if (!out.Progress(i + 1, r.msns.size()))
-                return false;
-        }
-        return true;
-    });
+    const auto sums = QuerySumsByMsn(conn, r.msns, r.range);
+    const auto names = CompanyNames(conn);
+    for (qsizetype i = 0; i < r.msns.size(); ++i) {
+        const QString &msn = r.msns[i];
+        out.Line(valueOr(names, MsnKey(msn)) + tab + msn + tab + sumsFields(valueOr(sums, MsnKey(msn))) + crlf);
+        if (!out.Progress(i + 1, r.msns.size()))
+            return false;
+    }
+    return true;
 }
 
 bool shortPerCustomer(db::Connection &conn, const SummaryRequest &r, SummarySink &out)
@@ -66,27 +52,25 @@ bool shortPerCustomer(db::Connection &conn, const SummaryRequest &r, SummarySink
                  : QStringLiteral("Customer\tCustomer Number\tCompany\tMSN\tCalls\tDuration[sec]\tE-Mails\tSMS\tFax\t"
                                   "Print")
                        + crlf);
-    return step([&] {
-        const auto customers = CustomersWithMsns(conn);
-        QStringList msns;
-        for (const int id : r.customerIds)
-            msns << valueOr(customers, id).msns;
-        const auto sums = QuerySumsByMsn(conn, msns, r.range);
-        const auto names = r.accumulate ? std::map<QString, QString>{} : CompanyNames(conn);
-        for (size_t i = 0; i < r.customerIds.size(); ++i) {
-            const CustomerRow customer = valueOr(customers, r.customerIds[i]);
-            const QString who = customer.displayName + tab + customer.customerNr + tab;
-            if (r.accumulate)
-                out.Line(who + sumsFields(TotalOf(sums, customer.msns)) + crlf);
-            else
-                for (const QString &msn : customer.msns)
-                    out.Line(who + valueOr(names, MsnKey(msn)) + tab + msn + tab
-                             + sumsFields(valueOr(sums, MsnKey(msn))) + crlf);
-            if (!out.Progress(qint64(i) + 1, qint64(r.customerIds.size())))
-                return false;
-        }
-        return true;
-    });
+    const auto customers = CustomersWithMsns(conn);
+    QStringList msns;
+    for (const int id : r.customerIds)
+        msns << valueOr(customers, id).msns;
+    const auto sums = QuerySumsByMsn(conn, msns, r.range);
+    const auto names = r.accumulate ? std::map<QString, QString>{} : CompanyNames(conn);
+    for (size_t i = 0; i < r.customerIds.size(); ++i) {
+        const CustomerRow customer = valueOr(customers, r.customerIds[i]);
+        const QString who = customer.displayName + tab + customer.customerNr + tab;
+        if (r.accumulate)
+            out.Line(who + sumsFields(TotalOf(sums, customer.msns)) + crlf);
+        else
+            for (const QString &msn : customer.msns)
+                out.Line(who + valueOr(names, MsnKey(msn)) + tab + msn + tab
+                         + sumsFields(valueOr(sums, MsnKey(msn))) + crlf);
+        if (!out.Progress(qint64(i) + 1, qint64(r.customerIds.size())))
+            return false;
+    }
+    return true;
 }
 
 bool longSummary(db::Connection &conn, const SummaryRequest &r, SummarySink &out)
@@ -94,66 +78,56 @@ bool longSummary(db::Connection &conn, const SummaryRequest &r, SummarySink &out
     static const QStringList columns{"MSN", "LogDate", "LogTime", "Calls", "eMail", "SMS",
                                      "Fax", "Print", "Duration", "UserInitials", "UserName", "ComputerName"};
     out.Line(columns.join(tab) + crlf);
-    return step([&] {
-        QString where = QStringLiteral(" from `msnlogs` where LogDate between ? and ?");
-        db::Params params{SqlDate(r.range.from), SqlDate(r.range.to)};
-        if (!r.allCompanies) {
-            QStringList terms;
-            for (const QString &msn : r.msns) {
-                terms << QStringLiteral("MSN=?");
-                params.emplace_back(msn);
-            }
-            where += QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + ')';
+    QString where = QStringLiteral(" from `msnlogs` where LogDate between ? and ?");
+    db::Params params{SqlDate(r.range.from), SqlDate(r.range.to)};
+    if (!r.allCompanies) {
+        QStringList terms;
+        for (const QString &msn : r.msns) {
+            terms << QStringLiteral("MSN=?");
+            params.emplace_back(msn);
         }
-        conn.SelectDB(QStringLiteral("ardena_user"));
-        qint64 total = 0;
-        {
-            db::RowStream count(conn, QStringLiteral("select count(*)") + where, params);
-            if (count.Next())
-                total = count.Value(0).toLongLong();
+        where += QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + ')';
+    }
+    conn.SelectDB(QStringLiteral("ardena_user"));
+    qint64 total = 0;
+    {
+        db::RowStream count(conn, QStringLiteral("select count(*)") + where, params);
+        if (count.Next())
+            total = count.Value(0).toLongLong();
+    }
+    db::RowStream rows(conn, QStringLiteral("select *") + where, params);
+    std::vector<int> at;
+    for (const QString &column : columns)
+        at.push_back(rows.Column(column));
+    // Each row goes out as the bytes it came in: no text of its own.
+    QByteArray line;
+    qint64 done = 0;
+    while (rows.Next()) {
+        line.clear();
+        for (size_t i = 0; i < at.size(); ++i) {
+            if (i)
+                line += '\t';
+            line += rows.Bytes(at[i]);
         }
-        db::RowStream rows(conn, QStringLiteral("select *") + where, params);
-        std::vector<int> at;
-        for (const QString &column : columns)
-            at.push_back(rows.Column(column));
-        // Each row goes out as the bytes it came in: no text of its own.
-        QByteArray line;
-        qint64 done = 0;
-        while (rows.Next()) {
-            line.clear();
-            for (size_t i = 0; i < at.size(); ++i) {
-                if (i)
-                    line += '\t';
-                line += rows.Bytes(at[i]);
-            }
-            line += "\r\n";
-            out.Utf8Line(line);
-            if (!out.Progress(++done, std::max(total, done)))
-                return false;
-        }
-        return true;
-    });
+        line += "\r\n";
+        out.Utf8Line(line);
+        if (!out.Progress(++done, std::max(total, done)))
+            return false;
+    }
+    return true;
 }
 
 bool dailyListing(db::Connection &conn, const SummaryRequest &r, SummarySink &out)
 {
     static const QString columns[] = {"Calls", "eMail", "SMS", "Fax", "Print"};
     const QString column = columns[r.dailyColumn >= 0 && r.dailyColumn < 5 ? r.dailyColumn : 0];
-    std::map<QString, QString> names;
-    step([&] {
-        names = CompanyNames(conn);
-        return true;
-    });
+    const std::map<QString, QString> names = CompanyNames(conn);
     QString header;
     for (const QString &msn : r.msns)
         header += tab + valueOr(names, MsnKey(msn)) + QStringLiteral(" [") + msn + ']';
     out.Line(header + crlf);
 
-    DailySums perDay;
-    step([&] {
-        perDay = QueryDailySums(conn, r.msns, r.range, column);
-        return true;
-    });
+    const DailySums perDay = QueryDailySums(conn, r.msns, r.range, column);
     const qint64 days = r.range.from.isValid() ? std::max<qint64>(0, r.range.from.daysTo(r.range.to) + 1) : 0;
     std::vector<const std::vector<std::int64_t> *> columnsOf;
     std::vector<std::int64_t> totals(size_t(r.msns.size()), 0);

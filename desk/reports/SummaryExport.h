@@ -44,11 +44,11 @@ public:
 };
 
 // Writes the summary: lines end in CR LF, fields are separated by a tab.
-// Lines whose queries fail are left out; the rest is still written. False
-// when the sink stopped it.
+// False when the sink stopped it. A statement that fails ends the summary
+// with its db::Error: what was written by then is no summary.
 bool WriteSummary(db::Connection &conn, const SummaryRequest &request, SummarySink &sink);
 
-// The whole summary as one text (for small ranges and tests).
+// The whole summary as one text (for small ranges and tests); throws as WriteSummary.
 QString SummaryText(db::Connection &conn, const SummaryRequest &request);
 
 // The text in the Windows ANSI code page (Windows-1252).

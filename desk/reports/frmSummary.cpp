@@ -444,10 +444,20 @@ void frmSummary::cmdSummaryCreate_Click()
     }
     setRunning(true);
     SummaryProgress progress(*this, out);
-    const bool complete = WriteSummary(dbConnection, r, progress);
+    bool complete = false;
+    std::exception_ptr failed;
+    try {
+        complete = WriteSummary(dbConnection, r, progress);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    const bool cancelled = m_cancelled;
     setRunning(false);
     if (!complete) {
+        // Part of a summary is none: a new file goes, an older one stays.
         out.Discard();
+        if (failed && !cancelled)
+            MessageBox::show(this, QString(), ErrorMessageText(DescribeError(failed), sqlServerHost));
         return;
     }
     const SummaryFileResult written = out.Finish();

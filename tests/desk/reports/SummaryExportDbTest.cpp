@@ -1,7 +1,10 @@
 // The summary layouts against the demo data: sums, customers, long rows, the day-by-day table, the file bytes.
 #include "desk/reports/SummaryExport.h"
 #include "desk/reports/SummaryStats.h"
+#include "tests/desk/reports/QueryKiller.h"
 #include "tests/desk/reports/ReportsFixture.h"
+
+#include "common/db/Error.h"
 
 namespace {
 
@@ -105,6 +108,50 @@ TEST_F(SummaryExport, DailyListingHasADayRowForEveryDayAndASumRow)
     r.dailyColumn = 0;
     EXPECT_EQ(lines(r), QStringList({"\tBaker & Sons Plumbing [0301234501]\tPraxis Dr. Anna Schmidt [0301234502]",
                                      "02.05.24\t1\t0", "Sum\t1\t0"}));
+}
+
+// Each statement of each layout killed while it waits for a table another
+// connection has locked: the summary ends with the server's error instead of
+// going on with a header alone or with zeros for the figures.
+TEST_F(SummaryExport, AKilledStatementEndsTheSummary)
+{
+    SummaryRequest shortMsns = request(SummaryShort, {"0301234501", "0301234502"});
+    SummaryRequest customers = request(SummaryShort, {});
+    customers.customers = true;
+    customers.customerIds = {1, 2};
+    SummaryRequest accumulated = customers;
+    accumulated.accumulate = true;
+    const struct {
+        const char *name;
+        SummaryRequest request;
+        const char *table;
+    } cases[] = {
+        {"short, sums", shortMsns, "ardena_user.msnlogs"},
+        {"short, company names", shortMsns, "ardena_client.msn_data"},
+        {"customers, their MSNs", customers, "ardena_client.customers"},
+        {"customers, sums", customers, "ardena_user.msnlogs"},
+        {"accumulated, sums", accumulated, "ardena_user.msnlogs"},
+        {"long", request(SummaryLong, {"0301234501"}), "ardena_user.msnlogs"},
+        {"day-by-day, company names", request(SummaryDaily, {"0301234501"}), "ardena_client.msn_data"},
+        {"day-by-day, sums", request(SummaryDaily, {"0301234501"}), "ardena_user.msnlogs"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = QString::fromLatin1(c.table).section('.', 1);
+        db::Connection holder;
+        test::TestDatabase::connectRoot(holder);
+        holder.Execute(QStringLiteral("lock tables ") + c.table + QStringLiteral(" write"));
+        test::QueryKiller killer(QStringLiteral("%`") + table + QStringLiteral("`%"));
+        unsigned serverError = 0;
+        try {
+            SummaryText(conn, c.request);
+        } catch (const db::Error &e) {
+            serverError = e.serverErrno();
+        }
+        holder.Execute(QStringLiteral("unlock tables"));
+        EXPECT_TRUE(killer.Finish());
+        EXPECT_EQ(serverError, 1317u) << "Query execution was interrupted";
+    }
 }
 
 TEST_F(SummaryExport, FileIsWindows1252)

@@ -3,6 +3,7 @@
 #include "desk/reports/SummaryExport.h"
 #include "desk/reports/frmSummary.h"
 #include "tests/desk/core/CallWindowFixture.h"
+#include "tests/desk/reports/QueryKiller.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -206,6 +207,80 @@ TEST_F(SummaryWindow, CancelledExportLeavesNoFile)
         EXPECT_TRUE(MessageBox::shown().empty());
         EXPECT_TRUE(s.cmdSummaryCancel->isHidden());
         EXPECT_TRUE(s.cmdSummaryCreate->isEnabled());
+    }
+}
+
+// A statement killed by the server's administrator while the summary is
+// made, in each layout (the long one in the middle of its rows): the error
+// shows, nothing says the summary was made, and no file looks like one: a
+// new file is gone, an older one holds what it held.
+TEST_F(SummaryWindow, KilledStatementShowsTheErrorAndLeavesNoSummary)
+{
+    sql("insert into ardena_user.msnlogs (MSN, LogDate, Calls) "
+        "select '0301234501', '2024-04-10', 1 from ardena_user.seq_1_to_300000");
+    const QString folder = dir.path() + "/out";
+    // Some of the rows are in a file of the folder.
+    const auto written = [folder] {
+        for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files))
+            if (f.fileName() != "old.txt" && f.size() > 0)
+                return true;
+        return false;
+    };
+    const struct {
+        const char *name;
+        int tab;
+        int kind;
+        bool accumulate;
+        const char *locked; // held by another connection until the kill; none: killed while the rows come
+        const char *like;
+    } cases[] = {
+        {"short", 0, SummaryShort, false, "ardena_user.msnlogs", "%`msnlogs`%"},
+        {"customers", 1, SummaryShort, false, "ardena_user.msnlogs", "%`msnlogs`%"},
+        {"customers accumulated", 1, SummaryShort, true, "ardena_user.msnlogs", "%`msnlogs`%"},
+        {"long", 0, SummaryLong, false, nullptr, "select *%`msnlogs`%"},
+        {"day-by-day", 0, SummaryDaily, false, "ardena_user.msnlogs", "%`msnlogs`%"},
+    };
+    for (const auto &c : cases) {
+        for (const bool existed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (existed ? ", existing file" : ", new file"));
+            MessageBox::clear();
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            const QString file = folder + (existed ? "/old.txt" : "/new.txt");
+            if (existed) {
+                QFile old(file);
+                ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+                old.write("an older summary\r\n");
+            }
+            frmSummary s(window.get());
+            s.SSTab1->setCurrentIndex(c.tab);
+            if (c.tab == 0)
+                choose(s, c.kind);
+            s.chkCustomerAccumulate->setChecked(c.accumulate);
+            s.CommonDialog1 = [&](const QString &) { return file; };
+            db::Connection holder;
+            test::TestDatabase::connectRoot(holder);
+            if (c.locked)
+                holder.Execute(QStringLiteral("lock tables ") + c.locked + QStringLiteral(" write"));
+            {
+                test::QueryKiller killer(c.like, c.locked ? std::function<bool()>([] { return true; }) : written);
+                s.cmdSummaryCreate->click();
+                ASSERT_TRUE(eventually([&] {
+                    QCoreApplication::processEvents();
+                    return !s.Running();
+                }, 60000));
+                EXPECT_TRUE(killer.Finish());
+            }
+            holder.Execute(QStringLiteral("unlock tables"));
+            EXPECT_TRUE(lastBoxText().startsWith("Error #40004 occured!\r\n")) << lastBoxText().toStdString();
+            EXPECT_TRUE(lastBoxText().contains("interrupted")) << lastBoxText().toStdString();
+            EXPECT_FALSE(frmSubtitle::busy()) << "no success";
+            QFile kept(file);
+            EXPECT_EQ(kept.open(QIODevice::ReadOnly) ? kept.readAll() : QByteArray("(none)"),
+                      existed ? QByteArray("an older summary\r\n") : QByteArray("(none)"));
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files), existed ? QStringList{"old.txt"} : QStringList{})
+                << "nothing left beside it";
+        }
     }
 }
 
