@@ -1,9 +1,11 @@
 // SummaryFile: writing the summary export as it is made, every write and the close checked.
 #include "desk/reports/SummaryFile.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,47 +49,71 @@ int syncRegular(int fd)
 
 } // namespace
 
-SummaryFile::~SummaryFile()
-{
-    dropSpare();
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+SummaryFile::~SummaryFile() { Discard(); }
 
 SummaryFileResult SummaryFile::Open(const QString &path)
 {
     name_ = QFile::encodeName(path);
-    made_ = true;
+    mode_ = Mode::New;
     fd_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno == EEXIST) {
-        made_ = false;
-        fd_ = ::open(name_.constData(), O_WRONLY | O_CLOEXEC);
-        struct stat st {};
-        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-            // The summary is gathered beside the file and copied in only at
-            // the end, so that a cancel or a failure leaves the older one.
-            // Where no file can be made beside it, it is written in place.
-            QByteArray spare = name_ + ".partial-XXXXXX";
-            const int gathered = ::mkostemp(spare.data(), O_CLOEXEC);
-            if (gathered >= 0) {
-                targetFd_ = fd_;
-                fd_ = gathered;
-                spareName_ = spare;
-            }
-        }
-        if (fd_ >= 0 && targetFd_ < 0 && ::ftruncate(fd_, 0) != 0) {
-            // A device or pipe: written as it comes.
-        }
-    }
-    if (fd_ < 0)
-        return {SummaryFileResult::OpenFailed, false, systemReason(errno)};
+    if (fd_ >= 0)
+        return {};
+    if (errno != EEXIST)
+        return {SummaryFileResult::OpenFailed, false, false, systemReason(errno)};
+    // Opened for writing only to learn that the export may replace it.
+    const int existing = ::open(name_.constData(), O_WRONLY | O_CLOEXEC);
+    if (existing < 0)
+        return {SummaryFileResult::OpenFailed, false, false, systemReason(errno)};
+    struct stat st {};
+    if (::fstat(existing, &st) == 0 && S_ISREG(st.st_mode))
+        return gatherBeside(existing, st);
+    // A device or pipe: written as it comes.
+    mode_ = Mode::InPlace;
+    fd_ = existing;
     return {};
 }
 
-int SummaryFile::copyIntoTarget()
+SummaryFileResult SummaryFile::gatherBeside(int existing, const struct stat &st)
 {
-    if (::lseek(fd_, 0, SEEK_SET) != 0 || ::ftruncate(targetFd_, 0) != 0)
+    char *real = ::realpath(name_.constData(), nullptr);
+    target_ = real ? QByteArray(real) : name_;
+    std::free(real);
+    QByteArray spare = target_ + ".partial-XXXXXX";
+    fd_ = ::mkostemp(spare.data(), O_CLOEXEC);
+    // The new file takes the old one's place only as the same file to
+    // everyone else: same owner, same mode, and no second name that would
+    // still show the old summary.
+    if (fd_ >= 0 && st.st_nlink == 1 && ::fchown(fd_, st.st_uid, st.st_gid) == 0
+        && ::fchmod(fd_, st.st_mode & 07777) == 0) {
+        ::close(existing);
+        mode_ = Mode::Replace;
+        spareName_ = spare;
+        return {};
+    }
+    if (fd_ < 0) {
+        spare = QFile::encodeName(QDir::tempPath()) + "/ardena-summary-XXXXXX";
+        fd_ = ::mkostemp(spare.data(), O_CLOEXEC);
+    }
+    if (fd_ < 0) {
+        const int error = errno;
+        ::close(existing);
+        return {SummaryFileResult::OpenFailed, false, false, systemReason(error)};
+    }
+    mode_ = Mode::Overwrite;
+    targetFd_ = existing;
+    spareName_ = spare;
+    return {};
+}
+
+int SummaryFile::overwriteTarget()
+{
+    const off_t size = ::lseek(fd_, 0, SEEK_END);
+    if (size < 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
         return errno;
+    // The room first: without it the old summary stays as it was.
+    if (size > 0 && ::fallocate(targetFd_, FALLOC_FL_KEEP_SIZE, 0, size) != 0)
+        return errno;
+    targetTouched_ = true;
     QByteArray block(blockSize, Qt::Uninitialized);
     for (;;) {
         const ssize_t got = ::read(fd_, block.data(), size_t(block.size()));
@@ -96,18 +122,22 @@ int SummaryFile::copyIntoTarget()
         if (got < 0)
             return errno;
         if (got == 0)
-            return syncRegular(targetFd_);
+            break;
         if (const int error = writeAll(targetFd_, block.left(got)))
             return error;
     }
+    if (::ftruncate(targetFd_, size) != 0)
+        return errno;
+    return syncRegular(targetFd_);
 }
 
 void SummaryFile::dropSpare()
 {
-    if (targetFd_ < 0)
-        return;
-    ::unlink(spareName_.constData());
-    ::close(targetFd_);
+    if (!spareName_.isEmpty())
+        ::unlink(spareName_.constData());
+    spareName_.clear();
+    if (targetFd_ >= 0)
+        ::close(targetFd_);
     targetFd_ = -1;
 }
 
@@ -141,24 +171,31 @@ SummaryFileResult SummaryFile::Finish()
     int error = error_;
     if (!error)
         error = syncRegular(fd_);
-    if (!error && targetFd_ >= 0) {
-        error = copyIntoTarget();
+    if (!error && mode_ == Mode::Overwrite) {
+        error = overwriteTarget();
         if (::close(targetFd_) != 0 && !error && errno != EINTR)
             error = errno;
         targetFd_ = -1;
-        ::unlink(spareName_.constData());
     }
     if (::close(fd_) != 0 && !error && errno != EINTR)
         error = errno;
     fd_ = -1;
-    return error ? fail(error) : SummaryFileResult{};
+    if (!error && mode_ == Mode::Replace && ::rename(spareName_.constData(), target_.constData()) != 0)
+        error = errno;
+    if (error)
+        return fail(error);
+    if (mode_ == Mode::Replace)
+        spareName_.clear(); // it is the summary now
+    dropSpare();
+    return {};
 }
 
 SummaryFileResult SummaryFile::fail(int error)
 {
+    const bool existed = mode_ == Mode::Replace || mode_ == Mode::Overwrite;
     dropSpare();
-    const bool removed = made_ && ::unlink(name_.constData()) == 0;
-    return {SummaryFileResult::WriteFailed, removed, systemReason(error)};
+    const bool removed = mode_ == Mode::New && ::unlink(name_.constData()) == 0;
+    return {SummaryFileResult::WriteFailed, removed, existed && !targetTouched_, systemReason(error)};
 }
 
 void SummaryFile::Discard()
@@ -166,7 +203,7 @@ void SummaryFile::Discard()
     buffer_.clear();
     if (fd_ < 0)
         return;
-    if (made_)
+    if (mode_ == Mode::New)
         ::unlink(name_.constData());
     dropSpare();
     ::close(fd_);

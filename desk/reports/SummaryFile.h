@@ -6,19 +6,25 @@
 #include <QString>
 #include <QStringEncoder>
 
+struct stat;
+
 struct SummaryFileResult {
     enum Kind { Written, OpenFailed, WriteFailed };
     Kind kind = Written;
     bool removed = false; // a file the export had made is gone again
+    bool kept = false;    // a file that was there holds what it held before
     QString reason;       // the system's words for the failure
 };
 
 // The export's file, written line by line so that no more than a block of
 // it is held. A file made here is removed again when writing or closing it
-// fails, or when the export is cancelled. An existing file is never replaced
-// by another file: the summary is gathered in a file beside it and copied
-// into it in place at Finish, so that a cancel leaves the older summary as
-// it was. A device is written as the lines come.
+// fails, or when the export is cancelled. Over an existing file the summary
+// is gathered in a file beside it (behind a link: beside the file the link
+// leads to), which takes the old file's place, owner and mode only once it
+// is complete. Where it cannot take them (another owner, a second name, a
+// folder without room for a file), the old file is overwritten at the end,
+// its room reserved first. Either way a cancel or a full disk leaves the
+// older summary as it was. A device is written as the lines come.
 class SummaryFile {
 public:
     SummaryFile() = default;
@@ -39,16 +45,20 @@ public:
     void Discard();
 
 private:
+    enum class Mode { New, InPlace, Replace, Overwrite };
+    SummaryFileResult gatherBeside(int existing, const struct stat &st);
     void flush();
     SummaryFileResult fail(int error);
-    int copyIntoTarget();
+    int overwriteTarget();
     void dropSpare();
 
-    QByteArray name_;
-    int fd_ = -1;
-    int targetFd_ = -1;   // an existing file, while the summary is gathered beside it
-    QByteArray spareName_;
-    bool made_ = false;
+    Mode mode_ = Mode::New;
+    QByteArray name_;      // the path chosen
+    QByteArray target_;    // Replace: the file the path leads to
+    int fd_ = -1;          // where the lines go
+    int targetFd_ = -1;    // Overwrite: the existing file
+    QByteArray spareName_; // Replace, Overwrite: the file the summary is gathered in
+    bool targetTouched_ = false;
     int error_ = 0;
     QByteArray buffer_;
     QStringEncoder encoder_{"windows-1252"};

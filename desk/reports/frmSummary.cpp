@@ -70,6 +70,16 @@ QListWidgetItem *tickedEntry(QListWidget *list, const QString &text)
     return item;
 }
 
+// What became of the file, and of an older one, when writing it failed.
+QString writeFailureText(const SummaryFileResult &written)
+{
+    const QString outcome = written.removed ? QStringLiteral("The summary has not been saved.")
+                            : written.kept  ? QStringLiteral("The summary has not been saved; the file holds what "
+                                                             "it held before.")
+                                            : QStringLiteral("The file is incomplete.");
+    return QStringLiteral("Error while writing the output file (") + written.reason + QStringLiteral(")! ") + outcome;
+}
+
 } // namespace
 
 frmSummary::frmSummary(QWidget *parent)
@@ -462,10 +472,7 @@ void frmSummary::cmdSummaryCreate_Click()
     }
     const SummaryFileResult written = out.Finish();
     if (written.kind == SummaryFileResult::WriteFailed) {
-        MessageBox::show(this, QStringLiteral("Error"),
-                         QStringLiteral("Error while writing the output file (") + written.reason
-                             + (written.removed ? QStringLiteral(")! The summary has not been saved.")
-                                                : QStringLiteral(")! The file is incomplete.")));
+        MessageBox::show(this, QStringLiteral("Error"), writeFailureText(written));
         return;
     }
     if (chkSummaryOpenInExcel->isChecked())

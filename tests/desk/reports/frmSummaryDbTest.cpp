@@ -4,6 +4,7 @@
 #include "desk/reports/frmSummary.h"
 #include "tests/desk/core/CallWindowFixture.h"
 #include "tests/desk/reports/QueryKiller.h"
+#include "tests/support/FullDisk.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -368,6 +369,26 @@ TEST_F(SummaryWindow, FullDeviceReportsTheFailure)
     ASSERT_EQ(::stat("/dev/full", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     EXPECT_FALSE(QFile::exists(dir.path() + "/bin/args.txt")); // nothing opened
+}
+
+// Over an older summary on a full disk: it stays byte for byte, and the box
+// says that it does.
+TEST_F(SummaryWindow, FullDiskKeepsTheOlderSummary)
+{
+    testsupport::FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << "mounting a file system needs root";
+    const QByteArray older("an older summary\r\n");
+    ASSERT_TRUE(disk.put("old.txt", older));
+    ASSERT_TRUE(disk.fill());
+    frmSummary s(window.get());
+    s.CommonDialog1 = [&](const QString &) { return disk.path("old.txt"); };
+    s.cmdSummaryCreate->click();
+    EXPECT_EQ(lastBoxText(), "Error while writing the output file (No space left on device)! The summary has not "
+                             "been saved; the file holds what it held before.");
+    EXPECT_FALSE(frmSubtitle::busy());
+    EXPECT_EQ(disk.contents("old.txt"), older);
+    EXPECT_EQ(QDir(disk.path(".")).entryList(QDir::Files | QDir::Hidden), QStringList({".filler", "old.txt"}));
 }
 
 // Runs itself again in a mount namespace of its own, over a tmpfs of one
