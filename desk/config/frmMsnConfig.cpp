@@ -1,6 +1,7 @@
 // frmMsnConfig: layout of the MSN configuration window and the wiring of its controls.
 #include "desk/config/frmMsnConfig.h"
 
+#include "common/gui/WindowPlacement.h"
 #include "desk/config/frmMsnConfigWidgets.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/Twips.h"
@@ -19,7 +20,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -75,7 +78,14 @@ frmMsnConfig::frmMsnConfig(QWidget *owner)
     setWindowTitle(QStringLiteral("Ardena II - MSN Configuration"));
     AskForCloseBoxOnly(*this);
 
-    auto *columns = new QHBoxLayout(this);
+    // The columns stand on a page that scrolls where the screen is smaller
+    // than the window (a desktop above 96 DPI); at 96 DPI it shows whole.
+    auto *page = new QWidget;
+    auto *columns = new QHBoxLayout(page);
+    columns->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this),
+        style()->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, this),
+        style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, this),
+        style()->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, this));
     const int widths[] = {2400, 4200, 3600, 5400};
     for (int c = 0; c < 4; ++c) {
         auto *column = new QWidget;
@@ -93,9 +103,17 @@ frmMsnConfig::frmMsnConfig(QWidget *owner)
         QWidget *column = columns->itemAt(c)->widget();
         column->setFixedWidth(std::max(Px(widths[c]), column->minimumSizeHint().width()));
     }
-    setFixedSize(sizeHint().expandedTo(QSize(Px(16200), Px(7095))));
-    if (owner)
-        move(owner->geometry().center() - rect().center());
+    const QSize design = page->sizeHint().expandedTo(QSize(Px(16200), Px(7095)));
+    page->setMinimumSize(design);
+    auto *scroller = named(new QScrollArea, "scrConfig");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(page);
+    auto *whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(scroller);
+    setFixedSize(SizeWithinScreen(this, design, style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)));
+    CentreOnOwner(this);
 
     connectEditors();
     guarded([this] { Form_Load(); });
