@@ -26,6 +26,8 @@ public:
     QueryKiller(const QueryKiller &) = delete;
     QueryKiller &operator=(const QueryKiller &) = delete;
 
+    // Whether it has killed the statement by now.
+    bool Killed() const { return m_killed; }
     // Stops looking (a kill under way is completed first); true when it killed.
     bool Finish()
     {

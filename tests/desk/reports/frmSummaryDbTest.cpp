@@ -217,8 +217,9 @@ TEST_F(SummaryWindow, CancelledExportLeavesNoFile)
 // new file is gone, an older one holds what it held.
 TEST_F(SummaryWindow, KilledStatementShowsTheErrorAndLeavesNoSummary)
 {
-    sql("insert into ardena_user.msnlogs (MSN, LogDate, Calls) "
-        "select '0301234501', '2024-04-10', 1 from ardena_user.seq_1_to_300000");
+    // Some 30 MB of rows: far more than the server and the sockets hold ahead of the reader.
+    sql("insert into ardena_user.msnlogs (MSN, LogDate, Calls, UserName) "
+        "select '0301234501', '2024-04-10', 1, repeat('x', 50) from ardena_user.seq_1_to_300000");
     const QString folder = dir.path() + "/out";
     // Some of the rows are in a file of the folder.
     const auto written = [folder] {
@@ -265,6 +266,17 @@ TEST_F(SummaryWindow, KilledStatementShowsTheErrorAndLeavesNoSummary)
                 holder.Execute(QStringLiteral("lock tables ") + c.locked + QStringLiteral(" write"));
             {
                 test::QueryKiller killer(c.like, c.locked ? std::function<bool()>([] { return true; }) : written);
+                // While the rows come, the window takes no more of them until
+                // the kill is made: it cannot come after the last row.
+                QTimer hold;
+                QObject::connect(&hold, &QTimer::timeout, [&] {
+                    if (!written())
+                        return;
+                    hold.stop();
+                    eventually([&] { return killer.Killed(); }, 30000);
+                });
+                if (!c.locked)
+                    hold.start(5);
                 s.cmdSummaryCreate->click();
                 ASSERT_TRUE(eventually([&] {
                     QCoreApplication::processEvents();
