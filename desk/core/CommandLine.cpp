@@ -19,10 +19,10 @@ StartDecision DecideStart(const QString &commandLine)
     if (commandLine.isEmpty())
         return d;
     const QStringList words = SplitCommandLine(commandLine);
+    // Both cut once to their columns here, so that the ringing row, the poll,
+    // the client, the caller record and "/end" all use the same text.
     if (words.size() > 1)
-        d.param1 = words.at(1);
-    // Cut once to its column here, so that the ringing row, the poll, the
-    // caller record and "/end" all use the same text.
+        d.param1 = words.at(1).left(kMsnLength);
     if (words.size() > 2)
         d.param2 = words.at(2).left(kCallerNumberLength);
     const QString word = words.at(0).toLower();

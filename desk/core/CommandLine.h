@@ -27,12 +27,13 @@ enum class StartPath {
     ParameterError, // anything else, and "/inc" without an MSN
 };
 
-// The width of the CallerNr columns.
+// The width of the MSN and CallerNr columns.
+inline constexpr int kMsnLength = 30;
 inline constexpr int kCallerNumberLength = 30;
 
 struct StartDecision {
     StartPath path = StartPath::Manual;
-    QString param1; // word 1: the MSN
+    QString param1; // word 1: the MSN, cut to kMsnLength
     QString param2; // word 2: the caller number, cut to kCallerNumberLength
 };
 

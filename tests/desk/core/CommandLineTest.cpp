@@ -48,11 +48,15 @@ TEST(CommandLine, Dispatch)
         {"unknown-switch", "/bogus x", StartPath::ParameterError, "x", ""},
         {"leading-blank", " /inc 4711", StartPath::ParameterError, "/inc", "4711"},
         {"msn-without-switch", "4711", StartPath::ParameterError, "", ""},
-        // The caller number is cut to its column: every statement then uses the same text.
+        // The MSN and the caller number are cut to their columns: every statement then uses the same text.
         {"inc-long-number-cut", "/inc 4711 1234567890123456789012345678901234567890", StartPath::Incoming, "4711",
             "123456789012345678901234567890"},
         {"end-long-number-cut", "/end 4711 1234567890123456789012345678901234567890", StartPath::CallEnded, "4711",
             "123456789012345678901234567890"},
+        {"inc-long-msn-cut", "/inc 1234567890123456789012345678901234567890 0301", StartPath::Incoming,
+            "123456789012345678901234567890", "0301"},
+        {"end-long-msn-cut", "/end 1234567890123456789012345678901234567890 0301", StartPath::CallEnded,
+            "123456789012345678901234567890", "0301"},
     };
     for (const Row &row : rows) {
         const StartDecision d = DecideStart(QString::fromLatin1(row.line));

@@ -126,18 +126,23 @@ TEST_F(DeskProcess, EndLeavesTheSettingsFileAsItWas)
     }
 }
 
-// A number longer than its column rings, and "/end" with the same number removes its row.
-TEST_F(DeskProcess, LongCallerNumberRingsAndEnds)
+// An MSN or a number longer than its column rings, and "/end" with the same words removes its row.
+TEST_F(DeskProcess, LongMsnOrCallerNumberRingsAndEnds)
 {
-    const QString longNumber = QStringLiteral("1234567890123456789012345678901234567890");
-    auto desk = start({QStringLiteral("/inc"), msn, longNumber});
-    ASSERT_TRUE(eventually([&] { return count(QStringLiteral("activecalls"), QStringLiteral("inc=1")) == QLatin1String("1"); }));
-    // The poll runs every half second: a desk that misreads its row ends within these.
-    EXPECT_FALSE(desk->waitForFinished(3000)) << "the desk ended without ringing";
-    EXPECT_TRUE(run({QStringLiteral("/end"), msn, longNumber}));
-    EXPECT_EQ(count(QStringLiteral("activecalls")), QStringLiteral("0"));
-    EXPECT_TRUE(desk->waitForFinished(20000));
-    EXPECT_TRUE(boxes().isEmpty());
+    const QString fortyDigits = QStringLiteral("1234567890123456789012345678901234567890");
+    const QStringList calls[] = {{msn, fortyDigits}, {fortyDigits, caller}};
+    for (const QStringList &call : calls) {
+        SCOPED_TRACE(call.join(u' ').toStdString());
+        sql(QStringLiteral("delete from ardena_user.activecalls"));
+        auto desk = start(QStringList{QStringLiteral("/inc")} + call);
+        ASSERT_TRUE(eventually([&] { return count(QStringLiteral("activecalls"), QStringLiteral("inc=1")) == QLatin1String("1"); }));
+        // The poll runs every half second: a desk that misreads its row ends within these.
+        EXPECT_FALSE(desk->waitForFinished(3000)) << "the desk ended without ringing";
+        EXPECT_TRUE(run(QStringList{QStringLiteral("/end")} + call));
+        EXPECT_EQ(count(QStringLiteral("activecalls")), QStringLiteral("0"));
+        EXPECT_TRUE(desk->waitForFinished(20000));
+        EXPECT_TRUE(boxes().isEmpty());
+    }
 }
 
 TEST_F(DeskProcess, ConnectWithoutRingingRowEndsWithoutLogs)
