@@ -62,16 +62,17 @@ void DeleteAnsweredRows(const QString &msn, const QString &callerNr)
                          {msn, callerNr});
 }
 
-std::optional<ActiveCallRow> PollActiveCall(const QString &msn, const QString &callerNr)
+std::vector<ActiveCallRow> PollActiveCall(const QString &msn, const QString &callerNr)
 {
     dbConnection.SelectDB(userDb);
     db::Recordset &rs = dbRecordset2;
     rs.Open(QStringLiteral("select * from `activecalls` where MSN=? and CallerNr=?"), dbConnection, {msn, callerNr});
-    std::optional<ActiveCallRow> row;
-    if (!rs.Eof())
-        row = ActiveCallRow{rs.Fields(QStringLiteral("inc")).Value(), rs.Fields(QStringLiteral("con")).Value(),
-                            rs.Fields(QStringLiteral("UserName")).Value(), rs.Fields(QStringLiteral("UserInitials")).Value(),
-                            rs.Fields(QStringLiteral("ComputerName")).Value()};
+    std::vector<ActiveCallRow> rows;
+    for (; !rs.Eof(); rs.MoveNext())
+        rows.push_back(ActiveCallRow{rs.Fields(QStringLiteral("inc")).Value(), rs.Fields(QStringLiteral("con")).Value(),
+                                     rs.Fields(QStringLiteral("UserName")).Value(),
+                                     rs.Fields(QStringLiteral("UserInitials")).Value(),
+                                     rs.Fields(QStringLiteral("ComputerName")).Value()});
     rs.Close();
-    return row;
+    return rows;
 }

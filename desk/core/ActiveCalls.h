@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include <optional>
+#include <vector>
 
 struct DeskUser {
     QString userName;
@@ -33,5 +33,5 @@ void DeleteRingingRow(const QString &msn, const QString &callerNr);
 // Deletes the answered rows of the call.
 void DeleteAnsweredRows(const QString &msn, const QString &callerNr);
 
-// The call's first row, ringing or answered, or none.
-std::optional<ActiveCallRow> PollActiveCall(const QString &msn, const QString &callerNr);
+// Every row of the MSN and caller number, ringing or answered.
+std::vector<ActiveCallRow> PollActiveCall(const QString &msn, const QString &callerNr);

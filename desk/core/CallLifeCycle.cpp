@@ -31,6 +31,8 @@ bool CallLifeCycle::Incoming()
         return false;
     }
     m_window.MakeRingingWindow(SettingIsOn(QStringLiteral("TransparentIncomingWindow")));
+    // Answered rows already there belong to other calls of this MSN and number.
+    m_rowsAtStart = PollActiveCall(m_call.Param1, m_call.Param2);
     AddRingingRowOnce(m_call.Param1, m_call.Param2);
     m_window.SelectClientByMSN(m_call.Param1);
     return true;
@@ -79,9 +81,10 @@ void CallLifeCycle::CheckTemp()
     // counts from when the failing poll began.
     const qint64 started = Clock::current().elapsedMs();
     try {
-        const std::optional<ActiveCallRow> row = PollActiveCall(m_call.Param1, m_call.Param2);
+        const PollDecision decision
+            = DecidePoll(PollActiveCall(m_call.Param1, m_call.Param2), m_rowsAtStart, localComputerName);
         m_unreachableSince = -1;
-        switch (DecidePoll(row, localComputerName)) {
+        switch (decision.outcome) {
         case PollOutcome::KeepRinging:
             return;
         case PollOutcome::AnsweredHere:
@@ -96,8 +99,8 @@ void CallLifeCycle::CheckTemp()
         case PollOutcome::AnsweredElsewhere:
             if (SettingIsOn(QStringLiteral("SubtitleCallAnsweredBy"))) {
                 m_window.StopRingingTimers();
-                m_window.ShowSubtitle(QStringLiteral("Call answered by ") + row->userName + QStringLiteral(" on ")
-                                          + row->computerName,
+                m_window.ShowSubtitle(QStringLiteral("Call answered by ") + decision.answered.userName
+                                          + QStringLiteral(" on ") + decision.answered.computerName,
                                       5, 28);
                 m_window.HideWindow();
                 waitForSubtitle();

@@ -46,5 +46,6 @@ private:
     CallState &m_call;
     bool m_inTick = false;
     bool m_stopped = false;
+    std::vector<ActiveCallRow> m_rowsAtStart; // the call's rows when the ringing window started
     qint64 m_unreachableSince = -1; // clock time of the first poll that failed to reach the server
 };

@@ -1,6 +1,8 @@
 // Whole desk processes against the demo database: what each switch leaves in the tables, and when it ends.
 #include "tests/desk/core/DeskFixture.h"
 
+#include "common/ComputerName.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -84,6 +86,66 @@ TEST_F(DeskProcess, AnsweredElsewhereShowsWhoAndEnds)
     ASSERT_TRUE(eventually([&] { return count(QStringLiteral("activecalls")) == QLatin1String("1"); }));
     sql(QStringLiteral("update ardena_user.activecalls set inc=0, con=1, UserName='Bob', ComputerName='desk9'"));
     EXPECT_TRUE(desk->waitForFinished(20000));
+}
+
+// Rows of earlier calls of the same MSN and number (one left by a desk that
+// was killed) neither end the ringing window nor count as its answer: it
+// rings until its own ringing row is taken or gone.
+TEST_F(DeskProcess, LeftoverAnsweredRowsLeaveTheWindowRinging)
+{
+    setting(QStringLiteral("SubtitleCallAnsweredBy"), 0); // no 5-second subtitle to wait for
+    const QString here = GetDeskComputerNameString();
+    struct Case {
+        const char *name;
+        QString leftoverComputer;
+        QString end; // what ends the ringing
+    } cases[] = {
+        {"leftover-elsewhere-then-taken", QStringLiteral("desk9"),
+         QStringLiteral("update ardena_user.activecalls set inc=0, con=1, UserName='Carl', ComputerName='desk8' "
+                        "where inc=1")},
+        {"leftover-of-this-computer-then-gone", here, QStringLiteral("delete from ardena_user.activecalls where inc=1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("delete from ardena_user.activecalls"));
+        sql(QStringLiteral("insert into ardena_user.activecalls (MSN, CallerNr, inc, con, UserName, ComputerName) "
+                           "values (?, ?, 0, 1, 'Bob', ?)"),
+            {msn, caller, c.leftoverComputer});
+        auto desk = start({QStringLiteral("/inc"), msn, caller});
+        ASSERT_TRUE(eventually([&] { return count(QStringLiteral("activecalls"), QStringLiteral("inc=1")) == QLatin1String("1"); }));
+        // The poll runs every half second, an end "answered here" waits 3 s: a desk that took the old row for its
+        // answer has ended within these.
+        EXPECT_FALSE(desk->waitForFinished(8000)) << "the desk ended while its call was ringing";
+        sql(c.end);
+        EXPECT_TRUE(desk->waitForFinished(20000));
+        EXPECT_EQ(count(QStringLiteral("activecalls"), QStringLiteral("UserName='Bob'")), QStringLiteral("1"));
+        EXPECT_TRUE(boxes().isEmpty());
+    }
+}
+
+// A withheld number is the same empty text for every caller: a second call
+// that rings while the first is answered and open rings on until it is
+// answered itself.
+TEST_F(DeskProcess, ASecondCallWithAnEmptyNumberRingsWhileTheFirstIsOpen)
+{
+    setting(QStringLiteral("SubtitleCallAnsweredBy"), 0);
+    const QString ringing = QStringLiteral("inc=1");
+    auto first = start({QStringLiteral("/inc"), msn, QString()});
+    ASSERT_TRUE(eventually([&] { return count(QStringLiteral("activecalls"), ringing) == QLatin1String("1"); }));
+    auto answer = start({QStringLiteral("/con"), msn, QString()});
+    ASSERT_TRUE(eventually([&] { return count(QStringLiteral("activecalls"), QStringLiteral("con=1")) == QLatin1String("1"); }));
+    EXPECT_TRUE(first->waitForFinished(20000)) << "the first call's ringing window stayed";
+
+    auto second = start({QStringLiteral("/inc"), msn, QString()});
+    ASSERT_TRUE(eventually([&] { return count(QStringLiteral("activecalls"), ringing) == QLatin1String("1"); }));
+    EXPECT_FALSE(second->waitForFinished(8000)) << "the second call stopped ringing while nobody answered it";
+    sql(QStringLiteral("update ardena_user.activecalls set inc=0, con=1, UserName='Bob', ComputerName='desk9' "
+                       "where inc=1"));
+    EXPECT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(answer->state(), QProcess::Running);
+    answer->kill();
+    answer->waitForFinished();
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(DeskProcess, EndDeletesTheRingingRowNoEarlierThanTwoSeconds)
