@@ -3,6 +3,7 @@
 
 #include "desk/core/HtmlText.h"
 
+#include <QRegularExpression>
 #include <QStringMatcher>
 #include <QStringView>
 
@@ -140,6 +141,20 @@ QString GenerateText(const QString &text, const TemplateValues &values)
     return replacePlaceholders(ResolveOptionalParts(text, values), values);
 }
 
+namespace {
+
+// A typed value reads in HTML as typed: signs escaped, and every line break
+// of a note kept as a line on screen.
+QString typedTextAsHtml(const QString &value)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("(\\r\\n|\\n|\\r)"));
+    QString html = value.toHtmlEscaped();
+    html.replace(lineBreak, QStringLiteral("<br>\\1"));
+    return html;
+}
+
+} // namespace
+
 // The markers of optional parts are not text: a plain text that opens with
 // one stays plain. Whether the message is HTML is read from its stored parts
 // alone (the caller's values taken as empty), so that what the operator
@@ -158,7 +173,7 @@ MessageText GenerateMessageText(const QString &text, const TemplateValues &value
     for (std::size_t k = 0; k < kTemplateKeyCount; ++k) {
         if (values.fromCaller.test(k)) {
             stored.value[k].clear();
-            escaped.value[k] = values.value[k].toHtmlEscaped();
+            escaped.value[k] = typedTextAsHtml(values.value[k]);
         }
     }
     if (!IsHtmlText(replacePlaceholders(resolved, stored)))

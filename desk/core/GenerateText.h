@@ -21,10 +21,11 @@ struct MessageText {
 // GenerateText for a message text (never a recipient or subject). The text is
 // HTML when its expansion with the caller's values left empty (header, footer
 // and the other stored texts included) begins with "<"; a value from the
-// caller never decides it. When it is HTML, the values from the caller go in
-// with "&", "<", ">" and '"' escaped, so that they read as typed and cannot
-// add markup; header, footer and the other stored texts go in as they are,
-// markup included.
+// caller never decides it. When it is HTML, the typed values (the caller's
+// and the initials) go in with "&", "<", ">" and '"' escaped and each line
+// break preceded by "<br>", so that they read as typed and cannot add markup;
+// header, footer and the other stored texts go in as they are, markup
+// included.
 MessageText GenerateMessageText(const QString &text, const TemplateValues &values);
 
 // Only the optional-part step, for callers and tests that need it alone.

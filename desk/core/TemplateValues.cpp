@@ -50,7 +50,7 @@ TemplateValues MakeTemplateValues(const CallInputs &inputs, const StoredTemplate
     v[K::CurrentDate] = FormatTemplateDate(now);
     v[K::CurrentTime] = FormatTemplateTime(now);
     for (const K key : {K::CallerCompany, K::CallerPerson, K::CallerCity, K::CallerPhoneNr, K::EmailOrTel,
-             K::MoreInfos})
+             K::MoreInfos, K::UserInitials})
         v.fromCaller.set(static_cast<std::size_t>(key));
     for (const K key : {K::YouveBeenLong, K::YouveBeenShort})
         v.fromCaller.set(static_cast<std::size_t>(key), youveBeenTyped);

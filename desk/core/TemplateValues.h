@@ -42,8 +42,8 @@ inline constexpr std::array<const char *, kTemplateKeyCount> kTemplateKeyNames
 
 struct TemplateValues {
     std::array<QString, kTemplateKeyCount> value;
-    // The values that come from the caller rather than from stored texts:
-    // what was typed about the caller, typed answers, the caller's number.
+    // The values typed in the call window rather than stored texts: what was
+    // typed about the caller, typed answers, the caller's number, the initials.
     std::bitset<kTemplateKeyCount> fromCaller;
 
     QString &operator[](TemplateKey key) { return value[static_cast<std::size_t>(key)]; }
