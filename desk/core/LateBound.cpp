@@ -64,6 +64,7 @@ bool LateBound::Create(const CLSID &clsid)
 
 void LateBound::fail(const QString &member, HRESULT hr, const QString &description)
 {
+    result_ = hr;
     error_ = description.isEmpty()
                  ? QStringLiteral("%1error 0x%2").arg(member.isEmpty() ? QString() : member + QStringLiteral(": "))
                        .arg(quint32(hr), 8, 16, QLatin1Char('0'))

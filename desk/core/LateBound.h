@@ -36,6 +36,8 @@ public:
     bool Items(std::vector<LateBound> &items);
 
     const QString &Error() const { return error_; }
+    // The failure code of the last failed member (0 when none was given).
+    HRESULT Result() const { return result_; }
 
 private:
     bool invoke(const QString &member, const std::vector<QVariant> &arguments, VARIANT *result);
@@ -43,4 +45,5 @@ private:
 
     IDispatch *object_ = nullptr;
     QString error_;
+    HRESULT result_ = 0;
 };

@@ -45,39 +45,43 @@ QString tapiServer()
     return server;
 }
 
-bool callAction(const QString &link, const ActionNotice &notice)
+ButtonOutcome callAction(const QString &link, const ActionNotice &notice)
 {
     if (TelephonyCallUnderWay())
-        return true; // the press shows as busy; one call at a time
+        return ButtonOutcome::Ran; // the press shows as busy; one call at a time
     const QString server = tapiServer();
     if (server.isEmpty()) {
         notice(appTitle, QStringLiteral("TAPIServer was not configured! Call cannot be forwarded!"));
-        return false;
+        return ButtonOutcome::Failed;
     }
     const TelephonyCallResult result = PlaceTelephonyCall(ButtonCallLogon(server), link);
-    if (programEnding)
-        return result.kind == TelephonyCallResult::Called; // the desk closed meanwhile: no box on the way out
+    if (programEnding) // the desk closed meanwhile: no box on the way out
+        return result.kind == TelephonyCallResult::Called ? ButtonOutcome::Ran : ButtonOutcome::Failed;
     switch (result.kind) {
     case TelephonyCallResult::Called:
     case TelephonyCallResult::Busy:
-        return true;
+        return ButtonOutcome::Ran;
+    case TelephonyCallResult::MayHaveCalled:
+        notice(appTitle, QStringLiteral("The call to '") + link.trimmed() + QStringLiteral("' may have been placed!")
+                             + crlf + result.error);
+        return ButtonOutcome::MayHaveCalled;
     case TelephonyCallResult::ConnectFailed:
         notice(QStringLiteral("Ardena II"),
                QStringLiteral("Cannot connect to TAPI server on '") + server + QStringLiteral("'!") + crlf
                    + QStringLiteral("Please check your settings!") + crlf + crlf
                    + QStringLiteral("You can change the TAPI server host under Configuration -> Other settings -> "
                                     "TAPI server host."));
-        return false;
+        return ButtonOutcome::Failed;
     case TelephonyCallResult::NotAvailable:
         notice(appTitle, QStringLiteral("The telephony library (Pylonex.Application) is not available!") + crlf
                              + result.error);
-        return false;
+        return ButtonOutcome::Failed;
     case TelephonyCallResult::CallFailed:
         break;
     }
     notice(appTitle, QStringLiteral("The call to '") + link.trimmed() + QStringLiteral("' could not be placed!")
                          + crlf + result.error);
-    return false;
+    return ButtonOutcome::Failed;
 }
 
 } // namespace
@@ -113,19 +117,27 @@ QString ShellErrorText(int code)
     return found == texts.end() ? QString() : found->second;
 }
 
-bool RunButtonAction(int ButtonAction, const QString &ButtonLink, const QString &ButtonParameters,
-                     const QString &ButtonDirectory, const ActionNotice &notice)
+ButtonOutcome RunButtonActionOutcome(int ButtonAction, const QString &ButtonLink, const QString &ButtonParameters,
+                                     const QString &ButtonDirectory, const ActionNotice &notice)
 {
     switch (ButtonAction) {
     case ButtonOpen:
     case ButtonPrint:
     case ButtonExplore:
-        return shellAction(ButtonAction, ButtonLink, ButtonParameters, ButtonDirectory, notice);
+        return shellAction(ButtonAction, ButtonLink, ButtonParameters, ButtonDirectory, notice) ? ButtonOutcome::Ran
+                                                                                                : ButtonOutcome::Failed;
     case ButtonCall:
         return callAction(ButtonLink, notice);
     default:
-        return true; // no action
+        return ButtonOutcome::Ran; // no action
     }
+}
+
+bool RunButtonAction(int ButtonAction, const QString &ButtonLink, const QString &ButtonParameters,
+                     const QString &ButtonDirectory, const ActionNotice &notice)
+{
+    return RunButtonActionOutcome(ButtonAction, ButtonLink, ButtonParameters, ButtonDirectory, notice)
+           == ButtonOutcome::Ran;
 }
 
 bool RunExtendedButton(const QString &msn, int index, const ActionNotice &notice)
@@ -144,11 +156,19 @@ bool RunExtendedButton(const QString &msn, int index, const ActionNotice &notice
     dbRecordset.Close();
     if (action == ButtonCall && TelephonyCallUnderWay())
         return true; // one call at a time: this press places none and logs nothing
-    const bool ran = RunButtonAction(action, link, parameters, directory, notice);
+    const ButtonOutcome outcome = RunButtonActionOutcome(action, link, parameters, directory, notice);
     const QString button = QStringLiteral("> (Button ") + QString::number(index + 1) + QLatin1Char(')');
-    if (ran)
+    switch (outcome) {
+    case ButtonOutcome::Ran:
         WriteGlobalLog(QStringLiteral("running external command <") + link + button, LogNotice, msn, QString());
-    else
+        break;
+    case ButtonOutcome::Failed:
         WriteGlobalLog(QStringLiteral("error occured while running <") + link + button, LogError, msn, QString());
-    return ran;
+        break;
+    case ButtonOutcome::MayHaveCalled:
+        WriteGlobalLog(QStringLiteral("call may have been placed <") + link + button,
+                       LogError, msn, QString());
+        break;
+    }
+    return outcome == ButtonOutcome::Ran;
 }

@@ -22,12 +22,18 @@ using ActionNotice = std::function<void(const QString &title, const QString &tex
 bool RunButtonAction(int ButtonAction, const QString &ButtonLink, const QString &ButtonParameters,
                      const QString &ButtonDirectory, const ActionNotice &notice);
 
+// The same, telling apart a call whose request went out without an answer:
+// it may have been placed (the operator has been told so).
+enum class ButtonOutcome { Ran, Failed, MayHaveCalled };
+ButtonOutcome RunButtonActionOutcome(int ButtonAction, const QString &ButtonLink, const QString &ButtonParameters,
+                                     const QString &ButtonDirectory, const ActionNotice &notice);
+
 // The text shown for a failing shell result; empty for a result that counts
 // as success.
 QString ShellErrorText(int code);
 
 // A press of extended button index (0..11) of the client msn: reads its row
 // of msn_button, runs it and writes the global log line. False when the
-// action failed; a missing row does nothing, and so does a call button while
+// action failed or its call may have been placed; a missing row does nothing, and so does a call button while
 // a call is under way (no log line).
 bool RunExtendedButton(const QString &msn, int index, const ActionNotice &notice);

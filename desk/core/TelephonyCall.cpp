@@ -27,12 +27,19 @@ public:
         const std::lock_guard<std::mutex> hold(lock_);
         connected_ = true;
     }
-    // Worker: false once the desk gave up. With dialling, the worker is
-    // about to send MakeCall: a give-up after this cannot stop it.
+    // Worker: false once the desk gave up.
     bool StillWanted()
     {
         const std::lock_guard<std::mutex> hold(lock_);
         return !givenUp_;
+    }
+    // Worker: about to send MakeCall, unless the desk gave up; a give-up
+    // after this cannot stop the call.
+    bool StartDialling()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        dialling_ = !givenUp_;
+        return dialling_;
     }
     void Finish(TelephonyCallResult result)
     {
@@ -56,14 +63,15 @@ public:
         givenUp_ = true;
         if (!connected_)
             return {TelephonyCallResult::ConnectFailed, QString()};
-        return {TelephonyCallResult::CallFailed, QStringLiteral("The TAPI server did not answer within ")
-                                                     + QString::number(kCallDialogueLimitMs / 1000)
-                                                     + QStringLiteral(" seconds.")};
+        return {dialling_ ? TelephonyCallResult::MayHaveCalled : TelephonyCallResult::CallFailed,
+                QStringLiteral("The TAPI server did not answer within ") + QString::number(kCallDialogueLimitMs / 1000)
+                    + QStringLiteral(" seconds.")};
     }
 
 private:
     std::mutex lock_;
     bool connected_ = false;
+    bool dialling_ = false;
     bool givenUp_ = false;
     bool finished_ = false;
     TelephonyCallResult result_{TelephonyCallResult::CallFailed, QString()};
@@ -71,9 +79,12 @@ private:
 
 bool underWay = false; // the window thread's own
 
+// The library's failure for a request without reply or connection.
+constexpr HRESULT kConnectionError = HRESULT(0x80040005);
+
 // Opens every line, then dials from the line named by FirstLine; stops
 // without dialling once the desk has given up.
-bool dial(LateBound &app, const QString &number, Attempt &attempt, QString &error)
+TelephonyCallResult::Kind dial(LateBound &app, const QString &number, Attempt &attempt, QString &error)
 {
     LateBound first, lines, line;
     QString firstNumber;
@@ -83,27 +94,30 @@ bool dial(LateBound &app, const QString &number, Attempt &attempt, QString &erro
                     && app.CallObject(QStringLiteral("Lines"), lines) && lines.Items(all);
     if (!ok) {
         error = !app.Error().isEmpty() ? app.Error() : !first.Error().isEmpty() ? first.Error() : lines.Error();
-        return false;
+        return TelephonyCallResult::CallFailed;
     }
     for (LateBound &each : all) {
         if (!attempt.StillWanted())
-            return false;
+            return TelephonyCallResult::CallFailed;
         if (!each.Call(QStringLiteral("Open"))) {
             error = each.Error();
-            return false;
+            return TelephonyCallResult::CallFailed;
         }
     }
     if (!lines.CallObject(QStringLiteral("Item"), line, {firstNumber})) {
         error = lines.Error();
-        return false;
+        return TelephonyCallResult::CallFailed;
     }
-    if (!attempt.StillWanted())
-        return false;
+    if (!attempt.StartDialling())
+        return TelephonyCallResult::CallFailed;
     if (!line.Call(QStringLiteral("MakeCall"), {number.trimmed()})) {
         error = line.Error();
-        return false;
+        // No reply (or the connection gone) after the request may have
+        // left the call placed; only a refusal says it was not.
+        return line.Result() == kConnectionError ? TelephonyCallResult::MayHaveCalled
+                                                 : TelephonyCallResult::CallFailed;
     }
-    return true;
+    return TelephonyCallResult::Called;
 }
 
 // The whole dialogue, on the worker thread that owns the object.
@@ -118,11 +132,9 @@ TelephonyCallResult dialogue(const TelephonyLogon &logon, const QString &number,
         return {TelephonyCallResult::ConnectFailed, app.Error()};
     attempt.Connected();
     QString error;
-    const bool called = dial(app, number, attempt, error);
+    const TelephonyCallResult::Kind kind = dial(app, number, attempt, error);
     app.Call(QStringLiteral("Dispose"));
-    if (!called)
-        return {TelephonyCallResult::CallFailed, error};
-    return {TelephonyCallResult::Called, QString()};
+    return {kind, error};
 }
 
 } // namespace

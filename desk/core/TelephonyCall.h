@@ -20,7 +20,8 @@ struct TelephonyCallResult {
         Called,        // MakeCall went out; the call goes on without us
         NotAvailable,  // the library's Application could not be created
         ConnectFailed, // Connect refused or not done within the limit
-        CallFailed,    // a failure after Connect (first line, Open, MakeCall) or the limit
+        CallFailed,    // a failure after Connect (first line, Open, a refused MakeCall) or the limit
+        MayHaveCalled, // MakeCall was sent and no answer came: the call may be under way
         Busy,          // another call of this desk is being placed: nothing done
     } kind;
     QString error; // the library's own description, or the limit that ran out
@@ -40,7 +41,8 @@ inline constexpr int kCallDialogueLimitMs = 30000;
 // clock with events flowing (its windows repaint and answer) until the
 // dialogue ends, kCallDialogueLimitMs pass or the program ends. Given up,
 // the attempt never dials: the worker looks before each Open and before
-// MakeCall, then disposes of the object. One call at a time: while one is
+// MakeCall, then disposes of the object. Given up (or cut off) once MakeCall
+// was sent, the outcome is unknown: MayHaveCalled. One call at a time: while one is
 // under way another gives Busy at once.
 TelephonyCallResult PlaceTelephonyCall(const TelephonyLogon &logon, const QString &number);
 // A call is being placed (the caller is still waiting for it).

@@ -406,6 +406,57 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The server takes the call request and never answers: the desk gives up at its limit (here as soon as the
+// request is in), or the connection is cut meanwhile. The call may be under way: the box and the log line say so,
+// and a later press dials as usual.
+TEST_F(CallButton, ACallRequestWithoutAnswerMayHaveBeenPlaced)
+{
+    serveLines();
+    button(2, 4, "0301234");
+    struct Case {
+        const char *name;
+        bool cutConnection;
+        QString reason;
+    } cases[] = {
+        {"desk-gives-up", false, "The TAPI server did not answer within 30 seconds."},
+        {"connection-cut", true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.Ignore("LINEMAKECALL");
+        fake.ClearTranscript();
+        bool cut = false;
+        wait.giveUp = [&] {
+            if (sent("LINEMAKECALL").empty())
+                return false;
+            if (c.cutConnection && !cut) {
+                fake.DropConnections();
+                cut = true;
+            }
+            return !c.cutConnection;
+        };
+        MessageBox::clear();
+        EXPECT_FALSE(press(2));
+        ASSERT_EQ(MessageBox::shown().size(), 1u);
+        EXPECT_EQ(MessageBox::shown()[0].title, "Ardena");
+        EXPECT_TRUE(lastBoxText().startsWith("The call to '0301234' may have been placed!\r\n")) << lastBoxText().toStdString();
+        if (!c.reason.isEmpty()) {
+            EXPECT_EQ(lastBoxText(), "The call to '0301234' may have been placed!\r\n" + c.reason);
+        }
+        EXPECT_EQ(lastLog().event, "call may have been placed <0301234> (Button 3)");
+        EXPECT_EQ(lastLog().level, "2");
+
+        // The server answers again: the next press places the call as ever.
+        fake.Unscript("LINEMAKECALL");
+        wait.giveUp = [] { return false; };
+        MessageBox::clear();
+        EXPECT_TRUE(press(2));
+        EXPECT_TRUE(MessageBox::shown().empty()) << lastBoxText().toStdString();
+        EXPECT_EQ(sent("LINEMAKECALL").size(), 2u);
+        EXPECT_EQ(lastLog().event, "running external command <0301234> (Button 3)");
+    }
+}
+
 // The press in the call window: the window stops being topmost, the box is owned by it.
 class WindowButtons : public CallWindowTest {
 protected:
