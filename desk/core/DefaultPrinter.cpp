@@ -23,10 +23,10 @@ const PrinterModule *printerModule()
 
 } // namespace
 
-std::unique_ptr<QPagedPaintDevice> OpenDefaultPrinter()
+std::unique_ptr<PrintJob> OpenDefaultPrinter()
 {
     const PrinterModule *module = printerModule();
-    return std::unique_ptr<QPagedPaintDevice>(module ? module->openDefaultPrinter() : nullptr);
+    return std::unique_ptr<PrintJob>(module ? module->openDefaultPrinter() : nullptr);
 }
 
 QStringList AvailablePrinterNames()

@@ -281,18 +281,19 @@ void SendMessage::deliverPrint(const SendInputs &in) {
         return;
     }
     m_view.ShowSendDialog(QStringLiteral("Sending message to printer..."));
-    std::unique_ptr<QPagedPaintDevice> printer = m_openPrinter ? m_openPrinter() : nullptr;
+    std::unique_ptr<PrintJob> job = m_openPrinter ? m_openPrinter() : nullptr;
     QString error;
-    if (!printer) {
+    if (!job) {
         error = QStringLiteral("no default printer");
     } else {
         PrintedMessage page;
-        const bool printed = page.Print(*printer, text, [this](double percent) {
+        const bool printed = page.Print(job->Device(), text, [this](double percent) {
             m_view.SetSendProgress(static_cast<int>(percent), ProgressLabel(percent));
         });
         if (!printed)
             error = page.error();
-        printer.reset(); // the job goes to the spooler
+        else
+            job->Submit(error); // the job goes to the spooler
     }
     m_view.HideSendDialog();
     const QString logLine = error.isEmpty() ? QStringLiteral("printed message") : QStringLiteral("Printer error: ") + error;

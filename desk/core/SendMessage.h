@@ -1,12 +1,12 @@
 // SendMessage: the send action of the call window: stores the note and the caller, delivers each ticked type, logs the call.
 #pragma once
 
+#include "desk/core/DefaultPrinter.h"
 #include "desk/core/ExpandStoredMessage.h"
 #include "desk/core/TemplateValues.h"
 
 #include <QDateTime>
 #include <QObject>
-#include <QPagedPaintDevice>
 #include <QString>
 #include <QStringList>
 
@@ -47,8 +47,8 @@ class SendMessage : public QObject {
 public:
     using Expand = std::function<ExpandedMessage(int type, int langId, const QString &address, const QString &name)>;
     using SendMail = std::function<void(clsSendMail &)>;
-    // The default printer, or nullptr when there is none.
-    using OpenPrinter = std::function<std::unique_ptr<QPagedPaintDevice>()>;
+    // A job on the default printer, or nullptr when there is none.
+    using OpenPrinter = std::function<std::unique_ptr<PrintJob>()>;
 
     SendMessage(clsSendMail &mail, SendView &view, Expand expand, SendMail send, OpenPrinter openPrinter);
 

@@ -1,5 +1,6 @@
-// The print module: the default printer and the printer list through Qt's print support.
+// The print module: jobs for the default printer and the printer list through Qt's print support.
 #include "desk/core/DefaultPrinter.h"
+#include "desk/core/print/SpooledPrintJob.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -8,14 +9,14 @@
 
 namespace {
 
-QPagedPaintDevice *openDefaultPrinter()
+PrintJob *openDefaultPrinter()
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (printer->printerName().isEmpty() || !printer->isValid())
+    QPrinter printer(QPrinter::HighResolution);
+    if (printer.printerName().isEmpty() || !printer.isValid())
         return nullptr;
     // The spooler names the job after it.
-    printer->setDocName(QStringLiteral("Ardena message"));
-    return printer.release();
+    printer.setDocName(QStringLiteral("Ardena message"));
+    return new SpooledPrintJob(printer);
 }
 
 QStringList availablePrinterNames() { return QPrinterInfo::availablePrinterNames(); }

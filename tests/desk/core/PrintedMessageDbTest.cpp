@@ -3,6 +3,7 @@
 #include "desk/core/DefaultPrinter.h"
 #include "desk/mail/clsSendMail.h"
 #include "tests/desk/core/SendTestSupport.h"
+#include "tests/support/FullDisk.h"
 #include "tests/platform/QtTestApp.h"
 #include "tests/support/TestDatabase.h"
 
@@ -120,6 +121,29 @@ TEST_F(PrintedMessageDbTest, PrintsEveryWordWithinTheWidthAndRecordsThePrintout)
     EXPECT_EQ(TestDatabase::scalar("select concat_ws('|', Email, SMS, Fax, Print) from ardena_user.msnlogs "
                                    "where Print=1"),
         "1|0|0|1");
+}
+
+// A full temp folder: the job file cannot be written. The desk says so as for
+// any printer failure and records nothing as printed; the queue gets no job.
+TEST_F(PrintedMessageDbTest, AFullTempFolderIsAPrinterErrorAndNothingIsRecordedAsPrinted) {
+    testsupport::FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << "mounting a file system needs root";
+    ASSERT_TRUE(disk.fill());
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(disk.path(QString())));
+    sendtest::RecordingView view;
+    const bool sent = sendPrint(view);
+    qputenv("TMPDIR", oldTemp);
+    ASSERT_TRUE(sent);
+
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].text, "Printer error: the print job could not be written (No space left on device)");
+    EXPECT_EQ(TestDatabase::scalar("select group_concat(concat_ws('|', LogLevel, LogEvent)) from ardena_user.globallogs"),
+        "2|Printer error: the print job could not be written (No space left on device)");
+    EXPECT_EQ(TestDatabase::scalar("select concat_ws('|', MessageType, MsgSent) from ardena_client.msg_outbox"), "3|0");
+    EXPECT_TRUE(run("lpstat", {"-h", cupsDir() + "/cups.sock", "-o"}).trimmed().isEmpty());
+    EXPECT_TRUE(QDir(cupsDir() + "/out").entryList({"*.pdf"}, QDir::Files).isEmpty());
 }
 
 // The note box gives LF line ends inside a template with CR LF: every line

@@ -58,7 +58,7 @@ protected:
         };
     }
     SendMessage::OpenPrinter noPrinter() {
-        return [] { return std::unique_ptr<QPagedPaintDevice>(); };
+        return [] { return std::unique_ptr<PrintJob>(); };
     }
 
     SendInputs in;
