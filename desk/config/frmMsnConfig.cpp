@@ -1,6 +1,7 @@
 // frmMsnConfig: layout of the MSN configuration window and the wiring of its controls.
 #include "desk/config/frmMsnConfig.h"
 
+#include "common/gui/ScrollingPage.h"
 #include "common/gui/WindowPlacement.h"
 #include "desk/config/frmMsnConfigWidgets.h"
 #include "desk/core/DialogRegistry.h"
@@ -20,9 +21,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSlider>
-#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -80,12 +79,9 @@ frmMsnConfig::frmMsnConfig(QWidget *owner)
 
     // The columns stand on a page that scrolls where the screen is smaller
     // than the window (a desktop above 96 DPI); at 96 DPI it shows whole.
-    auto *page = new QWidget;
+    QWidget *page = AddScrollingPage(this);
     auto *columns = new QHBoxLayout(page);
-    columns->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this),
-        style()->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, this),
-        style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, this),
-        style()->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, this));
+    UseWindowMargins(this, page);
     const int widths[] = {2400, 4200, 3600, 5400};
     for (int c = 0; c < 4; ++c) {
         auto *column = new QWidget;
@@ -103,16 +99,7 @@ frmMsnConfig::frmMsnConfig(QWidget *owner)
         QWidget *column = columns->itemAt(c)->widget();
         column->setFixedWidth(std::max(Px(widths[c]), column->minimumSizeHint().width()));
     }
-    const QSize design = page->sizeHint().expandedTo(QSize(Px(16200), Px(7095)));
-    page->setMinimumSize(design);
-    auto *scroller = named(new QScrollArea, "scrConfig");
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setWidget(page);
-    auto *whole = new QVBoxLayout(this);
-    whole->setContentsMargins(0, 0, 0, 0);
-    whole->addWidget(scroller);
-    setFixedSize(SizeWithinScreen(this, design, style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)));
+    FixSizeWithinScreen(this, page, Px(16200), Px(7095));
     CentreOnOwner(this);
 
     connectEditors();

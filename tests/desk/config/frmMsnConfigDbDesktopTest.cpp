@@ -1,19 +1,14 @@
 // The MSN configuration on a real desktop (Xvfb with openbox): every caption shows whole, every control within reach.
 #include "tests/desk/config/MsnConfigFixture.h"
+#include "tests/support/ScaledDesktop.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QLabel>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSlider>
 #include <QThread>
 #include <QWindow>
 
@@ -43,15 +38,6 @@ void showFramed(frmMsnConfig &w)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);
     }
-}
-
-// Scrolls the whole control into view, as a user does with the scroll bars.
-void scrollTo(QScrollArea *scroller, QWidget *control)
-{
-    const QPoint at = control->mapTo(scroller->widget(), QPoint(0, 0));
-    const int halfWidth = control->width() / 2, halfHeight = control->height() / 2;
-    scroller->ensureVisible(at.x() + halfWidth, at.y() + halfHeight, halfWidth, halfHeight);
-    QCoreApplication::processEvents();
 }
 
 TEST_F(MsnConfigOnDesktop, EveryCaptionShowsWhole)
@@ -99,58 +85,15 @@ TEST_F(MsnConfigOnDesktop, EveryCaptionShowsWhole)
 // runs in a test program of its own, started with QT_SCALE_FACTOR.
 TEST_F(MsnConfigOnDesktop, EveryControlWithinReachAtEveryScale)
 {
-    const QString scale = qEnvironmentVariable("ARDENA_TEST_SCALE");
-    if (scale.isEmpty()) {
-        for (const char *factor : {"1", "1.25", "1.5"}) {
-            SCOPED_TRACE(factor);
-            QProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("QT_SCALE_FACTOR", factor);
-            env.insert("ARDENA_TEST_SCALE", factor);
-            child.setProcessEnvironment(env);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=MsnConfigOnDesktop.EveryControlWithinReachAtEveryScale"});
-            ASSERT_TRUE(child.waitForFinished(180000));
-            const QString output = QString::fromLocal8Bit(child.readAll());
-            EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-            EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-        }
-        return;
-    }
+    const QString scale = test::scaleOfThisRun();
+    if (scale.isEmpty())
+        return test::runAtEveryScale("MsnConfigOnDesktop.EveryControlWithinReachAtEveryScale");
     window->show();
     frmMsnConfig &w = open();
     showFramed(w);
-    const QRect area = w.screen()->availableGeometry();
-    EXPECT_TRUE(area.contains(w.frameGeometry())) << "the whole window on the screen";
-    auto *scroller = w.findChild<QScrollArea *>("scrConfig");
-    ASSERT_NE(scroller, nullptr);
-    if (scale == "1") {
-        EXPECT_EQ(w.size(), scroller->widget()->minimumSize()) << "the window as designed";
-        EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
-        EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
-    }
-    int checked = 0;
-    for (QWidget *c : w.findChildren<QWidget *>()) {
-        const bool control = qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c)
-                             || qobject_cast<QComboBox *>(c) || qobject_cast<QSlider *>(c);
-        if (!control || !c->isVisible() || c->window() != &w || !scroller->widget()->isAncestorOf(c))
-            continue;
-        ++checked;
-        scrollTo(scroller, c);
-        const QRect shown(c->mapToGlobal(QPoint(0, 0)), c->size());
-        // A pixel of slack: at 1.25 and 1.5 positions are rounded to whole pixels.
-        const QRect view = QRect(scroller->viewport()->mapToGlobal(QPoint(0, 0)), scroller->viewport()->size())
-                               .adjusted(-1, -1, 1, 1);
-        const std::string name = c->objectName().toStdString();
-        EXPECT_TRUE(view.contains(shown)) << name << " scrolled into view";
-        EXPECT_TRUE(area.contains(shown)) << name << " on the screen";
-    }
-    EXPECT_GT(checked, 20);
-    for (QPushButton *save : w.cmdConfigSave) {
-        scrollTo(scroller, save);
-        EXPECT_TRUE(area.contains(QRect(save->mapToGlobal(QPoint(0, 0)), save->size())));
-    }
+    EXPECT_GT(test::expectEveryControlWithinReach(&w), 20);
+    for (QPushButton *save : w.cmdConfigSave)
+        EXPECT_TRUE(test::reachable(&w, save)) << "Save";
     QCoreApplication::processEvents();
     QGuiApplication::primaryScreen()->grabWindow(0).save("msn-configuration-scale-" + scale + ".png");
 }
