@@ -1,6 +1,7 @@
 // frmSummary: the summary window: MSNs or customers, time range, kind of summary, and its creation.
 #include "desk/reports/frmSummary.h"
 
+#include "common/gui/ScrollingPage.h"
 #include "common/gui/WindowPlacement.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/StartupErrors.h"
@@ -99,7 +100,10 @@ frmSummary::frmSummary(QWidget *parent)
     buildSelection(page0, page1);
 
     m_choices.push_back(selection);
-    auto *layout = new QHBoxLayout(this);
+    // On a screen smaller than the window (above 96 DPI) the page scrolls.
+    QWidget *page = AddScrollingPage(this);
+    auto *layout = new QHBoxLayout(page);
+    UseWindowMargins(this, page);
     layout->addWidget(selection, 1);
     layout->addWidget(buildSettings(), 1);
 
@@ -116,7 +120,7 @@ frmSummary::frmSummary(QWidget *parent)
         list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth()
                               + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
     // Placed once sized: centring needs the final size.
-    setFixedSize(sizeHint());
+    FixSizeWithinScreen(this, page);
     CentreOnOwner(this);
 }
 

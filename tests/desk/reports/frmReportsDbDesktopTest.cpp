@@ -2,6 +2,7 @@
 #include "desk/reports/frmGlobalLogs.h"
 #include "desk/reports/frmSummary.h"
 #include "tests/desk/core/CallWindowFixture.h"
+#include "tests/support/ScaledDesktop.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -99,6 +100,24 @@ TEST_F(ReportsOnDesktop, SummaryOpensCentredAndOnTheScreen)
     // Still centred across, where the screen allows it.
     EXPECT_NEAR(frame.center().x(), std::max(window->frameGeometry().center().x(), screen.left() + frame.width() / 2),
                 4);
+}
+
+// At 120 and 144 DPI on a 1280x800 screen the summary is larger than the
+// screen: it fits on it, and every control scrolls into view there (both
+// calendars shown). At 96 DPI nothing scrolls.
+TEST_F(ReportsOnDesktop, SummaryControlsWithinReachAtEveryScale)
+{
+    const QString scale = test::scaleOfThisRun();
+    if (scale.isEmpty())
+        return test::runAtEveryScale("ReportsOnDesktop.SummaryControlsWithinReachAtEveryScale");
+    window->show();
+    frmSummary summary(window.get());
+    summary.optSummary[3]->setChecked(true);
+    summary.show();
+    ASSERT_TRUE(framed(&summary));
+    EXPECT_GT(test::expectEveryControlWithinReach(&summary), 15);
+    EXPECT_TRUE(test::reachable(&summary, summary.cmdSummaryCreate)) << "create summary";
+    screenshot(("summary-scale-" + scale).toLatin1().constData());
 }
 
 // More entries than fit: after loading, the newest one is whole in view,
