@@ -121,6 +121,15 @@ bool VaneFraming::AwaitsReply()
     return PendingRequestCount() > 0;
 }
 
+void VaneFraming::OnAttached(VaneCon*)
+{
+    std::lock_guard lock(m_receiveLock);
+    std::string().swap(m_textBuffer);
+    std::string().swap(m_binaryBuffer);
+    m_bDiscardLine = false;
+    m_recordSkip = 0;
+}
+
 void VaneFraming::SetMode(int mode)
 {
     std::lock_guard lock(m_receiveLock);

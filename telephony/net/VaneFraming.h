@@ -63,6 +63,9 @@ public:
     // The lines queued for the window thread, in bytes with their bookkeeping.
     uint64_t ReceiveBacklog() override;
     bool AwaitsReply() override;
+    // A new connection starts clean: nothing of a line or frame that the
+    // previous one cut off is glued to its first bytes. The mode stays.
+    void OnAttached(VaneCon* con) override;
 
     // Hooks added by the framing, in slot order. The line is not NUL-terminated
     // in OnTextLine and FilterTextLine; in OnWindowTextLine it is.

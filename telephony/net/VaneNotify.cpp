@@ -16,6 +16,7 @@ void VaneNotify::OnDisconnected() {}
 void VaneNotify::OnDisconnectedFrom(VaneCon*) { OnDisconnected(); }
 uint64_t VaneNotify::ReceiveBacklog() { return 0; }
 bool VaneNotify::AwaitsReply() { return false; }
+void VaneNotify::OnAttached(VaneCon*) {}
 
 void VaneNotify::SetCon(VaneCon* con)
 {
@@ -30,6 +31,8 @@ void VaneNotify::SetCon(VaneCon* con)
     // Released outside the lock: this may be the connection's last reference.
     if (old)
         Release(old);
+    if (con)
+        OnAttached(con);
 }
 
 bool VaneNotify::DetachCon(VaneCon* con)

@@ -35,6 +35,8 @@ public:
     virtual uint64_t ReceiveBacklog();
     // True while a request waits for its reply on the connection (false by default).
     virtual bool AwaitsReply();
+    // SetCon attached con, before con delivers anything (does nothing by default).
+    virtual void OnAttached(VaneCon* con);
 
     // Releases the attached connection and attaches con (adding a reference), or none.
     void SetCon(VaneCon* con);

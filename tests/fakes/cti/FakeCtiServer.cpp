@@ -168,6 +168,11 @@ void FakeCtiServer::Run()
             std::unique_lock<std::mutex> lock(m_lock);
             if (m_stop)
                 break;
+            // What was pushed before a drop goes out before it.
+            for (const std::string &bytes : m_outbox)
+                for (Client &c : m_clients)
+                    SendTo(c.fd, bytes);
+            m_outbox.clear();
             if (m_dropAll) {
                 for (Client &c : m_clients)
                     close(c.fd);
@@ -175,10 +180,6 @@ void FakeCtiServer::Run()
                 m_dropAll = false;
                 m_changed.notify_all();
             }
-            for (const std::string &bytes : m_outbox)
-                for (Client &c : m_clients)
-                    SendTo(c.fd, bytes);
-            m_outbox.clear();
             for (const Client &c : m_clients)
                 fds.push_back({c.fd, POLLIN, 0});
         }

@@ -83,7 +83,8 @@ public:
     void PushEvent(const std::string &event, const Fields &fields);
     // Sends raw bytes to every connection.
     void PushRaw(const std::string &bytes);
-    // Closes every client connection; the listener keeps accepting.
+    // Closes every client connection, after the bytes pushed before; the
+    // listener keeps accepting.
     void DropConnections();
     // Closes the connection right after answering the first request of that name.
     void DropAfter(const std::string &request);

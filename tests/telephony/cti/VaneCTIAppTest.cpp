@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include <cstdio>
@@ -325,6 +326,24 @@ TEST_F(CtiAppTest, ReconnectOpensTheLinesAgain)
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.front().rawId, FakeCtiServer::Number(9)) << "IDs keep counting";
     EXPECT_EQ(fake.AcceptedCount(), 2);
+}
+
+// A server that drops in the middle of a line: the next logon's replies are
+// read as sent, not glued to the cut line, so Connect succeeds at once.
+TEST_F(CtiAppTest, ReconnectAfterALineCutOffLogsOnAtOnce)
+{
+    app.SetServer(fake.Address().c_str(), fake.Port());
+    for (const std::size_t cut : {std::size_t(12), std::size_t(1024 * 1024 + 4096)}) {
+        SCOPED_TRACE(cut);
+        ASSERT_EQ(app.Connect(3), 0);
+        fake.PushRaw("<CTICMD><EVENT>NEWUSERMESSAGE</EVENT><X>" + std::string(cut, 'h'));
+        fake.DropConnections();
+        ASSERT_TRUE(ctitest::PumpUntil([&] { return app.ConnectionCount() == 0; }));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(app.Connect(3), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        app.Disconnect(nullptr, 1, nullptr);
+    }
 }
 
 // Neither the password nor the client key reaches the debug output.

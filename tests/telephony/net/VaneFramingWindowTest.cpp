@@ -156,6 +156,26 @@ TEST_F(FramingOnConnection, PeerCloseGivesOneDisconnectAfterEveryLine)
     EXPECT_EQ(framing->GetSafeVaneCon(), nullptr);
 }
 
+// A connection that ends inside a line leaves nothing of it for the next one:
+// the new connection's first line arrives exactly as sent, also after a cut
+// line too long to keep.
+class FramingNextConnection : public FramingOnConnection, public testing::WithParamInterface<size_t> {};
+
+TEST_P(FramingNextConnection, StartsCleanAfterALineCutOff)
+{
+    Connect();
+    ASSERT_TRUE(peer.Write("<EV N=\"2\" " + std::string(GetParam(), 'h')));
+    peer.Close();
+    ASSERT_TRUE(PumpUntil([&] { return framing->disconnects == 1; }));
+    Connect();
+    ASSERT_TRUE(peer.Write("<EV N=\"3\"/>\r\nEVENT 4\r\n"));
+    EXPECT_TRUE(PumpUntil([&] { return framing->events.size() >= 2; }));
+    EXPECT_EQ(framing->events, (std::vector<std::string>{"<EV N=\"3\"/>", "EVENT 4"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cut, FramingNextConnection, testing::Values(size_t(4), VaneFraming::kMaxMessage + 4096),
+                         [](const auto& info) { return info.param < 100 ? "half_line" : "over_1_MiB"; });
+
 TEST_F(FramingOnConnection, PendingRequestReturnsAtOnceWhenThePeerDrops)
 {
     Connect();
