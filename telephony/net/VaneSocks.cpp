@@ -52,7 +52,7 @@ uint32_t VaneSocks::ReplyLength(const char* bytes, uint32_t length)
     case 1: return 4 + 4 + 2;
     case 4: return 4 + 16 + 2;
     case 3: return length < 5 ? 0 : 4 + 1 + static_cast<uint8_t>(bytes[4]) + 2;
-    default: return 4; // an address type we cannot measure: take the header alone
+    default: return 0; // no such address type: Step refuses the reply
     }
 }
 
@@ -111,6 +111,11 @@ VaneSocks::Action VaneSocks::Step(int32_t* result, std::string* surplus)
     }
     if (m_lState == kRequestSent && m_dwFill >= 4 && byte(0) == 5) {
         *result = ResultOfReply(byte(1));
+        // An address type that RFC 1928 does not define leaves the reply's
+        // length unknown: the bytes after it cannot be told from the server's.
+        const uint8_t type = byte(3);
+        if (*result == 0 && type != 1 && type != 3 && type != 4)
+            *result = WSAECONNREFUSED;
         if (*result == 0) {
             // The bound address belongs to the reply; what follows it is the
             // server's and goes to the real notify object.

@@ -36,7 +36,8 @@ public:
     static std::string ConnectRequest(const std::string& host, int32_t port);
     // Windows Sockets result of a connect reply code.
     static int32_t ResultOfReply(uint8_t code);
-    // Bytes of a successful connect reply, or 0 while the buffer cannot tell yet.
+    // Bytes of a successful connect reply, or 0 while the buffer cannot tell
+    // yet or its address type is none of 1, 3 and 4.
     static uint32_t ReplyLength(const char* bytes, uint32_t length);
 
     EEvent m_evDone{true};

@@ -93,6 +93,12 @@ inline std::vector<Step> ShortReplyThenClose()
     return {At(Step::ReadGreeting), Write(Bytes({5, 0})), At(Step::ReadRequest), Write(Bytes({5, 0, 0})),
             Pause(50), At(Step::Close)};
 }
+// A success reply with an address type RFC 1928 does not define, then six bytes.
+inline std::vector<Step> UnknownAddressType(int type)
+{
+    return {At(Step::ReadGreeting), Write(Bytes({5, 0})), At(Step::ReadRequest),
+            Write(Bytes({5, 0, 0, type, 'a', 'b', 'c', 'd', 0x1C, 0x22})), At(Step::Hold)};
+}
 inline std::vector<Step> Silent()
 {
     return {At(Step::ReadGreeting), At(Step::Hold)};

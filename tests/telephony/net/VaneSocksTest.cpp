@@ -90,6 +90,7 @@ TEST_P(VaneSocksDialogue, EndsWithTheProxysAnswer)
         // A refused handshake never reaches the real notify object.
         if (GetParam().result != 0) {
             EXPECT_FALSE(notify->Attached());
+            EXPECT_EQ(notify->Received(), "");
         }
         EXPECT_TRUE(manager.AllGone());
     }
@@ -109,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Dialogue{"ttl_expired", scenario::ConnectRefused(6), WSAETIMEDOUT},
                     Dialogue{"refusal_then_close_keeps_the_code", scenario::RefusesAndCloses(4), WSAEHOSTUNREACH},
                     Dialogue{"closed_after_greeting", scenario::ClosesAfterGreeting(), WSAECONNREFUSED},
-                    Dialogue{"short_reply_then_close", scenario::ShortReplyThenClose(), WSAECONNREFUSED}),
+                    Dialogue{"short_reply_then_close", scenario::ShortReplyThenClose(), WSAECONNREFUSED},
+                    Dialogue{"unknown_address_type_0", scenario::UnknownAddressType(0), WSAECONNREFUSED},
+                    Dialogue{"unknown_address_type_2", scenario::UnknownAddressType(2), WSAECONNREFUSED},
+                    Dialogue{"unknown_address_type_7", scenario::UnknownAddressType(7), WSAECONNREFUSED}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VaneSocks, AcceptedHandshakeHandsTheStreamToTheRealNotify)
