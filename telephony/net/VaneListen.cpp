@@ -29,14 +29,17 @@ int32_t VaneListen::SetAddress(int32_t port, const char* address)
     return 1;
 }
 
+// Start and Stop hold one lock throughout: of two concurrent Starts the
+// second finds the first's thread and answers as a second Start does.
 int32_t VaneListen::Start()
 {
+    std::lock_guard lock(m_startLock);
     if (m_thread.joinable()) {
         if (m_bRunning.load()) {
             WSASetLastError(WSAEINVAL);
             return 0;
         }
-        Stop(); // ended on the manager's shutdown: start afresh
+        StopLocked(); // ended on the manager's shutdown: start afresh
     }
     m_lLastError = 0;
     m_evStart.Reset();
@@ -46,12 +49,12 @@ int32_t VaneListen::Start()
         m_thread = std::thread(ThreadFunc, this);
     } catch (const std::system_error&) {
         m_bRunning = false;
-        Stop();
+        StopLocked();
         return 0;
     }
     m_evStart.Wait();
     if (const int32_t error = m_lLastError.load()) {
-        Stop();
+        StopLocked();
         WSASetLastError(error);
         return 0;
     }
@@ -61,6 +64,12 @@ int32_t VaneListen::Start()
 // A thread that only ever waits in poll() ends on the stop event, so it is
 // joined rather than killed.
 int32_t VaneListen::Stop()
+{
+    std::lock_guard lock(m_startLock);
+    return StopLocked();
+}
+
+int32_t VaneListen::StopLocked()
 {
     if (m_thread.joinable()) {
         m_evStop.Set();

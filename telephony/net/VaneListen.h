@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -36,6 +37,7 @@ public:
     int32_t BoundPort() const { return m_lBoundPort.load(); }
 
 private:
+    int32_t StopLocked();
     static void ThreadFunc(VaneListen* listener);
     void Run();
     // Records the set-up error and lets Start go on.
@@ -44,6 +46,7 @@ private:
     bool AcceptOne();
     void HandOver(int socket, const char* peer, int32_t port);
 
+    std::mutex m_startLock; // Start and Stop, one at a time
     std::thread m_thread;
     Vane* m_pManager;
     std::atomic<int32_t> m_lLastError{0};

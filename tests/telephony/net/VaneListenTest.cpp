@@ -145,6 +145,34 @@ TEST_F(VaneListenTest, StartOnARunningListenerFailsAndTheThreadGoesOn)
     manager->Disconnect(nullptr, 1, nullptr);
 }
 
+// Two threads starting one listener at once: one listens, the other is told
+// that it already does, as a second Start is.
+TEST_F(VaneListenTest, ConcurrentStartsGiveOneListener)
+{
+    ASSERT_EQ(manager->EnsureShutdownEvent(), 0);
+    for (int round = 0; round < 300; ++round) {
+        VaneListen listener(manager.get());
+        listener.SetAddress(0, TestHost().c_str());
+        std::atomic<int> ready{0};
+        int32_t results[2] = {};
+        int errors[2] = {};
+        auto start = [&](int i) {
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            WSASetLastError(0);
+            results[i] = listener.Start();
+            errors[i] = WSAGetLastError();
+        };
+        std::thread a(start, 0), b(start, 1);
+        a.join();
+        b.join();
+        ASSERT_EQ(results[0] + results[1], 1) << "round " << round;
+        EXPECT_EQ(errors[results[0] == 1 ? 1 : 0], WSAEINVAL) << "round " << round;
+        EXPECT_NE(listener.BoundPort(), 0);
+    }
+}
+
 // Out of descriptors, the queued connections cannot be taken: the thread
 // waits instead of spinning, and takes them once descriptors are free again.
 TEST_F(VaneListenTest, AtTheDescriptorLimitTheThreadRestsAndRecovers)
