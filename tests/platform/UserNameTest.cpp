@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,4 +27,15 @@ TEST(UserName, AnAccountWithoutEntryHasNoNameWhateverUserSays)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the name came from $USER";
+}
+
+// An entry larger than the first buffer is read with a larger one, never
+// answered with an empty name.
+TEST(UserName, AnEntryLargerThanTheFirstBufferIsReadWhole)
+{
+    const passwd *entry = getpwuid(geteuid());
+    ASSERT_NE(entry, nullptr);
+    const QString expected = QString::fromLocal8Bit(entry->pw_name);
+    for (const std::size_t first : {std::size_t(1), std::size_t(8), std::size_t(0)})
+        EXPECT_EQ(AccountName(geteuid(), first), expected) << "first buffer " << first;
 }
