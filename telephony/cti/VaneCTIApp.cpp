@@ -45,11 +45,24 @@ void VaneCTIApp::SetLogin(const char *user, const char *password)
     m_loginPassword = password ? password : "";
 }
 
+namespace {
+
+// A port that does not fit the 16 bits of a TCP port would reach another one.
+bool IsTcpPort(std::int64_t port) { return port >= 0 && port <= 65535; }
+
+} // namespace
+
+// A port outside 0-65535 is never tried: Connect fails naming it.
 bool VaneCTIApp::OpenConnection()
 {
     if (m_bServerSet)
-        return Vane::Connect(m_server.c_str(), m_lPort, nullptr, nullptr, 0, 0) == 0;
+        return IsTcpPort(m_lPort) && Vane::Connect(m_server.c_str(), m_lPort, nullptr, nullptr, 0, 0) == 0;
     m_lPort = static_cast<std::int32_t>(m_settings.ctiPort);
+    if (!IsTcpPort(m_settings.ctiPort)) {
+        if (!m_settings.GetServerEntry(0).empty())
+            m_server = m_settings.GetServerEntry(0);
+        return false;
+    }
     for (int i = 0;; ++i) {
         const std::string entry = m_settings.GetServerEntry(i);
         if (entry.empty())

@@ -186,6 +186,12 @@ int32_t VaneCon::Connect(const char* host, int32_t port, void* context, const ch
     CopyPeer(m_szPeerName, host);
     m_lPeerPort = port;
     const bool viaSocks = flags & 1;
+    // A port beyond 16 bits would be cut to another one: none is tried.
+    const auto tcpPort = [](int32_t p) { return p >= 0 && p <= 65535; };
+    if (!tcpPort(port) || (viaSocks && !tcpPort(socksPort))) {
+        Disconnect();
+        return WSAEINVAL;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(viaSocks ? socksPort : port));

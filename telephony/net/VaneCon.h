@@ -52,7 +52,7 @@ public:
     // flags bit 0: connect to the SOCKS5 proxy socksHost:socksPort and let it
     // reach host:port; the result is then the handshake's (10060 when the
     // proxy does not answer in time). A TCP handshake not done within
-    // ConnectWaitMs gives 10060.
+    // ConnectWaitMs gives 10060; a port outside 0-65535 gives 10022.
     virtual int32_t Connect(const char* host, int32_t port, void* context, const char* socksHost,
                             int32_t socksPort, int32_t flags);
     virtual int32_t Disconnect();

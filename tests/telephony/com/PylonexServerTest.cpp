@@ -82,6 +82,26 @@ TEST_F(Server, ConnectFailuresNameServerAndUser)
     EXPECT_TRUE(sent("LOGIN", "USERLOGINOPTION", FakeCtiServer::Number(2)));
 }
 
+// A port beyond 16 bits is never cut to another one: Connect fails naming
+// the port given, and the server on the port it would wrap to hears nothing.
+TEST_F(Server, PortsOutsideTheTcpRangeFailNamingThePortGiven)
+{
+    const std::string host = ctitest::NetHost(21);
+    FakeCtiServer wrapped(host, 7202);
+    ASSERT_TRUE(wrapped.Start()) << "nothing else of this tree listens on .21:7202";
+    ServeTwoLines(wrapped);
+    for (const int port : {72738, -58334}) {
+        setServer(host, port);
+        EXPECT_EQ(app->Connect(), E_CONNECTFAILED) << port;
+        EXPECT_EQ(takeErrorText(), QString::fromStdString("Connection to " + host + " on port " +
+                                                          std::to_string(port) +
+                                                          " failed.\nNotice: Standard port is 7202."));
+    }
+    EXPECT_EQ(wrapped.AcceptedCount(), 0);
+    setServer(host, 7202);
+    EXPECT_EQ(app->Connect(), S_OK) << "the server was there all along";
+}
+
 // A logon value that the code page cannot carry is never sent altered: Connect
 // fails naming it, and the server hears nothing at all.
 TEST_F(Server, LogonValuesOutsideTheCodePageFailConnectBeforeTheServerHearsAnything)

@@ -264,6 +264,25 @@ TEST_F(CtiAppTest, DefaultCtiPortIs7202)
     EXPECT_EQ(standard.AcceptedCount(), 1);
 }
 
+// A CtiPort beyond 16 bits is never cut to another port: Connect fails with
+// that port, and the server on the port it would wrap to hears nothing.
+TEST_F(CtiAppTest, CtiPortOutsideTheTcpRangeIsNeverTried)
+{
+    FakeCtiServer wrapped(ctitest::NetHost(22), 7202);
+    ASSERT_TRUE(wrapped.Start()) << "nothing else of this tree listens on .22:7202";
+    wrapped.SetLines(kThreeLines);
+    Client(Hive::Machine, "Server", wrapped.Address());
+    for (const std::uint32_t port : {72738u, 0xFFFF1C22u}) {
+        ClientDword(Hive::Machine, "CtiPort", port);
+        EXPECT_EQ(app.Connect(3), -1) << port;
+        EXPECT_EQ(app.Port(), std::int32_t(port));
+        EXPECT_EQ(app.Server(), wrapped.Address());
+    }
+    EXPECT_EQ(wrapped.AcceptedCount(), 0);
+    ClientDword(Hive::Machine, "CtiPort", 7202);
+    EXPECT_EQ(app.Connect(3), 0);
+}
+
 TEST_F(CtiAppTest, RefusedLogonClosesTheConnection)
 {
     fake.Reply("LOGIN", {{"REPLY", FakeCtiServer::Number(-20)}});
