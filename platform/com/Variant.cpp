@@ -5,6 +5,7 @@
 #include "platform/com/ComInterfaces.h"
 
 #include <QString>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -83,6 +84,53 @@ bool numberOf(const VARIANT &v, long double &out, bool &isInteger)
     }
 }
 
+// A double or float as text that reads back as the same value: an integral
+// one as its whole digits (never with an exponent, which a number dialled
+// would carry along), a fraction in its shortest exact form. Beyond the
+// integers the type tells apart (2^53, 2^24) the value may already differ
+// from the one meant, and no text says which: refused.
+template <typename F> HRESULT floatText(F value, QString &text)
+{
+    if (std::isnan(value))
+        return DISP_E_TYPEMISMATCH;
+    constexpr F exactBelow = F(std::uint64_t(1) << std::numeric_limits<F>::digits);
+    if (std::isinf(value) || std::fabs(value) >= exactBelow)
+        return DISP_E_OVERFLOW;
+    if (value == std::trunc(value)) {
+        text = QString::number(static_cast<long long>(value));
+        return S_OK;
+    }
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (error != std::errc())
+        return DISP_E_OVERFLOW;
+    text = QString::fromLatin1(buffer, int(end - buffer)).toUpper(); // "1.5E-07", as the platform writes it
+    return S_OK;
+}
+
+// The text of a numeric VARIANT, exact for every type.
+HRESULT numberText(const VARIANT &v, QString &text)
+{
+    const bool ref = (v.vt & VT_BYREF) != 0;
+    switch (v.vt & ~VT_BYREF) {
+    case VT_I8:
+        text = QString::number(qlonglong(ref ? *static_cast<std::int64_t *>(v.byref) : v.llVal));
+        return S_OK;
+    case VT_UI8:
+        text = QString::number(qulonglong(ref ? *static_cast<std::uint64_t *>(v.byref) : v.ullVal));
+        return S_OK;
+    case VT_R8: return floatText(ref ? *static_cast<double *>(v.byref) : v.dblVal, text);
+    case VT_R4: return floatText(ref ? *static_cast<float *>(v.byref) : v.fltVal, text);
+    default: break;
+    }
+    long double n;
+    bool integer;
+    if (!numberOf(v, n, integer))
+        return DISP_E_TYPEMISMATCH;
+    text = QString::number(static_cast<long long>(n)); // every other type fits
+    return S_OK;
+}
+
 BSTR textOf(const VARIANT &v)
 {
     if (v.vt == VT_BSTR)
@@ -125,10 +173,8 @@ HRESULT VariantChangeType(VARIANT *dest, const VARIANT *src, std::uint16_t, VART
             text.clear();
         else if ((src->vt & ~VT_BYREF) == VT_BOOL && numberOf(*src, n, integer))
             text = n != 0 ? QStringLiteral("True") : QStringLiteral("False");
-        else if (numberOf(*src, n, integer))
-            text = integer ? QString::number(static_cast<long long>(n)) : QString::number(double(n));
-        else
-            return DISP_E_TYPEMISMATCH;
+        else if (const HRESULT hr = numberText(*src, text); FAILED(hr))
+            return hr;
         out.vt = VT_BSTR;
         out.bstrVal = com::bstrFromQString(text);
     } else if (vt == VT_I4 || vt == VT_I2 || vt == VT_UI4 || vt == VT_R8 || vt == VT_BOOL) {

@@ -73,5 +73,9 @@ HRESULT VariantClear(VARIANT *v);
 // Deep copy: a new BSTR, an added reference.
 HRESULT VariantCopy(VARIANT *dest, const VARIANT *src);
 // Conversions between the numeric types, VT_BOOL and VT_BSTR, following
-// references; a text converts to a number when all of it reads as one.
+// references; a text converts to a number when all of it reads as one. A
+// number converts to the text of its exact value (a double or float that is
+// a whole number to its digits, without exponent); one whose value its type
+// cannot tell from a neighbour's is refused (DISP_E_OVERFLOW), as are NaN
+// (DISP_E_TYPEMISMATCH) and the infinities.
 HRESULT VariantChangeType(VARIANT *dest, const VARIANT *src, std::uint16_t flags, VARTYPE vt);

@@ -92,6 +92,77 @@ TEST(Variant, ChangeTypeToLongAndText)
     EXPECT_EQ(out.vt, VT_EMPTY);
 }
 
+// Every number becomes the text of its exact value, or is refused: never a
+// text that reads back as another number.
+TEST(Variant, NumbersBecomeTheTextOfTheirExactValueOrAreRefused)
+{
+    auto r8 = [](double d) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_R8, v.dblVal = d;
+        return v;
+    };
+    auto r4 = [](float f) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_R4, v.fltVal = f;
+        return v;
+    };
+    auto i8 = [](std::int64_t n) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I8, v.llVal = n;
+        return v;
+    };
+    VARIANT ui8Max;
+    VariantInit(&ui8Max);
+    ui8Max.vt = VT_UI8, ui8Max.ullVal = std::numeric_limits<std::uint64_t>::max();
+    double referenced = 4930123456.0;
+    VARIANT byRef;
+    VariantInit(&byRef);
+    byRef.vt = VT_R8 | VT_BYREF, byRef.byref = &referenced;
+    struct Row {
+        const char *name;
+        VARIANT value;
+        HRESULT result;
+        const char *text;
+    } rows[] = {
+        {"double-phone-number", r8(4930123456.0), S_OK, "4930123456"},
+        {"double-seven-digits", r8(1234567.0), S_OK, "1234567"},
+        {"double-fifteen-digits", r8(123456789012345.0), S_OK, "123456789012345"},
+        {"double-largest-exact", r8(9007199254740991.0), S_OK, "9007199254740991"},
+        {"double-negative", r8(-42.0), S_OK, "-42"},
+        {"double-negative-zero", r8(-0.0), S_OK, "0"},
+        {"double-half", r8(0.5), S_OK, "0.5"},
+        {"double-tenth", r8(0.1), S_OK, "0.1"},
+        {"double-tiny", r8(1.5e-7), S_OK, "1.5E-07"},
+        {"double-beyond-exact", r8(9007199254740992.0), DISP_E_OVERFLOW, nullptr},
+        {"double-huge", r8(1e300), DISP_E_OVERFLOW, nullptr},
+        {"double-infinity", r8(std::numeric_limits<double>::infinity()), DISP_E_OVERFLOW, nullptr},
+        {"double-nan", r8(std::numeric_limits<double>::quiet_NaN()), DISP_E_TYPEMISMATCH, nullptr},
+        {"double-by-reference", byRef, S_OK, "4930123456"},
+        {"float-seven-digits", r4(1234567.0f), S_OK, "1234567"},
+        {"float-quarter", r4(0.25f), S_OK, "0.25"},
+        {"float-phone-number", r4(4930123456.0f), DISP_E_OVERFLOW, nullptr},
+        {"int64-min", i8(std::numeric_limits<std::int64_t>::min()), S_OK, "-9223372036854775808"},
+        {"int64-max", i8(std::numeric_limits<std::int64_t>::max()), S_OK, "9223372036854775807"},
+        {"uint64-max", ui8Max, S_OK, "18446744073709551615"},
+    };
+    for (Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        VARIANT out;
+        VariantInit(&out);
+        ASSERT_EQ(VariantChangeType(&out, &row.value, 0, VT_BSTR), row.result);
+        if (row.text) {
+            EXPECT_EQ(out.vt, VT_BSTR);
+            EXPECT_EQ(com::qstringFromBstr(out.bstrVal), QString::fromLatin1(row.text));
+        } else {
+            EXPECT_EQ(out.vt, VT_EMPTY);
+        }
+        VariantClear(&out);
+    }
+}
+
 // A reference to nothing, or a reference to a VARIANT that is itself such a
 // reference (even to itself), is refused rather than followed for ever.
 TEST(Variant, ReferencesThatLeadNowhereAreRefused)

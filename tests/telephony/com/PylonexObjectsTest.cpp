@@ -182,9 +182,13 @@ TEST_F(Objects, LinesItemAnswersAlikeThroughItsSlotAndThroughInvoke)
         LONG lineId;
     };
     const Case cases[] = {
-        {"nan", make(VT_R8, [](VARIANT &v) { v.dblVal = std::numeric_limits<double>::quiet_NaN(); }), E_FAIL, 0},
-        {"plus-infinity", make(VT_R8, [](VARIANT &v) { v.dblVal = std::numeric_limits<double>::infinity(); }), E_FAIL, 0},
-        {"minus-infinity", make(VT_R8, [](VARIANT &v) { v.dblVal = -std::numeric_limits<double>::infinity(); }), E_FAIL, 0},
+        // No number and no text: the conversion's own error.
+        {"nan", make(VT_R8, [](VARIANT &v) { v.dblVal = std::numeric_limits<double>::quiet_NaN(); }),
+         DISP_E_TYPEMISMATCH, 0},
+        {"plus-infinity", make(VT_R8, [](VARIANT &v) { v.dblVal = std::numeric_limits<double>::infinity(); }),
+         DISP_E_OVERFLOW, 0},
+        {"minus-infinity", make(VT_R8, [](VARIANT &v) { v.dblVal = -std::numeric_limits<double>::infinity(); }),
+         DISP_E_OVERFLOW, 0},
         {"ref-text-201", make(VT_BSTR | VT_BYREF, [&](VARIANT &v) { v.pbstrVal = &text201; }), E_FAIL, 0},
         {"ref-text-2", make(VT_BSTR | VT_BYREF, [&](VARIANT &v) { v.pbstrVal = &text2; }), S_OK, 11},
         {"ref-text-20", make(VT_BSTR | VT_BYREF, [&](VARIANT &v) { v.pbstrVal = &text20; }), E_FAIL, 0},

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QProcess>
 #include <algorithm>
+#include <limits>
 #include <gtest/gtest.h>
 
 using pylonex::CApplication;
@@ -189,6 +190,61 @@ TEST_F(Server, MakeCallAndCallRequestsMapTheServersAnswers)
     EXPECT_EQ(call->Hangup(), E_INVALIDLINE);
     EXPECT_TRUE(sent("LINEDROPCALL", "CALLID", FakeCtiServer::Number(17)));
     call->Release();
+    l->Release();
+}
+
+// A scripting client passes a long number as a double or a 64-bit integer:
+// MakeCall through Invoke dials its exact digits, or refuses a value that
+// cannot be carried exactly and dials nothing.
+TEST_F(Server, MakeCallThroughInvokeDialsNumbersOfEveryTypeExactly)
+{
+    ASSERT_EQ(app->Connect(), S_OK);
+    ILine *l = line("20");
+    ASSERT_EQ(l->Open(), S_OK);
+    fake.Reply("LINEMAKECALL", {{"REPLY", FakeCtiServer::Number(17)}});
+    struct Row {
+        const char *name;
+        const char *dialled; // none: refused, nothing dialled
+        HRESULT result;
+        VARIANT value;
+    } rows[] = {
+        {"double-ten-digits", "4930123456", S_OK, {}},
+        {"double-seven-digits", "1234567", S_OK, {}},
+        {"int64-min", "-9223372036854775808", S_OK, {}},
+        {"int64-max", "9223372036854775807", S_OK, {}},
+        {"uint64-max", "18446744073709551615", S_OK, {}},
+        {"double-fraction", "0.5", S_OK, {}},
+        {"double-out-of-range", nullptr, DISP_E_OVERFLOW, {}},
+    };
+    // Set one by one: the union takes only its first member in an initialiser.
+    rows[0].value.vt = VT_R8, rows[0].value.dblVal = 4930123456.0;
+    rows[1].value.vt = VT_R8, rows[1].value.dblVal = 1234567.0;
+    rows[2].value.vt = VT_I8, rows[2].value.llVal = std::numeric_limits<std::int64_t>::min();
+    rows[3].value.vt = VT_I8, rows[3].value.llVal = std::numeric_limits<std::int64_t>::max();
+    rows[4].value.vt = VT_UI8, rows[4].value.ullVal = std::numeric_limits<std::uint64_t>::max();
+    rows[5].value.vt = VT_R8, rows[5].value.dblVal = 0.5;
+    rows[6].value.vt = VT_R8, rows[6].value.dblVal = 1e20;
+    auto dialled = [&] {
+        std::vector<std::string> numbers;
+        for (const auto &r : fake.Requests())
+            if (r.name == "LINEMAKECALL")
+                numbers.push_back(r.Field("NUMBER"));
+        return numbers;
+    };
+    for (Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t before = dialled().size();
+        VARIANT result;
+        EXPECT_EQ(invokeByName(l, "MakeCall", {row.value}, &result), row.result);
+        const auto numbers = dialled();
+        if (row.dialled) {
+            ASSERT_EQ(numbers.size(), before + 1);
+            EXPECT_EQ(numbers.back(), ETagMessage::EscapeText(row.dialled));
+        } else {
+            EXPECT_EQ(numbers.size(), before) << "nothing dialled";
+        }
+        VariantClear(&result);
+    }
     l->Release();
 }
 
