@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -25,13 +27,42 @@ using Value = HiveText::Value;
 // is stopped or hung, and must not hang every other program with it.
 constexpr std::chrono::seconds kLockWait{5};
 
-HiveText load(const QString &file)
+bool isUtf16(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
+// A hive saved as UTF-16 (as Windows' registry editor saves it) is read, but
+// never written: our lines would be UTF-8 in the middle of it. Said once
+// per file.
+void refuseUtf16(const QString &file)
+{
+    static std::mutex lock;
+    static QStringList told;
+    std::lock_guard guard(lock);
+    if (told.contains(file))
+        return;
+    told.append(file);
+    qWarning("registry: %s is UTF-16 text; it is read, but nothing is written into it", qPrintable(file));
+}
+
+QByteArray readHiveFile(const QString &file)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return HiveText::parse(f.readAll());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+HiveText parseHive(const QByteArray &bytes)
+{
+    if (!isUtf16(bytes))
+        return HiveText::parse(bytes);
+    const bool little = bytes.startsWith("\xFF\xFE");
+    auto decode = QStringDecoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    const QString text = decode(QByteArrayView(bytes).sliced(2));
+    return HiveText::parse(text.toUtf8());
+}
+
+HiveText load(const QString &file) { return parseHive(readHiveFile(file)); }
 
 bool mayWrite(Hive which, const QString &file)
 {
@@ -100,7 +131,12 @@ bool modify(Hive which, Change change)
     HiveLock lock(file);
     if (!lock.held())
         return false;
-    HiveText hive = load(file);
+    const QByteArray bytes = readHiveFile(file);
+    if (isUtf16(bytes)) {
+        refuseUtf16(file);
+        return false;
+    }
+    HiveText hive = HiveText::parse(bytes);
     if (!change(hive))
         return false;
     return save(which, file, hive);

@@ -21,7 +21,9 @@ enum class Hive { Machine, User };
 // reads never wait. A value that does not parse reads as missing. The
 // machine hive is written only by the owner of its file (or by anyone when
 // it does not exist yet and its folder is writable); writes by others are
-// refused.
+// refused. A hive file saved as UTF-16 (it begins FF FE or FE FF) is read
+// as well, but never written: each write to it is refused, and the first
+// one says so on the error output, naming the file.
 //
 // Hive files: $ARDENA_MACHINE_HIVE, default /var/lib/ardena/machine.reg;
 // $ARDENA_USER_HIVE, default $XDG_CONFIG_HOME (~/.config) + /ardena/user.reg.

@@ -6,6 +6,7 @@
 #include "platform/com/Guid.h"
 #include "platform/com/TrustedFile.h"
 #include "tests/platform/com/Greeter.h"
+#include "tests/support/StderrCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,32 +127,7 @@ TEST_F(ComLoader, LibraryAndProgramShareTheThreadsErrorObject)
     dlclose(lib);
 }
 
-// What the calls in between write to stderr.
-class StderrCapture {
-public:
-    StderrCapture() : m_file(std::tmpfile())
-    {
-        std::fflush(stderr);
-        m_saved = dup(2);
-        dup2(fileno(m_file), 2);
-    }
-    ~StderrCapture() { std::fclose(m_file); }
-    std::string Take()
-    {
-        std::fflush(stderr);
-        dup2(m_saved, 2);
-        close(m_saved);
-        std::string text;
-        std::rewind(m_file);
-        for (int c; (c = std::fgetc(m_file)) != EOF;)
-            text += char(c);
-        return text;
-    }
-
-private:
-    std::FILE *m_file;
-    int m_saved = -1;
-};
+using testsupport::StderrCapture;
 
 // Whoever can write the hive or the library decides what runs in every
 // user's programs: such a class counts as not registered.

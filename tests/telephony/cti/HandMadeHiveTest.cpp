@@ -4,10 +4,12 @@
 #include "platform/Registry.h"
 #include "telephony/cti/EServerSettings.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/StoppedLockHolder.h"
 #include "tests/telephony/cti/CtiTestSupport.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,57 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"Login\"=\"not the server's\"",
                  "  \"REGCHECK\" = DWORD:0\r\n", "\"REGCHECK\"=dword:00000001\r\n", "Administrator", "", {}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+QByteArray Utf16(const QByteArray &utf8, bool little)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray out = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        out.append(little ? low : high).append(little ? high : low);
+    }
+    return out;
+}
+
+// Hives saved as UTF-16, as the Windows registry editor saves them: read as
+// written, and never written into, which one line on the error output says
+// for each file.
+TEST_F(HandMadeHive, Utf16HivesAreReadAndKeptByteForByte)
+{
+    const QByteArray machine = Utf16(fill("Windows Registry Editor Version 5.00\r\n\r\n"
+                                          "[Software\\Orvex\\TAPI Server\\Client]\r\n"
+                                          "\"Server\"=\"$HOST$\"\r\n\"CtiPort\"=dword:$PORT$\r\n"
+                                          "\"CustomComputerName\"=\"K\u00fcche\"\r\n"),
+                                     true);
+    const QByteArray user = Utf16("Windows Registry Editor Version 5.00\r\n\r\n"
+                                  "[Software\\Orvex\\TAPI Server\\Client]\r\n"
+                                  "\"CustomUserName\"=\"agent7\"\r\n",
+                                  false);
+    put(machine);
+    const QString userHive = platform::Registry::hivePath(platform::Hive::User);
+    {
+        QFile f(userHive);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(user);
+    }
+    testsupport::StderrCapture capture;
+    const std::int32_t first = app.Connect(3);
+    app.Disconnect(nullptr, 1, nullptr);
+    const std::int32_t second = app.Connect(3);
+    const QStringList lines = QString::fromStdString(capture.Take()).split('\n', Qt::SkipEmptyParts);
+
+    EXPECT_EQ(first, 0) << "server and port read from the UTF-16 machine hive";
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(settings.customComputerName, "K\xfc" "che");
+    EXPECT_EQ(settings.customUserName, "agent7");
+    EXPECT_TRUE(settings.machineReadOnly) << "RegCheck is not written into it";
+    EXPECT_EQ(contents(), machine);
+    QFile u(userHive);
+    ASSERT_TRUE(u.open(QIODevice::ReadOnly));
+    EXPECT_EQ(u.readAll(), user) << "the admin key is not written into it";
+    EXPECT_EQ(lines.filter(machineHive()).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(userHive).size(), 1) << lines.join('\n').toStdString();
+}
 
 // A process stopped while it holds the machine hive's lock: Connect's RegCheck
 // write gives up after a bounded wait, and Connect goes on with what it read.

@@ -7,6 +7,7 @@
 #include "telephony/util/ESysUtil.h"
 #include "tests/fakes/cti/ReferenceDes.h"
 #include "tests/telephony/cti/CtiTestSupport.h"
+#include "tests/support/StderrCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <sched.h>
 #include <unistd.h>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -371,26 +371,15 @@ TEST_F(CtiAppTest, SecretsStayOutOfTheDebugOutput)
     app.SetServer(fake.Address().c_str(), fake.Port());
     app.SetLogin("boss", "TopSecretPw");
     setenv("PYLONEX_DEBUG_OUTPUT", "1", 1);
-    std::fflush(stderr);
-    const QString path = hives.Path("stderr.txt");
-    const int saved = dup(2);
-    const int file = open(qPrintable(path), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(file, 0);
-    dup2(file, 2);
+    testsupport::StderrCapture capture;
     const std::int32_t result = app.Connect(3);
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    close(file);
+    const std::string text = capture.Take();
     unsetenv("PYLONEX_DEBUG_OUTPUT");
     ASSERT_EQ(result, 0);
-    std::ifstream in(path.toStdString());
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find('\n'), std::string::npos) << "the byte fields were written";
-    EXPECT_EQ(text.str().find("TopSecretPw"), std::string::npos);
-    EXPECT_EQ(text.str().find("PylonexClientKey"), std::string::npos);
-    EXPECT_EQ(text.str().find("50796C6F6E6578436C69656E744B6579"), std::string::npos) << "the key in hex";
+    EXPECT_NE(text.find('\n'), std::string::npos) << "the byte fields were written";
+    EXPECT_EQ(text.find("TopSecretPw"), std::string::npos);
+    EXPECT_EQ(text.find("PylonexClientKey"), std::string::npos);
+    EXPECT_EQ(text.find("50796C6F6E6578436C69656E744B6579"), std::string::npos) << "the key in hex";
 }
 
 } // namespace
