@@ -27,6 +27,8 @@ using Value = HiveText::Value;
 // is stopped or hung, and must not hang every other program with it.
 constexpr std::chrono::seconds kLockWait{5};
 
+thread_local Registry::WriteError t_lastWriteError = Registry::WriteError::None;
+
 bool isUtf16(const QByteArray &bytes)
 {
     return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
@@ -125,12 +127,16 @@ private:
 template <typename Change>
 bool modify(Hive which, Change change)
 {
+    using Error = Registry::WriteError;
+    t_lastWriteError = Error::Refused;
     const QString file = Registry::hivePath(which);
     if (!mayWrite(which, file))
         return false;
     HiveLock lock(file);
-    if (!lock.held())
+    if (!lock.held()) {
+        t_lastWriteError = Error::Locked;
         return false;
+    }
     const QByteArray bytes = readHiveFile(file);
     if (isUtf16(bytes)) {
         refuseUtf16(file);
@@ -139,7 +145,12 @@ bool modify(Hive which, Change change)
     HiveText hive = HiveText::parse(bytes);
     if (!change(hive))
         return false;
-    return save(which, file, hive);
+    if (!save(which, file, hive)) {
+        t_lastWriteError = Error::Failed;
+        return false;
+    }
+    t_lastWriteError = Error::None;
+    return true;
 }
 
 bool setValue(Hive which, const QString &key, const Value &value)
@@ -158,6 +169,8 @@ HiveReadFrom::HiveReadFrom(Hive hive, const QString &file) : hive_(hive), previo
 }
 
 HiveReadFrom::~HiveReadFrom() { hiveReadFrom[int(hive_)] = previous_; }
+
+Registry::WriteError Registry::lastWriteError() { return t_lastWriteError; }
 
 QString Registry::hivePath(Hive hive)
 {

@@ -31,6 +31,10 @@ class Registry {
 public:
     static QString hivePath(Hive hive);
 
+    // Why this thread's last write failed (None after one that succeeded).
+    enum class WriteError { None, Refused, Locked, Failed };
+    static WriteError lastWriteError();
+
     static bool keyExists(Hive hive, const QString &key);
     // Creates the key and its parents; false when the hive cannot be written.
     static bool createKey(Hive hive, const QString &key);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using platform::Hive;
 using platform::Registry;
@@ -229,15 +230,32 @@ void EServerSettings::CompleteAdminSettings()
     }
 }
 
+// A value already stored as it would be written is not written again, and
+// once a write has waited in vain for the user hive's lock the other writes
+// of this Reload give up at once: each would wait as long on the caller's
+// thread.
 void EServerSettings::WriteAdmin(const std::string &server, std::uint32_t port, std::int32_t type)
 {
+    const Hive u = Hive::User;
     adminServer = server;
     if (port != 0)
         adminAdminPort = port;
     connectionType = type;
-    WriteString("Server", adminServer, Hive::User, kAdminKey);
-    WriteDword("AdminPort", adminAdminPort, Hive::User, kAdminKey);
-    WriteDword("ConnectionType", static_cast<std::uint32_t>(type), Hive::User, kAdminKey);
+    bool locked = false;
+    const auto write = [&locked](auto stored, auto value, auto store) {
+        if (locked || stored == value)
+            return;
+        if (store() != 0 && Registry::lastWriteError() == Registry::WriteError::Locked)
+            locked = true;
+    };
+    const QString server16 = AnsiText::ToQString(adminServer);
+    write(Registry::readString(u, kAdminKey, "Server"), std::optional<QString>(server16),
+          [&] { return WriteString("Server", adminServer, u, kAdminKey); });
+    write(Registry::readDword(u, kAdminKey, "AdminPort"), std::optional<std::uint32_t>(adminAdminPort),
+          [&] { return WriteDword("AdminPort", adminAdminPort, u, kAdminKey); });
+    const auto typeDword = static_cast<std::uint32_t>(type);
+    write(Registry::readDword(u, kAdminKey, "ConnectionType"), std::optional<std::uint32_t>(typeDword),
+          [&] { return WriteDword("ConnectionType", typeDword, u, kAdminKey); });
 }
 
 // ---- accessors ----

@@ -169,6 +169,42 @@ TEST_F(HandMadeHive, Utf16HivesAreReadAndKeptByteForByte)
     EXPECT_EQ(lines.filter(userHive).size(), 1) << lines.join('\n').toStdString();
 }
 
+// A process stopped while it holds the user hive's lock, and no admin key:
+// one admin write waits for the lock, the others of that Connect do not.
+// Values already stored as they would be written are not written again.
+TEST_F(HandMadeHive, HeldUserHiveLockCostsOneWaitAndStoredAdminValuesNoWrite)
+{
+    using platform::Hive;
+    using platform::Registry;
+    put(fill("[Software\\Orvex\\TAPI Server\\Client]\n\"CtiPort\"=dword:$PORT$\n"));
+    app.SetServer(fake.Address().c_str(), fake.Port()); // no Server list: the admin key stays incomplete
+    ASSERT_TRUE(Registry::deleteKey(Hive::User, EServerSettings::kAdminKey));
+    const QString userHive = Registry::hivePath(Hive::User);
+    auto timedConnect = [&](std::int32_t &result) {
+        const auto start = std::chrono::steady_clock::now();
+        result = app.Connect(3);
+        app.Disconnect(nullptr, 1, nullptr);
+        return std::chrono::steady_clock::now() - start;
+    };
+    std::int32_t result = -9;
+    {
+        testsupport::StoppedLockHolder holder(QFile::encodeName(userHive + ".lock"));
+        ASSERT_TRUE(holder.holding());
+        EXPECT_LT(timedConnect(result), std::chrono::seconds(6));
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(Registry::keyExists(Hive::User, EServerSettings::kAdminKey));
+    }
+    timedConnect(result);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(Registry::readString(Hive::User, EServerSettings::kAdminKey, "Server"), QString());
+    EXPECT_EQ(Registry::readDword(Hive::User, EServerSettings::kAdminKey, "AdminPort"), 7201u);
+    EXPECT_EQ(Registry::readDword(Hive::User, EServerSettings::kAdminKey, "ConnectionType"), 2u);
+    testsupport::StoppedLockHolder holder(QFile::encodeName(userHive + ".lock"));
+    ASSERT_TRUE(holder.holding());
+    EXPECT_LT(timedConnect(result), std::chrono::seconds(4)) << "no write waited: nothing was to change";
+    EXPECT_EQ(result, 0);
+}
+
 // A process stopped while it holds the machine hive's lock: Connect's RegCheck
 // write gives up after a bounded wait, and Connect goes on with what it read.
 TEST_F(HandMadeHive, HeldHiveLockDelaysConnectOnlyForTheBound)
