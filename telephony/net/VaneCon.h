@@ -25,8 +25,8 @@ class VaneNotify;
 // Back-pressure: the sender stops reading while kReceiveBacklog bytes, read
 // and not yet handled, wait in the received queue and in the notify object
 // (its ReceiveBacklog), so that TCP slows the peer down; nothing is dropped.
-// While the notify object awaits a reply it may keep up to kAwaitingBacklog,
-// so that a waiting request still finds its reply behind the queued data.
+// While the notify object awaits a reply it keeps reading, however much it
+// keeps, so that a waiting request finds its reply behind the queued data.
 //
 // The creator's reference passes to the sender thread, which releases it
 // when it ends; the receiver holds its own. The socket is non-blocking once
@@ -40,7 +40,6 @@ public:
     static constexpr uint32_t kSocksWaitMs = 60000;
     static constexpr uint32_t kConnectWaitMs = 20000;
     static constexpr uint64_t kReceiveBacklog = 2 * 1024 * 1024;
-    static constexpr uint64_t kAwaitingBacklog = 32 * 1024 * 1024;
 
     VaneCon();
     ~VaneCon() override;

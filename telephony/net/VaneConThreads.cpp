@@ -103,9 +103,12 @@ void VaneCon::SenderRun()
 }
 
 // The backlog is what was read and is not handled yet: the received queue
-// and what the notify object keeps. A waiting request lifts the limit on the
-// notify object's part only: the receiver finds the reply no sooner for a
-// longer queue in front of it.
+// and what the notify object keeps. While a request waits for its reply the
+// notify object's part has no limit: the reply may stand behind any amount
+// of data that only the waiting thread would handle, and nothing may be
+// dropped. So memory grows by what the peer sends before it answers, until
+// the reply is in or the request gives up. The received queue stays
+// bounded: the receiver empties it on its own.
 bool VaneCon::MayRead()
 {
     const uint64_t queued = m_receivedBytes;
@@ -114,8 +117,7 @@ bool VaneCon::MayRead()
     VaneNotify* notify = GetNotify();
     if (!notify)
         return true;
-    const uint64_t kept = notify->ReceiveBacklog();
-    const bool may = queued + kept < kReceiveBacklog || (kept < kAwaitingBacklog && notify->AwaitsReply());
+    const bool may = queued + notify->ReceiveBacklog() < kReceiveBacklog || notify->AwaitsReply();
     Release(notify);
     return may;
 }

@@ -265,6 +265,11 @@ void FakeCtiServer::Handle(Client &client, const std::string &line)
         answer = DefaultAnswer(request);
     if (!answer)
         return;
+    const auto before = m_precede.find(request.name);
+    if (before != m_precede.end()) {
+        SendTo(client.fd, before->second);
+        m_precede.erase(before);
+    }
     std::string reply = "<CTICMD><RESPONSE>" + request.name + "</RESPONSE>";
     for (const auto &[tag, value] : *answer)
         reply += "<" + tag + ">" + value + "</" + tag + ">";
@@ -372,12 +377,23 @@ void FakeCtiServer::SetDecimalIds(bool decimal)
 
 // ---- events and faults ----
 
-void FakeCtiServer::PushEvent(const std::string &event, const Fields &fields)
+std::string FakeCtiServer::EventLine(const std::string &event, const Fields &fields)
 {
     std::string line = "<CTICMD><EVENT>" + event + "</EVENT>";
     for (const auto &[tag, value] : fields)
         line += "<" + tag + ">" + value + "</" + tag + ">";
-    PushRaw(line + "</CTICMD>\r\n");
+    return line + "</CTICMD>\r\n";
+}
+
+void FakeCtiServer::PushEvent(const std::string &event, const Fields &fields)
+{
+    PushRaw(EventLine(event, fields));
+}
+
+void FakeCtiServer::Precede(const std::string &request, std::string bytes)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_precede[request] = std::move(bytes);
 }
 
 void FakeCtiServer::PushRaw(const std::string &bytes)

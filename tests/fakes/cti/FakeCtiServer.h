@@ -79,8 +79,13 @@ public:
     void SetDecimalIds(bool decimal);
 
     // ---- events and faults ----
-    // Sends "<CTICMD><EVENT>name</EVENT>fields</CTICMD>" to every connection.
+    // "<CTICMD><EVENT>name</EVENT>fields</CTICMD>" and CR LF.
+    static std::string EventLine(const std::string &event, const Fields &fields);
+    // Sends EventLine(event, fields) to every connection.
     void PushEvent(const std::string &event, const Fields &fields);
+    // The bytes go to the client right before the answer to the next request
+    // of that name (a flood the reply has to wait behind).
+    void Precede(const std::string &request, std::string bytes);
     // Sends raw bytes to every connection.
     void PushRaw(const std::string &bytes);
     // Closes every client connection, after the bytes pushed before; the
@@ -140,6 +145,7 @@ private:
     std::vector<Request> m_requests;
     std::map<std::string, Handler> m_script;
     std::string m_dropAfter;
+    std::map<std::string, std::string> m_precede;
     std::vector<Line> m_lines;
     std::optional<std::vector<std::uint8_t>> m_authKey;
     std::vector<std::uint8_t> m_fixedChallenge;

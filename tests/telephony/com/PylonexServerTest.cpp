@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QProcess>
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <gtest/gtest.h>
 
@@ -245,6 +246,55 @@ TEST_F(Server, MakeCallThroughInvokeDialsNumbersOfEveryTypeExactly)
         }
         VariantClear(&result);
     }
+    l->Release();
+}
+
+// The server answers a request only after 40 MB of call events, which a
+// sink handles at 50 us each once the request is done: the reply still comes
+// at once, and then every event, once and in order.
+TEST_F(Server, ReplyBehindAFloodOfEventsComesInTimeAndEveryEventAfterIt)
+{
+    ASSERT_EQ(app->Connect(), S_OK);
+    ILine *l = line("20");
+    ASSERT_EQ(l->Open(), S_OK);
+    advise(app, &sink);
+    sink.onEvent = [] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        while (std::chrono::steady_clock::now() < end) {
+        }
+    };
+    const std::string contact = ETagMessage::EscapeText("<CurrentNumberSC>0301234</CurrentNumberSC><DisplayName>" +
+                                                        std::string(200, 'n') + "</DisplayName>");
+    std::string flood;
+    int calls = 0;
+    while (flood.size() < 40 * 1000 * 1000) {
+        ++calls;
+        for (const char *event : {"CNCALLOFFERING", "CNCALLDESTROYED"})
+            flood += FakeCtiServer::EventLine(event, {{"LINEID", FakeCtiServer::Number(1)},
+                                                      {"CALLID", FakeCtiServer::Number(calls)},
+                                                      {"LOCALNR", "555"},
+                                                      {"REMOTECONTACT", contact}});
+    }
+    fake.Reply("GETNUMUSERMESSAGES", {{"NUMMESSAGES", FakeCtiServer::Number(3)}, {"REPLY", FakeCtiServer::Number(0)}});
+    fake.Precede("GETNUMUSERMESSAGES", std::move(flood));
+
+    LONG count = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(app->get_UserMessageCount(&count), S_OK);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(count, 3) << "the reply, not the empty one of a request that gave up";
+    EXPECT_LT(waited, std::chrono::seconds(20));
+    EXPECT_TRUE(sink.seen.isEmpty()) << "no event while the request waits";
+
+    EXPECT_TRUE(ctitest::PumpUntil([&] { return sink.seen.size() >= 2 * calls; }, 300000))
+        << sink.seen.size() << " of " << 2 * calls;
+    ASSERT_EQ(sink.seen.size(), 2 * calls);
+    int wrong = 0;
+    for (int i = 0; i < calls; ++i) {
+        wrong += sink.seen[2 * i] != QStringLiteral("7 %1 4 555 0301234").arg(i + 1);
+        wrong += sink.seen[2 * i + 1] != QStringLiteral("3 %1 8 555 0301234").arg(i + 1);
+    }
+    EXPECT_EQ(wrong, 0);
     l->Release();
 }
 
