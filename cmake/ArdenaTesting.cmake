@@ -21,12 +21,14 @@ if(ARDENA_SANITIZE STREQUAL "address")
 endif()
 
 # ardena_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [FIXTURES ...]
-#                 [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT s])
+#                 [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT s] [VALGRIND])
 # LABELS: 'unit' needs nothing; 'peer' needs a real server (FIXTURES names it).
 # DESKTOP: runs on the Xvfb + openbox display of the 'desktop' fixture instead
-# of the offscreen platform, one such test at a time.
+# of the offscreen platform, one such test at a time. VALGRIND: the program
+# runs a second time under valgrind (<name>_valgrind), where a read of freed
+# memory or a definite leak fails it; not in sanitizer builds.
 function(ardena_add_test name)
-  cmake_parse_arguments(T "DESKTOP" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "DESKTOP;VALGRIND" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   ardena_warnings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -65,6 +67,14 @@ function(ardena_add_test name)
   endif()
   if(T_RESOURCE_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
+  find_program(ARDENA_VALGRIND valgrind)
+  if(T_VALGRIND AND ARDENA_VALGRIND AND ARDENA_SANITIZE STREQUAL "")
+    add_test(NAME ${name}_valgrind COMMAND ${ARDENA_VALGRIND} --error-exitcode=1 --leak-check=full
+      --errors-for-leak-kinds=definite --suppressions=${CMAKE_SOURCE_DIR}/tests/support/valgrind-system.supp
+      $<TARGET_FILE:${name}>)
+    get_test_property(${name} ENVIRONMENT environment)
+    set_tests_properties(${name}_valgrind PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600 ENVIRONMENT "${environment}")
   endif()
 endfunction()
 

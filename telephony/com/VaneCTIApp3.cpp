@@ -4,24 +4,13 @@
 #include "telephony/com/CApplication.h"
 #include "telephony/cti/ECtiCallInfo.h"
 
+#include <QThread>
 #include <QTimerEvent>
 #include <atomic>
 
 namespace {
 
 std::atomic<int> reconnectPeriod{5000};
-
-// Counts a running handler, so the object is not released under it.
-class HandlerScope {
-public:
-    explicit HandlerScope(int &depth) : m_depth(depth) { ++m_depth; }
-    ~HandlerScope() { --m_depth; }
-    HandlerScope(const HandlerScope &) = delete;
-    HandlerScope &operator=(const HandlerScope &) = delete;
-
-private:
-    int &m_depth;
-};
 
 } // namespace
 
@@ -31,23 +20,56 @@ bool CHiddenTimerWnd::Create(int periodMs)
     return m_nTimerId != 0;
 }
 
-void CHiddenTimerWnd::Destroy()
+void CHiddenTimerWnd::StopTimer()
 {
     if (m_nTimerId != 0)
         killTimer(m_nTimerId);
     m_nTimerId = 0;
 }
 
+void CHiddenTimerWnd::Dispose()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_pApp = nullptr;
+    }
+    QThread *owner = thread();
+    if (owner == QThread::currentThread()) {
+        StopTimer();
+        if (m_bInTick)
+            deleteLater(); // released by its own tick: gone once the tick has returned
+        else
+            delete this;
+    } else if (!owner || owner->isFinished()) {
+        delete this; // its thread will never tick again, nor delete it
+    } else {
+        deleteLater(); // its thread stops the timer as it deletes it
+    }
+}
+
 void CHiddenTimerWnd::timerEvent(QTimerEvent *)
 {
-    if (m_pApp->OnTimerTick() == 0)
-        Destroy();
+    VaneCTIApp3 *app = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_pApp && AddRefIfAlive(m_pApp))
+            app = m_pApp;
+    }
+    if (!app) {
+        StopTimer();
+        return;
+    }
+    m_bInTick = true;
+    if (app->OnTimerTick() == 0)
+        StopTimer();
+    Release(app); // may be the last reference: Dispose then defers the delete
+    m_bInTick = false;
 }
 
 void VaneCTIApp3::SetReconnectPeriod(int ms) { reconnectPeriod = ms > 0 ? ms : 5000; }
 
 VaneCTIApp3::VaneCTIApp3(pylonex::CApplication *app)
-    : m_pApplication(app), m_timerWnd(std::make_unique<CHiddenTimerWnd>(this))
+    : m_pApplication(app), m_timerWnd(new CHiddenTimerWnd(this))
 {
     m_bTimerRunning = m_timerWnd->Create(reconnectPeriod);
 }
@@ -66,7 +88,7 @@ VaneCTIApp3::~VaneCTIApp3()
     m_pApplication = nullptr;
     m_bReconnectPending = false;
     m_bDisposing = true;
-    m_timerWnd->Destroy();
+    m_timerWnd->Dispose();
 }
 
 void VaneCTIApp3::Stop()
@@ -84,14 +106,13 @@ int VaneCTIApp3::OnTimerTick()
         return 0;
     if (!m_bReconnectPending)
         return 1;
-    HandlerScope scope(m_nHandlerDepth);
     m_bReconnectPending = false;
     // A failed attempt closes its connection (VaneCTIApp::Connect), so none
     // pile up, and its end is no loss of the server (OnWindowDisconnected).
     if (Connect(3) != 0)
         m_bReconnectPending = true;
-    else if (!m_bDisposing && m_pApplication)
-        m_pApplication->fireReconnect();
+    else if (pylonex::CApplication *app = m_pApplication; !m_bDisposing && app)
+        app->fireReconnect();
     return 1;
 }
 
@@ -104,25 +125,21 @@ void VaneCTIApp3::OnWindowDisconnected(std::uint64_t connection)
     if (m_bDisposing || connection == 0 || connection != CurrentConnection())
         return;
     ForgetCurrentConnection();
-    HandlerScope scope(m_nHandlerDepth);
     m_bReconnectPending = true;
-    if (m_pApplication)
-        m_pApplication->notifyDisconnect();
+    if (pylonex::CApplication *app = m_pApplication)
+        app->notifyDisconnect();
 }
 
 void VaneCTIApp3::OnNewUserMessageEvent()
 {
-    HandlerScope scope(m_nHandlerDepth);
-    if (m_pApplication)
-        m_pApplication->fireNewUserMessage();
+    if (pylonex::CApplication *app = m_pApplication)
+        app->fireNewUserMessage();
 }
 
 void VaneCTIApp3::OnCall(int state, const ECtiCallInfo &info)
 {
-    if (!m_pApplication)
-        return;
-    HandlerScope scope(m_nHandlerDepth);
-    m_pApplication->onCallEvent(Callstate(state), callEventOf(info));
+    if (pylonex::CApplication *app = m_pApplication)
+        app->onCallEvent(Callstate(state), callEventOf(info));
 }
 
 void VaneCTIApp3::OnCallConferenced(const ECtiCallInfo &info) { OnCall(csConferenced, info); }

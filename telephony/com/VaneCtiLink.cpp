@@ -3,23 +3,15 @@
 #include "telephony/com/VaneCTIApp3.h"
 #include "telephony/cti/EMessageUserUser.h"
 
-#include <QTimer>
-
 namespace pylonex {
 namespace {
 
 class VaneCtiLink final : public CtiLink {
 public:
     explicit VaneCtiLink(CApplication &app) : m_cti(new VaneCTIApp3(&app)) {}
-    ~VaneCtiLink() override
-    {
-        VaneCtiConnection *cti = m_cti;
-        // Released from inside one of its own handlers: let that handler end first.
-        if (m_cti->InHandler())
-            QTimer::singleShot(0, [cti] { Release(cti); });
-        else
-            Release(cti);
-    }
+    // Released inside one of its own handlers, the handler's caller holds a
+    // reference of its own and frees it when the handler has returned.
+    ~VaneCtiLink() override { Release(m_cti); }
 
     void SetServer(const std::string &host, int port) override { m_cti->SetServer(host.c_str(), port); }
     void SetLogin(const std::string &user, const std::string &password) override

@@ -71,12 +71,17 @@ public:
         bool alive;
         {
             std::lock_guard lock(link->mutex);
-            --link->depth;
             alive = link->framing == framing;
         }
-        // A framing deleted outright by a callback is not touched again.
+        // A framing deleted outright by a callback is not touched again. Ours
+        // may be its last reference: it is released while this handler still
+        // counts, so that its Destroy leaves this object for the loop to delete.
         if (alive)
             Release(framing);
+        {
+            std::lock_guard lock(link->mutex);
+            --link->depth;
+        }
         return true;
     }
 
@@ -119,7 +124,10 @@ void VaneWnd::Destroy()
         m_link->framing = nullptr;
     }
     if (object) {
-        if (!inHandler && object->thread() == QThread::currentThread())
+        // A thread that has ended handles no deferred delete any more.
+        QThread* owner = object->thread();
+        const bool ownerEnded = !owner || owner->isFinished();
+        if ((!inHandler && owner == QThread::currentThread()) || ownerEnded)
             delete object;
         else
             object->deleteLater();
