@@ -201,6 +201,35 @@ TEST_F(CallButtonOnDesktop, TheWindowGoesOnOneCallForTwoPressesAndAnUnansweredSe
     EXPECT_EQ(desk.state(), QProcess::Running);
 }
 
+// The server takes the call request and never answers: the call may be under way, and the box and the log line say
+// so; once the server answers again, the next press dials as usual.
+TEST_F(CallButtonOnDesktop, ACallRequestNeverAnsweredMayHaveBeenPlacedAndTheNextPressDials)
+{
+    fake.Ignore("LINEMAKECALL");
+    ASSERT_TRUE(startDesk()) << "no call window";
+    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "1270", "790"});
+    ASSERT_TRUE(eventually([&] { return ready(); }, 60000)) << "the call button was never painted";
+    click();
+    ASSERT_TRUE(eventually([&] { return sent("LINEMAKECALL") == 1; }, 60000)) << names();
+    ASSERT_TRUE(eventually([&] { return boxShown(QStringLiteral("The call to '0301234' may have been placed!\\r\\n")); },
+                           kCallDialogueLimitMs + 30000))
+        << shownBoxes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(boxShown(QStringLiteral("The call to '0301234' could not be placed!")));
+    EXPECT_EQ(scalar(QStringLiteral("select concat_ws('|', LogLevel, LogEvent) from ardena_user.globallogs "
+                                    "where LogEvent like 'call%'")),
+              QStringLiteral("2|call may have been placed <0301234> (Button 4)"));
+
+    fake.Unscript("LINEMAKECALL");
+    ASSERT_TRUE(eventually([&] { return ready(); }, 30000)) << "the button stayed busy";
+    click();
+    EXPECT_TRUE(eventually([&] { return sent("LINEMAKECALL") == 2; }, 60000)) << names();
+    EXPECT_TRUE(eventually([&] { return scalar(QStringLiteral("select count(*) from ardena_user.globallogs where "
+                                                              "LogEvent like 'running external command%'"))
+                                        == QLatin1String("1"); }));
+    EXPECT_EQ(shownBoxes().size(), 1) << shownBoxes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(desk.state(), QProcess::Running);
+}
+
 // Closed while a call waits for a server that stopped answering: the desk ends at once and cleanly, and the call
 // it gave up is never made.
 TEST_F(CallButtonOnDesktop, ClosingWhileACallWaitsEndsTheDeskWithoutTheCall)
