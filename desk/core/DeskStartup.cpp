@@ -36,10 +36,13 @@ void lookUpCaller(DeskWindow &window, CallState &call)
     }
     dbConnection.SelectDB(QStringLiteral("ardena_user"));
     dbRecordset.Open(QStringLiteral("select * from `callers` where CallerNr=?"), dbConnection, {call.Param2});
-    window.ShowCaller(CallerDetails{call.Param2, dbRecordset.Fields(QStringLiteral("CallerPerson")).Value(),
-                                    dbRecordset.Fields(QStringLiteral("CallerComp")).Value(),
-                                    dbRecordset.Fields(QStringLiteral("CallerCity")).Value()});
+    const CallerRow row{dbRecordset.Fields(QStringLiteral("CallerComp")).Value(),
+                        dbRecordset.Fields(QStringLiteral("CallerPerson")).Value(),
+                        dbRecordset.Fields(QStringLiteral("CallerCity")).Value()};
     dbRecordset.Close();
+    call.CallerAsRead = row;
+    call.CallerAsReadNr = call.Param2;
+    window.ShowCaller(CallerDetails{call.Param2, row.person, row.company, row.city});
 }
 
 // Steps 3 to 13; false when the program ended.

@@ -5,7 +5,7 @@
 #include "common/db/Recordset.h"
 #include "common/db/Transaction.h"
 #include "desk/core/CallDuration.h"
-#include "desk/core/CallerChangeQuestion.h"
+#include "desk/core/CallerUpdate.h"
 #include "desk/core/DeliveryRecordReport.h"
 #include "desk/core/GlobalLog.h"
 #include "desk/core/PrintedMessage.h"
@@ -73,19 +73,10 @@ bool SendMessage::Send(const SendInputs &in) {
     m_notServed.clear();
     m_unstored.clear();
     m_databaseError.clear();
-    try {
-        // The settings first, and the note with the caller as one: a send
-        // that fails before delivery leaves no row, so Send again counts once.
-        SetUpMail();
-        db::Transaction transaction(dbConnection);
-        SaveContent(in);
-        UpdateCallerData(in);
-        transaction.Commit();
-    } catch (const db::Error &e) {
+    if (!storeBeforeDelivery(in)) {
         // Nothing has gone out yet: the window stays, the typed message with it.
         m_current = nullptr;
         m_view.HideSendDialog();
-        m_view.ShowMessage(kArdena, QStringLiteral("Database error: ") + e.description());
         return false;
     }
     for (int type = 0; type < 4; ++type)
@@ -97,6 +88,20 @@ bool SendMessage::Send(const SendInputs &in) {
     if (!m_unstored.isEmpty() || !m_notServed.isEmpty())
         m_view.ShowMessage(kArdena, DeliveryRecordReport(m_served, m_notServed, m_unstored, m_databaseError),
             SendView::Icon::Information);
+    return true;
+}
+
+bool SendMessage::storeBeforeDelivery(const SendInputs &in) {
+    try {
+        // The settings first, and the note with the caller as one: a send
+        // that fails before delivery leaves no row, so Send again counts once.
+        SetUpMail();
+        storeNoteAndCaller(in);
+    } catch (const db::Error &e) {
+        m_view.ShowMessage(kArdena, QStringLiteral("Database error: ") + e.description()
+                + QStringLiteral("\r\n\r\nThe message was not stored. Nothing has been sent."));
+        return false;
+    }
     return true;
 }
 
@@ -164,36 +169,43 @@ bool SendMessage::SaveContent(const SendInputs &in) {
     return true;
 }
 
+namespace {
+
+CallerUpdate callerUpdate(SendView &view) {
+    return CallerUpdate(
+        dbConnection, [&view](const QString &q) { return view.AskYesNo(QStringLiteral("Warnung"), q); },
+        [&view](const QString &text) { view.ShowMessage(kArdena, text); });
+}
+
+CallerInput callerOf(const SendInputs &in) {
+    return {in.param2, {in.call.callerCompany, in.call.callerPerson, in.call.callerCity}, in.callerAsRead};
+}
+
+} // namespace
+
 void SendMessage::UpdateCallerData(const SendInputs &in) {
     if (!in.callerNrExists)
         return;
-    dbConnection.SelectDB(QStringLiteral("ardena_user"));
-    db::Recordset rs;
-    rs.Open(QStringLiteral("select * from `callers` where CallerNr=?"), dbConnection, {in.param2});
-    if (rs.Fields(QStringLiteral("CallerNr")).Value().isEmpty()) {
-        rs.AddNew();
-        rs.Fields(QStringLiteral("CallerNr")).SetValue(in.param2);
-        rs.Fields(QStringLiteral("CallerComp")).SetValue(in.call.callerCompany);
-        rs.Fields(QStringLiteral("CallerPerson")).SetValue(in.call.callerPerson);
-        rs.Fields(QStringLiteral("CallerCity")).SetValue(in.call.callerCity);
-        rs.Fields(QStringLiteral("TimesOfCalls")).SetValue(1);
-    } else {
-        const QString comp = rs.Fields(QStringLiteral("CallerComp")).Value();
-        const QString person = rs.Fields(QStringLiteral("CallerPerson")).Value();
-        const QString city = rs.Fields(QStringLiteral("CallerCity")).Value();
-        if (comp != in.call.callerCompany || person != in.call.callerPerson || city != in.call.callerCity) {
-            const QString question = CallerChangeQuestion(comp, in.call.callerCompany, person, in.call.callerPerson,
-                city, in.call.callerCity);
-            if (m_view.AskYesNo(QStringLiteral("Warnung"), question)) {
-                rs.Fields(QStringLiteral("CallerComp")).SetValue(in.call.callerCompany);
-                rs.Fields(QStringLiteral("CallerPerson")).SetValue(in.call.callerPerson);
-                rs.Fields(QStringLiteral("CallerCity")).SetValue(in.call.callerCity);
-            }
-        }
-        rs.Fields(QStringLiteral("TimesOfCalls")).SetValue(rs.Fields(QStringLiteral("TimesOfCalls")).Value().toLongLong() + 1);
-    }
-    rs.Update();
-    rs.Close();
+    CallerUpdate caller = callerUpdate(m_view);
+    const CallerInput input = callerOf(in);
+    caller.Record(input, [&](const CallerUpdate::Plan &plan) { return caller.Apply(input, plan); });
+}
+
+void SendMessage::storeNoteAndCaller(const SendInputs &in) {
+    CallerUpdate caller = callerUpdate(m_view);
+    const CallerInput input = callerOf(in);
+    // The question comes before the transaction; a row changed after it
+    // rolls the note back with it and asks again.
+    const auto store = [&](const CallerUpdate::Plan *plan) {
+        db::Transaction transaction(dbConnection);
+        SaveContent(in);
+        if (plan && !caller.Apply(input, *plan))
+            return false;
+        transaction.Commit();
+        return true;
+    };
+    if (!in.callerNrExists || !caller.Record(input, [&](const CallerUpdate::Plan &plan) { return store(&plan); }))
+        store(nullptr);
 }
 
 void SendMessage::SetUpMail() {

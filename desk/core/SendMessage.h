@@ -1,6 +1,7 @@
 // SendMessage: the send action of the call window: stores the note and the caller, delivers each ticked type, logs the call.
 #pragma once
 
+#include "desk/core/CallState.h"
 #include "desk/core/DefaultPrinter.h"
 #include "desk/core/ExpandStoredMessage.h"
 #include "desk/core/TemplateValues.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class clsSendMail;
@@ -39,6 +41,7 @@ struct SendInputs {
     CallInputs call;            // MSN, caller boxes, answers (their texts), initials, user
     QString param2;             // the caller number
     bool callerNrExists = false; // the command line carried a caller number
+    std::optional<CallerRow> callerAsRead; // what the window read from `callers` for param2
     QDateTime callStartTime;
 };
 
@@ -66,7 +69,8 @@ public:
 
     // Stores the note; false (after "No client selected!") without a client.
     bool SaveContent(const SendInputs &in);
-    // Records the caller in `callers`, asking before changing stored details.
+    // Records the caller in `callers`, asking before changing stored details
+    // (see CallerUpdate).
     void UpdateCallerData(const SendInputs &in);
     // Mail settings from `settings` onto the mail class.
     void SetUpMail();
@@ -95,6 +99,12 @@ private:
     // cannot be read even after a pause.
     bool read(const std::function<void()> &reads);
     void noteDatabaseError(const db::Error &error);
+    // The note and the caller's count and changes, as one transaction that is
+    // never open while the caller question is on screen.
+    void storeNoteAndCaller(const SendInputs &in);
+    // Stores what the send needs before anything goes out; false after a box
+    // (nothing has gone out; the operator may send again).
+    bool storeBeforeDelivery(const SendInputs &in);
     void deliverMail(const SendInputs &in, int type);
     void deliverPrint(const SendInputs &in);
     void writeOutbox(const SendInputs &in, const Outbox &row);

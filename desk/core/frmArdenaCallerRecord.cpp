@@ -15,6 +15,8 @@ void frmArdena::UpdateCallerData()
     in.call.callerCity = txtCallcity->text();
     in.param2 = Param2;
     in.callerNrExists = Callernrexists;
+    if (CallerAsReadNr == Param2)
+        in.callerAsRead = CallerAsRead;
     try {
         sendLogic().UpdateCallerData(in);
     } catch (const db::Error &e) {

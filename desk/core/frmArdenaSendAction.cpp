@@ -98,6 +98,8 @@ SendInputs frmArdena::CurrentSendInputs() const
     in.call = CurrentCallInputs();
     in.param2 = Param2;
     in.callerNrExists = Callernrexists;
+    if (CallerAsReadNr == Param2)
+        in.callerAsRead = CallerAsRead;
     in.callStartTime = callStartTime;
     return in;
 }

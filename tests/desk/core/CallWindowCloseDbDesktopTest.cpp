@@ -146,3 +146,44 @@ TEST_F(CallWindowClose, CloseDuringASendEndsOnlyWithTheSend)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ardena_client.msg_outbox where MsgSent=1")),
         QStringLiteral("2"));
 }
+
+// Another desk changes the caller while this call window is open and the
+// operator types nothing: closing or sending asks nothing, the other desk's
+// company stays and the call is counted once.
+TEST_F(CallWindowClose, AnotherDesksChangeOfTheCallerSurvivesCloseAndSend)
+{
+    const QString smtpHost = qEnvironmentVariable("ARDENA_TEST_NET") + QStringLiteral(".23");
+    fakes::FakeSmtpServer smtp(smtpHost, 25, fakes::FakeSmtpServer::Scenario::Normal);
+    sql(QStringLiteral("update ardena_master.settings set SMTPServer=?, MailCopy=''"), {smtpHost});
+    for (bool sending : {false, true}) {
+        SCOPED_TRACE(sending ? "send" : "close box");
+        sql(QStringLiteral("update ardena_user.callers set CallerComp='Lee Consulting', TimesOfCalls=3 "
+                           "where CallerNr=?"),
+            {knownCaller});
+        QFile::remove(boxLog());
+        auto desk = start({QStringLiteral("/forcecon"), msn, knownCaller});
+        const QString window = windowOf(*desk);
+        ASSERT_FALSE(window.isEmpty()) << "no call window";
+        sql(QStringLiteral("update ardena_user.callers set CallerComp='Lee GmbH' where CallerNr=?"), {knownCaller});
+        if (sending) {
+            QProcess::execute(QStringLiteral("xdotool"),
+                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+            QProcess::execute(QStringLiteral("xdotool"),
+                {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+s")});
+        } else {
+            closeBox(window);
+        }
+        const bool ended = desk->waitForFinished(60000);
+        if (!ended) {
+            desk->kill();
+            desk->waitForFinished();
+        }
+        ASSERT_TRUE(ended) << "the desk did not end";
+        EXPECT_FALSE(boxes().contains("You have changed information about the caller")) << boxes().toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("select concat_ws('|', CallerComp, CallerPerson, CallerCity, TimesOfCalls) "
+                                        "from ardena_user.callers where CallerNr=?"),
+                      {knownCaller}),
+            QStringLiteral("Lee GmbH|Ann Lee|Berlin|4"));
+    }
+    EXPECT_EQ(smtp.messages().size(), 1);
+}

@@ -22,9 +22,22 @@ struct MailSeen {
 class SendMessageDbTest : public testing::Test {
 protected:
     void SetUp() override {
+        restart();
+        in = sendtest::BakerCall();
+    }
+    // The demo data and the desk as SetUp leaves them, for each case of a table.
+    void restart() {
         sendtest::StartDesk();
         root("update ardena_master.settings set SMTPServer=?", {qEnvironmentVariable("ARDENA_TEST_NET") + ".4"});
-        in = sendtest::BakerCall();
+        seen.clear();
+        view.boxes.clear();
+    }
+    // What one send of the Baker call to the office leaves: one mail, one
+    // note, the caller counted once.
+    void expectSentOnce() {
+        EXPECT_EQ(seen.size(), 1u);
+        EXPECT_EQ(scalar("select count(*) from ardena_user.msg_content"), "1");
+        EXPECT_EQ(scalar("select TimesOfCalls from ardena_user.callers where CallerNr='0307654321'"), "4");
     }
     void TearDown() override { dbConnection.Close(); }
 
@@ -222,10 +235,7 @@ TEST_F(SendMessageDbTest, FailureBeforeDeliveryLeavesNoRowsAndSendAgainCountsOnc
     in.msgType = {1, 0, 0, 0};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        sendtest::StartDesk();
-        root("update ardena_master.settings set SMTPServer=?", {qEnvironmentVariable("ARDENA_TEST_NET") + ".4"});
-        seen.clear();
-        view.boxes.clear();
+        restart();
         SendMessage send(mail, view, expander(), server(), noPrinter());
         root(QStringLiteral("rename table %1 to %1_away").arg(QString::fromLatin1(c.table)));
         EXPECT_FALSE(send.Send(in));
@@ -237,9 +247,7 @@ TEST_F(SendMessageDbTest, FailureBeforeDeliveryLeavesNoRowsAndSendAgainCountsOnc
         EXPECT_EQ(scalar("select TimesOfCalls from ardena_user.callers where CallerNr='0307654321'"), "3");
 
         ASSERT_TRUE(send.Send(in));
-        EXPECT_EQ(seen.size(), 1u);
-        EXPECT_EQ(scalar("select count(*) from ardena_user.msg_content"), "1");
-        EXPECT_EQ(scalar("select TimesOfCalls from ardena_user.callers where CallerNr='0307654321'"), "4");
+        expectSentOnce();
         EXPECT_EQ(scalar("select count(*) from ardena_user.msnlogs"), "1");
     }
 }
@@ -274,6 +282,130 @@ TEST_F(CallerDataDbTest, ChangedCallerAsksAndKeepsOrSavesByTheAnswer) {
     send.UpdateCallerData(in);
     EXPECT_EQ(caller("0307654321"), "Lee & Partner|Ann Lee|Potsdam|5");
     EXPECT_EQ(view.questions, (std::vector<QString>{question, question}));
+}
+
+// Another desk changes the caller after this window read it: only what the
+// operator typed over is offered and written, the other desk's values stay,
+// and the count is raised once. Both the send and the close box record it.
+TEST_F(CallerDataDbTest, AnotherDesksChangeIsNeverWrittenBack) {
+    // The question with the person unchanged.
+    const auto question = [](const char *company, const char *city) {
+        return QStringLiteral("Warnung|You have changed information about the caller.\r\n"
+                              "Do you want to save this information?\r\n\r\nCompany: %1\r\n"
+                              "Person: Ann Lee --> Ann Lee\r\nCity: %2")
+            .arg(QString::fromUtf8(company), QString::fromUtf8(city));
+    };
+    struct Case {
+        const char *name;
+        QString typedCompany;   // the operator's company box; the rest as read
+        const char *otherDesk;  // what another desk stored meanwhile
+        QString question;       // empty: none
+        const char *row;
+    } cases[] = {
+        {"nothing typed, company changed elsewhere", "Lee Consulting", "CallerComp='Lee GmbH'", "",
+            "Lee GmbH|Ann Lee|Berlin|4"},
+        {"company typed, city changed elsewhere", "Lee & Partner", "CallerCity='Hamburg'",
+            question("Lee Consulting --> Lee & Partner", "Hamburg --> Hamburg"),
+            "Lee & Partner|Ann Lee|Hamburg|4"},
+        {"company typed, company changed elsewhere", "Lee & Partner", "CallerComp='Lee GmbH'",
+            question("Lee GmbH --> Lee & Partner", "Berlin --> Berlin"),
+            "Lee & Partner|Ann Lee|Berlin|4"},
+        {"the same typed elsewhere", "Lee & Partner", "CallerComp='Lee & Partner'", "",
+            "Lee & Partner|Ann Lee|Berlin|4"},
+        {"only the case typed over", "LEE CONSULTING", "CallerCity='Hamburg'",
+            question("Lee Consulting --> LEE CONSULTING", "Hamburg --> Hamburg"),
+            "LEE CONSULTING|Ann Lee|Hamburg|4"},
+    };
+    for (bool sending : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(sending ? "send: " : "close box: ") + c.name);
+            sendtest::StartDesk();
+            view.questions.clear();
+            in.msgType = {0, 0, 0, 1};
+            in.callerAsRead = CallerRow{"Lee Consulting", "Ann Lee", "Berlin"};
+            in.call.callerCompany = c.typedCompany;
+            root(QStringLiteral("update ardena_user.callers set %1 where CallerNr='0307654321'")
+                     .arg(QString::fromLatin1(c.otherDesk)));
+            SendMessage send(mail, view, expander(), server(), noPrinter());
+            if (sending)
+                ASSERT_TRUE(send.Send(in));
+            else
+                send.UpdateCallerData(in);
+            EXPECT_EQ(view.questions, c.question.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.question});
+            EXPECT_EQ(caller("0307654321"), c.row);
+        }
+    }
+}
+
+// The row changes while the question is on screen: no transaction or lock
+// holds the other desk up, the operator is told and asked again with the
+// details now stored, and both desks' counts are kept.
+TEST_F(CallerDataDbTest, ARowChangedWhileTheQuestionIsOpenIsShownAndAskedAgain) {
+    for (bool sending : {false, true}) {
+        SCOPED_TRACE(sending ? "send" : "close box");
+        sendtest::StartDesk();
+        view.questions.clear();
+        view.boxes.clear();
+        in.msgType = {1, 0, 0, 0};
+        in.callerAsRead = CallerRow{"Lee Consulting", "Ann Lee", "Berlin"};
+        in.call.callerCompany = "Lee & Partner";
+        int asked = 0;
+        QString openTransactions;
+        view.duringQuestion = [&] {
+            if (asked++ > 0)
+                return;
+            openTransactions = scalar("select count(*) from information_schema.innodb_trx");
+            db::Connection other;
+            TestDatabase::connectRoot(other);
+            other.Execute("set session innodb_lock_wait_timeout=2");
+            other.Execute("update ardena_user.callers set CallerComp='Lee GmbH', TimesOfCalls=TimesOfCalls+1 "
+                          "where CallerNr='0307654321'");
+        };
+        SendMessage send(mail, view, expander(), server(), noPrinter());
+        if (sending)
+            ASSERT_TRUE(send.Send(in));
+        else
+            send.UpdateCallerData(in);
+        view.duringQuestion = nullptr;
+        EXPECT_EQ(openTransactions, "0");
+        ASSERT_EQ(view.questions.size(), 2u);
+        EXPECT_TRUE(view.questions[1].contains("Company: Lee GmbH --> Lee & Partner\r\n"))
+            << view.questions[1].toStdString();
+        ASSERT_EQ(view.boxes.size(), 1u);
+        EXPECT_EQ(view.boxes[0].text,
+            "Another desk has changed this caller's details in the meantime.\r\nPlease check them again.");
+        EXPECT_EQ(caller("0307654321"), "Lee & Partner|Ann Lee|Berlin|5");
+        EXPECT_EQ(scalar("select count(*) from ardena_user.msg_content"), sending ? "1" : "0");
+    }
+}
+
+// Answered No while another desk changes the row, and a number another desk
+// added after the window found none: the stored details stay, counted once.
+TEST_F(CallerDataDbTest, NoAndANumberAddedElsewhereKeepTheStoredDetails) {
+    SendMessage send(mail, view, expander(), server(), noPrinter());
+    in.callerAsRead = CallerRow{"Lee Consulting", "Ann Lee", "Berlin"};
+    in.call.callerCity = "Potsdam";
+    view.answers = {false};
+    view.duringQuestion = [] {
+        db::Connection other;
+        TestDatabase::connectRoot(other);
+        other.Execute("update ardena_user.callers set CallerPerson='Ann Lee-Berg' where CallerNr='0307654321'");
+    };
+    send.UpdateCallerData(in);
+    view.duringQuestion = nullptr;
+    EXPECT_EQ(caller("0307654321"), "Lee Consulting|Ann Lee-Berg|Berlin|4");
+
+    in.param2 = "0305550009";
+    in.callerAsRead = CallerRow{};
+    in.call = {};
+    root("insert into ardena_user.callers (CallerNr, CallerComp, CallerPerson, CallerCity, TimesOfCalls) "
+         "values ('0305550009', 'Acme', 'Al Acme', 'Ulm', 1)");
+    view.questions.clear();
+    send.UpdateCallerData(in);
+    EXPECT_TRUE(view.questions.empty());
+    EXPECT_EQ(scalar("select group_concat(concat_ws('|', CallerComp, CallerPerson, CallerCity, TimesOfCalls)) "
+                     "from ardena_user.callers where CallerNr='0305550009'"),
+        "Acme|Al Acme|Ulm|2");
 }
 
 TEST_F(CallerDataDbTest, NewNumberIsAddedAsDataAndAManualCallLeavesCallersAlone) {

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 namespace sendtest {
 
@@ -21,6 +22,7 @@ public:
     std::vector<Box> boxes;
     std::vector<QString> questions;
     std::deque<bool> answers; // empty: Yes
+    std::function<void()> duringQuestion; // runs while each question is on screen
     QStringList dialog;       // "show:<status>", "status:<status>", "hide"
     std::vector<std::pair<int, QString>> progress;
     std::vector<bool> running;
@@ -28,6 +30,8 @@ public:
     void ShowMessage(const QString &title, const QString &text, Icon icon) override { boxes.push_back({title, text, icon}); }
     bool AskYesNo(const QString &title, const QString &text) override {
         questions.push_back(title + "|" + text);
+        if (duringQuestion)
+            duringQuestion();
         if (answers.empty())
             return true;
         const bool a = answers.front();
