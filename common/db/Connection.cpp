@@ -8,7 +8,10 @@
 #include <mysql.h>
 #include <mysqld_error.h>
 
+#include <chrono>
+#include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace db {
 namespace {
@@ -239,6 +242,35 @@ std::uint64_t Connection::Execute(const QString &sql, const Params &params) {
         noteChange(rows == static_cast<my_ulonglong>(-1) ? 0 : rows, mysql_insert_id(m));
     }
     return rowsChanged_;
+}
+
+std::uint64_t Connection::ServerConnectionId() const { return mysql_ ? mysql_thread_id(mysql_) : 0; }
+
+bool Connection::KillConnection(std::uint64_t id, int waitMs) {
+    if (id == 0 || id == ServerConnectionId())
+        return false;
+    try {
+        Execute(QStringLiteral("kill connection ") + QString::number(id));
+    } catch (const Error &e) {
+        if (e.serverErrno() != ER_NO_SUCH_THREAD) // gone already
+            throw;
+    }
+    // KILL only marks the session; it ends when the server next looks.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    const QByteArray listed = Bind(QStringLiteral("select count(*) from information_schema.processlist where ID=?"),
+                                   {id});
+    for (;;) {
+        MYSQL_RES *res = runRead(listed);
+        MYSQL_ROW row = res ? mysql_fetch_row(res) : nullptr;
+        const bool gone = row && row[0] && std::strcmp(row[0], "0") == 0;
+        if (res)
+            mysql_free_result(res);
+        if (gone)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void Connection::ChangePassword(const QString &newPassword) {

@@ -94,6 +94,16 @@ public:
     // force then.
     void ChangePassword(const QString &newPassword);
 
+    // The server's id of this logon, the one KILL takes; 0 when not open. A
+    // new logon after a lost connection has a new one.
+    std::uint64_t ServerConnectionId() const;
+    // Ends the server's session with that id (KILL CONNECTION: any logon may
+    // end its own account's sessions) and waits until the server no longer
+    // lists it, so that whatever that session had received (a COMMIT whose
+    // reply was lost) has been carried out or undone. True once it is gone,
+    // false when it is still listed after waitMs. Throws Error as Execute does.
+    bool KillConnection(std::uint64_t id, int waitMs = LogonLimitMs);
+
     // Key given to the last row added on this connection (mysql_insert_id).
     std::uint64_t InsertId() const { return insertId_; }
     // Rows changed by the last statement, update or delete.

@@ -91,18 +91,64 @@ bool SendMessage::Send(const SendInputs &in) {
     return true;
 }
 
+namespace {
+
+const QString kMayBeStored = QStringLiteral(
+    "The database did not confirm that the message was stored: it may have been stored. Nothing has been sent.\r\n"
+    "Send it again once the database answers: the desk then looks for it first and stores it only once.");
+
+} // namespace
+
 bool SendMessage::storeBeforeDelivery(const SendInputs &in) {
+    // A note whose COMMIT went unanswered is looked for first, so that it and
+    // the caller's count are never stored twice.
+    if (m_unconfirmed && !m_unconfirmed->stored && confirmNote() == NoteState::Unknown) {
+        m_view.ShowMessage(kArdena, kMayBeStored);
+        return false;
+    }
     try {
         // The settings first, and the note with the caller as one: a send
         // that fails before delivery leaves no row, so Send again counts once.
         SetUpMail();
-        storeNoteAndCaller(in);
+        if (!m_unconfirmed)
+            storeNoteAndCaller(in);
     } catch (const db::Error &e) {
-        m_view.ShowMessage(kArdena, QStringLiteral("Database error: ") + e.description()
-                + QStringLiteral("\r\n\r\nThe message was not stored. Nothing has been sent."));
-        return false;
+        const QString error = QStringLiteral("Database error: ") + e.description();
+        switch (m_unconfirmed && !m_unconfirmed->stored ? confirmNote() : NoteState::NotStored) {
+        case NoteState::NotStored:
+            m_view.ShowMessage(
+                kArdena, error + QStringLiteral("\r\n\r\nThe message was not stored. Nothing has been sent."));
+            return false;
+        case NoteState::Unknown:
+            m_view.ShowMessage(kArdena, kMayBeStored + QStringLiteral("\r\n\r\n") + error);
+            return false;
+        case NoteState::Stored:
+            break; // stored after all: it goes out now
+        }
     }
+    // From here on the note is this send's.
+    m_unconfirmed.reset();
     return true;
+}
+
+SendMessage::NoteState SendMessage::confirmNote() {
+    try {
+        // The old session may still carry out the COMMIT it received: end it first.
+        dbConnection.SelectDB(QStringLiteral("ardena_user"));
+        if (!dbConnection.KillConnection(m_unconfirmed->session))
+            return NoteState::Unknown;
+        db::Recordset rs;
+        rs.Open(QStringLiteral("select ID from `msg_content` where ID=?"), dbConnection, {m_unconfirmed->id});
+        if (rs.Eof()) {
+            m_unconfirmed.reset();
+            return NoteState::NotStored;
+        }
+        m_unconfirmed->stored = true;
+        lastMsgContentID = m_unconfirmed->id;
+        return NoteState::Stored;
+    } catch (const db::Error &) {
+        return NoteState::Unknown;
+    }
 }
 
 namespace {
@@ -201,7 +247,15 @@ void SendMessage::storeNoteAndCaller(const SendInputs &in) {
         SaveContent(in);
         if (plan && !caller.Apply(input, *plan))
             return false;
-        transaction.Commit();
+        const UnconfirmedNote note{lastMsgContentID, dbConnection.ServerConnectionId()};
+        try {
+            transaction.Commit();
+        } catch (const db::Error &e) {
+            // Sent, but no answer: the server may have carried it out.
+            if (e.LostConnection() && !e.NotSent())
+                m_unconfirmed = note;
+            throw;
+        }
         return true;
     };
     if (!in.callerNrExists || !caller.Record(input, [&](const CallerUpdate::Plan &plan) { return store(&plan); }))

@@ -105,6 +105,10 @@ private:
     // Stores what the send needs before anything goes out; false after a box
     // (nothing has gone out; the operator may send again).
     bool storeBeforeDelivery(const SendInputs &in);
+    enum class NoteState { Stored, NotStored, Unknown };
+    // Whether the note whose COMMIT got no answer is stored: ends its old
+    // session, then looks for its row.
+    NoteState confirmNote();
     void deliverMail(const SendInputs &in, int type);
     void deliverPrint(const SendInputs &in);
     void writeOutbox(const SendInputs &in, const Outbox &row);
@@ -123,6 +127,14 @@ private:
     QStringList m_notServed; // recipients whose mail could not be made
     QStringList m_unstored;  // records the database did not take
     QString m_databaseError; // the first database failure of the delivery
+    // A note (and the caller's count, in the same transaction) whose COMMIT
+    // was sent but never answered; `stored` once it was found.
+    struct UnconfirmedNote {
+        std::int32_t id = 0;
+        std::uint64_t session = 0; // the server's id of the connection that sent the COMMIT
+        bool stored = false;
+    };
+    std::optional<UnconfirmedNote> m_unconfirmed;
 };
 
 // The mail class's own dialogue: what the call window passes as SendMail.

@@ -4,6 +4,7 @@
 #include "desk/mail/clsSendMail.h"
 #include "platform/Clock.h"
 #include "tests/desk/core/SendTestSupport.h"
+#include "tests/fakes/db/StatementLossProxy.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -249,6 +250,55 @@ TEST_F(SendMessageDbTest, FailureBeforeDeliveryLeavesNoRowsAndSendAgainCountsOnc
         ASSERT_TRUE(send.Send(in));
         expectSentOnce();
         EXPECT_EQ(scalar("select count(*) from ardena_user.msnlogs"), "1");
+    }
+}
+
+// The reply to the send's COMMIT is lost. The desk ends the old session,
+// then looks for its note: stored, it goes out; not stored, the box says so
+// and Send again stores it; not yet known, the box says it may have been
+// stored and Send again looks first. One note, one count, one mail.
+TEST_F(SendMessageDbTest, ALostCommitReplyNeverStoresTheNoteOrTheCountTwice) {
+    using Loss = fakes::StatementLossProxy::Loss;
+    struct Case {
+        const char *name;
+        Loss loss;
+        bool serverUnreachable; // no new connection until the operator sends again
+        bool firstSendDelivers;
+        const char *box; // the first send's box begins with it
+    } cases[] = {
+        {"reply lost, committed", Loss::Reply, false, true, ""},
+        {"commit lost, not committed", Loss::Statement, false, false, "Database error: MySQL error 2013"},
+        {"reply lost, server unreachable", Loss::Reply, true, false,
+            "The database did not confirm that the message was stored: it may have been stored."},
+    };
+    in.msgType = {1, 0, 0, 0};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        fakes::StatementLossProxy proxy((qEnvironmentVariable("ARDENA_TEST_NET") + ".31").toStdString(),
+            TestDatabase::host().toStdString());
+        ASSERT_TRUE(proxy.listening());
+        dbConnection.Open(QString::fromStdString(proxy.host()), "ardena_user", TestDatabase::userPassword(),
+            "ardena_master");
+        proxy.loseNext("commit", c.loss);
+        proxy.refuseNew(c.serverUnreachable); // the desk's own connection goes on
+        SendMessage send(mail, view, expander(), server(), noPrinter());
+        EXPECT_EQ(send.Send(in), c.firstSendDelivers);
+        EXPECT_TRUE(proxy.lost());
+        if (c.firstSendDelivers) {
+            EXPECT_TRUE(view.boxes.empty());
+        } else {
+            ASSERT_EQ(view.boxes.size(), 1u);
+            EXPECT_TRUE(view.boxes[0].text.startsWith(c.box)) << view.boxes[0].text.toStdString();
+            EXPECT_TRUE(seen.empty());
+            proxy.refuseNew(false);
+            ASSERT_TRUE(send.Send(in));
+        }
+        expectSentOnce();
+        EXPECT_EQ(scalar("select count(*) from ardena_client.msg_outbox where MsgContentID=(select ID from "
+                         "ardena_user.msg_content)"),
+            "1");
+        dbConnection.Close();
     }
 }
 
