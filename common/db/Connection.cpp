@@ -274,8 +274,63 @@ bool Connection::KillConnection(std::uint64_t id, int waitMs) {
 }
 
 void Connection::ChangePassword(const QString &newPassword) {
-    Execute(QStringLiteral("set password=password(?)"), {newPassword});
+    // The session that will carry the statement: log on again first if need be.
+    {
+        ServerWaitScope limit(statementLimitMs_);
+        makeReady(true);
+    }
+    const std::uint64_t session = ServerConnectionId();
+    try {
+        Execute(QStringLiteral("set password=password(?)"), {newPassword});
+    } catch (const Error &e) {
+        if (!e.LostConnection() || e.NotSent() || !passwordTook(session, newPassword))
+            throw;
+    }
     password_ = newPassword;
+}
+
+namespace {
+
+Error outcomeUnknown(const QString &why) {
+    return Error(OutcomeUnknown, QStringLiteral("The server's answer was lost and could not be confirmed: ") + why);
+}
+
+} // namespace
+
+bool Connection::passwordTook(std::uint64_t session, const QString &newPassword) {
+    // The old session may still carry the change out: end it first, from a
+    // logon with whichever password holds now.
+    Connection probe;
+    try {
+        probe.Open(host_, user_, password_, QString(), port_);
+    } catch (const Error &old) {
+        if (old.serverErrno() != ER_ACCESS_DENIED_ERROR)
+            throw outcomeUnknown(old.description());
+        try {
+            probe.Open(host_, user_, newPassword, QString(), port_);
+        } catch (const Error &e) {
+            throw outcomeUnknown(e.description());
+        }
+        try {
+            probe.KillConnection(session);
+        } catch (const Error &) {
+            // The new password is in force whatever the old session still does.
+        }
+        return true;
+    }
+    try {
+        if (!probe.KillConnection(session))
+            throw outcomeUnknown(QStringLiteral("the old session did not end"));
+        Connection check;
+        check.Open(host_, user_, newPassword, QString(), port_);
+        return true;
+    } catch (const Error &e) {
+        if (e.number() == OutcomeUnknown)
+            throw;
+        if (e.serverErrno() == ER_ACCESS_DENIED_ERROR)
+            return false;
+        throw outcomeUnknown(e.description());
+    }
 }
 
 } // namespace db

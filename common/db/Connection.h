@@ -91,7 +91,10 @@ public:
     // Sets a new password for the account this connection is logged on as
     // (a bound value, never logged); a new logon after a lost connection
     // then uses it. Throws Error as Execute does; the old one stays in
-    // force then.
+    // force then. When the answer is lost, the old session is ended from a
+    // new logon and a logon with the new password tells whether it took:
+    // it returns then if it did, throws the lost connection's Error if the
+    // old one holds, and Error(OutcomeUnknown) when neither can be told.
     void ChangePassword(const QString &newPassword);
 
     // The server's id of this logon, the one KILL takes; 0 when not open. A
@@ -137,6 +140,9 @@ private:
     void makeReady(bool forWrite);
     void reconnect();
     bool inTransaction() const;
+    // After a lost answer to a password change: true when the new password
+    // is in force, false when the old one still is (see ChangePassword).
+    bool passwordTook(std::uint64_t session, const QString &newPassword);
 
     MYSQL *mysql_ = nullptr;
     QString user_;

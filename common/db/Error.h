@@ -16,6 +16,7 @@ enum ErrorNumber : int {
     BadParameters = 40007,   // the number of '?' and of values differ
     NotOpen = 40008,         // the connection or recordset is not open
     NoTable = 40009,         // rows can only be added or changed for a query on one table
+    OutcomeUnknown = 40010,  // the answer was lost and whether the server acted could not be found out
 };
 
 class Error : public std::runtime_error {

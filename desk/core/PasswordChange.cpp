@@ -12,7 +12,7 @@ PasswordChange::Result PasswordChange::Change(const QString &newPassword, const 
         dbConnection.ChangePassword(newPassword);
     } catch (const db::Error &e) {
         if (reason) *reason = RefusalReason(e, newPassword);
-        return Result::Refused;
+        return e.number() == db::OutcomeUnknown ? Result::Unknown : Result::Refused;
     }
     WriteGlobalLog(QStringLiteral("changed master password"), LogNotice, QString(), QString());
     return Result::Changed;

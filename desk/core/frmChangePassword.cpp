@@ -59,6 +59,12 @@ void frmChangePassword::cmdChangepwd_Click()
         // The server kept the old password: say so instead of closing as if done.
         MessageBox::show(this, QString(), QStringLiteral("The password could not be changed!\r\n") + reason);
         return;
+    case PasswordChange::Result::Unknown:
+        MessageBox::show(this, QString(),
+                         QStringLiteral("The database server did not confirm the change: the new password may or may "
+                                        "not be in force.\r\n")
+                             + reason);
+        return;
     case PasswordChange::Result::Changed:
         break;
     }

@@ -3,6 +3,7 @@
 
 #include "common/db/Error.h"
 #include "desk/core/modDeklaration.h"
+#include "tests/fakes/db/StatementLossProxy.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,52 @@ TEST_F(PasswordChangeDbTest, RefusalIsReportedWithTheServersReasonAndNotLogged) 
     dbConnection.Close();
     EXPECT_EQ(PasswordChange::Change("abc", "abc", &reason), PasswordChange::Result::Refused);
     EXPECT_EQ(reason, "The database connection is not open");
+}
+
+// The answer to the change is lost: the desk ends the old session, then a
+// logon with the new password tells what the server did; the desk's own
+// connection goes on with the password in force.
+TEST_F(PasswordChangeDbTest, ALostAnswerEndsTheOldSessionAndTellsWhatTheServerDid) {
+    using Loss = fakes::StatementLossProxy::Loss;
+    const struct {
+        const char *name;
+        Loss loss;
+        bool serverUnreachable;
+        PasswordChange::Result result;
+        bool newInForce;
+    } cases[] = {
+        {"reply lost, changed", Loss::Reply, false, PasswordChange::Result::Changed, true},
+        {"statement lost, not changed", Loss::Statement, false, PasswordChange::Result::Refused, false},
+        {"reply lost, server unreachable", Loss::Reply, true, PasswordChange::Result::Unknown, true},
+    };
+    const QString typed = "n3w'pw";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDatabase::reset(test::Dump::Demo);
+        fakes::StatementLossProxy proxy((qEnvironmentVariable("ARDENA_TEST_NET") + ".31").toStdString(),
+                                        TestDatabase::host().toStdString());
+        ASSERT_TRUE(proxy.listening());
+        dbConnection.Open(QString::fromStdString(proxy.host()), "ardena_master", TestDatabase::masterPassword());
+        proxy.loseNext("set password", c.loss);
+        proxy.refuseNew(c.serverUnreachable);
+        const std::uint64_t session = dbConnection.ServerConnectionId();
+        QString reason;
+        EXPECT_EQ(PasswordChange::Change(typed, typed, &reason), c.result) << reason.toStdString();
+        EXPECT_TRUE(proxy.lost());
+        EXPECT_FALSE(reason.contains(typed));
+        EXPECT_EQ(masterLogsOnWith(typed), c.newInForce);
+        EXPECT_EQ(masterLogsOnWith(TestDatabase::masterPassword()), !c.newInForce);
+        EXPECT_EQ(TestDatabase::scalar("select count(*) from ardena_user.globallogs"),
+                  c.result == PasswordChange::Result::Changed ? "1" : "0");
+        // The old session is ended wherever the server could be reached.
+        EXPECT_EQ(TestDatabase::scalar("select count(*) from information_schema.processlist where ID=?", {session}),
+                  c.serverUnreachable ? "1" : "0");
+        if (c.result != PasswordChange::Result::Unknown) {
+            dbConnection.SelectDB("ardena_user");
+            EXPECT_NO_THROW(dbConnection.Execute("update globallogs set LogLevel=LogLevel"));
+        }
+        dbConnection.Close();
+    }
 }
 
 TEST(PasswordChangeReason, NeverShowsTheNewPassword) {
