@@ -2,6 +2,7 @@
 #include "desk/core/CallerUpdate.h"
 
 #include "common/db/Connection.h"
+#include "common/db/Error.h"
 #include "common/db/Recordset.h"
 #include "desk/core/CallerChangeQuestion.h"
 
@@ -63,6 +64,17 @@ CallerUpdate::Plan CallerUpdate::Decide(const CallerInput &in, bool mayAsk) {
 
 bool CallerUpdate::Apply(const CallerInput &in, const Plan &plan) {
     m_connection.SelectDB(QStringLiteral("ardena_user"));
+    try {
+        return write(in, plan);
+    } catch (const db::Error &e) {
+        // Sent, but no answer: outside a transaction it may have been done.
+        if (e.LostConnection() && !e.NotSent())
+            throw db::Error(db::OutcomeUnknown, e.description(), e.serverErrno());
+        throw;
+    }
+}
+
+bool CallerUpdate::write(const CallerInput &in, const Plan &plan) {
     if (plan.kind == Plan::Kind::Add) {
         // Another desk may have added the number since it was read.
         return m_connection.Execute(

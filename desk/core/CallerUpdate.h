@@ -51,7 +51,8 @@ public:
     // keeps the stored details without a question.
     Plan Decide(const CallerInput &in, bool mayAsk = true);
     // Writes the plan; false, with nothing written, when the row changed
-    // since Decide read it.
+    // since Decide read it. A write whose answer was lost throws
+    // Error(OutcomeUnknown) with the lost connection's text and number.
     bool Apply(const CallerInput &in, const Plan &plan);
     // Decides and writes until a write finds the row as decided. After a
     // change that found the row changed, the operator is told and asked
@@ -60,6 +61,8 @@ public:
     bool Record(const CallerInput &in, const Write &write);
 
 private:
+    bool write(const CallerInput &in, const Plan &plan);
+
     db::Connection &m_connection;
     Ask m_ask;
     Tell m_tell;

@@ -1,13 +1,11 @@
-// DeliveryRecordReport: the box text after a send whose records did not all reach the database.
+// DeliveryRecordReport: the box texts after a send or a close whose records did not all reach the database.
 #include "desk/core/DeliveryRecordReport.h"
 
-QString DeliveryRecordReport(const QStringList &served, const QStringList &notServed, const QStringList &unstored,
-    const QString &databaseError) {
+namespace {
+
+QString unstoredRecords(const QStringList &unstored, const QString &databaseError) {
     const QString crlf = QStringLiteral("\r\n");
-    QString text = served.isEmpty() ? QStringLiteral("The message was delivered to nobody.")
-                                    : QStringLiteral("The message was delivered to: ") + served.join(QStringLiteral(", "));
-    if (!notServed.isEmpty())
-        text += crlf + QStringLiteral("It was not delivered to: ") + notServed.join(QStringLiteral(", "));
+    QString text;
     if (!unstored.isEmpty()) {
         text += crlf + crlf + QStringLiteral("These records could not be stored in the database:");
         for (const QString &record : unstored)
@@ -16,4 +14,21 @@ QString DeliveryRecordReport(const QStringList &served, const QStringList &notSe
     if (!databaseError.isEmpty())
         text += crlf + crlf + QStringLiteral("Database error: ") + databaseError;
     return text;
+}
+
+} // namespace
+
+QString DeliveryRecordReport(const QStringList &served, const QStringList &notServed, const QStringList &unstored,
+    const QString &databaseError) {
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = served.isEmpty() ? QStringLiteral("The message was delivered to nobody.")
+                                    : QStringLiteral("The message was delivered to: ") + served.join(QStringLiteral(", "));
+    if (!notServed.isEmpty())
+        text += crlf + QStringLiteral("It was not delivered to: ") + notServed.join(QStringLiteral(", "));
+    return text + unstoredRecords(unstored, databaseError);
+}
+
+QString ClosingRecordReport(const QStringList &unstored, const QString &databaseError) {
+    return QStringLiteral("The call window was closed without sending a message.")
+        + unstoredRecords(unstored, databaseError);
 }

@@ -1,4 +1,4 @@
-// DeliveryRecordReport: the box text after a send whose records did not all reach the database.
+// DeliveryRecordReport: the box texts after a send or a close whose records did not all reach the database.
 #pragma once
 
 #include <QString>
@@ -8,3 +8,7 @@
 // its first error, one part a paragraph.
 QString DeliveryRecordReport(const QStringList &served, const QStringList &notServed, const QStringList &unstored,
     const QString &databaseError);
+
+// The close box's: the records of the closing call window the database did
+// not take, and its first error.
+QString ClosingRecordReport(const QStringList &unstored, const QString &databaseError);

@@ -125,7 +125,8 @@ public:
     // Rebuilds the language list from the table.
     void InitLanguages();
     // Records the caller data when the call window closes without sending
-    // (frmArdenaCallerRecord.cpp; a send records it itself, a ringing window never).
+    // (frmArdenaCallerRecord.cpp; a send records it itself, a ringing window
+    // never). Throws db::Error; the close box reports it.
     void UpdateCallerData();
     // False, after a box naming them, when the texts hold characters the
     // databases cannot store (frmArdenaTypedText.cpp).
@@ -207,6 +208,9 @@ protected:
 private:
     SendParts &sendParts();
     SendMessage &sendLogic();
+    // The close box's records: the caller and the end of the answered call;
+    // one box names what the database did not take.
+    void recordClosing();
     void buildFrames(QWidget *client);
     void buildCallerFrame(QWidget *client);
     void buildMessageFrame(QWidget *client);

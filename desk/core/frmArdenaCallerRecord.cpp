@@ -1,7 +1,6 @@
 // frmArdena's caller record when the call window closes without sending.
 #include "desk/core/frmArdena.h"
 
-#include "common/db/Error.h"
 #include "desk/core/SendMessage.h"
 
 #include <QLineEdit>
@@ -17,10 +16,5 @@ void frmArdena::UpdateCallerData()
     in.callerNrExists = Callernrexists;
     if (CallerAsReadNr == Param2)
         in.callerAsRead = CallerAsRead;
-    try {
-        sendLogic().UpdateCallerData(in);
-    } catch (const db::Error &e) {
-        // The window closes all the same; the operator learns the caller was not recorded.
-        ShowMessage(QStringLiteral("Ardena II"), QStringLiteral("Database error: ") + QString::fromUtf8(e.what()));
-    }
+    sendLogic().UpdateCallerData(in);
 }

@@ -1,13 +1,17 @@
 // frmArdena's closing: the close box, "Exit" and the end of the program, and what each records.
 #include "desk/core/frmArdena.h"
 
+#include "common/db/Error.h"
+#include "desk/core/ActiveCalls.h"
 #include "desk/core/CallLifeCycle.h"
+#include "desk/core/DeliveryRecordReport.h"
 #include "desk/core/DeskSettings.h"
 #include "desk/core/modDeklaration.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QStringList>
 
 bool frmArdena::ConfirmEnd()
 {
@@ -44,11 +48,40 @@ void frmArdena::closeEvent(QCloseEvent *event)
         if (Callernrexists
             && !TextsFitDatabase({txtCallcomp->text(), txtCallperson->text(), txtCallcity->text()}))
             return;
-        UpdateCallerData();
     }
-    if (ConCall)
-        m_calls->EndActiveCall();
+    recordClosing();
     EndProgram();
+}
+
+void frmArdena::recordClosing()
+{
+    // The window closes whatever fails: the box tells what the tables lack.
+    QStringList unstored;
+    QString error;
+    const auto failed = [&](const QString &what, const db::Error &e) {
+        unstored << (e.number() == db::OutcomeUnknown
+                ? what + QStringLiteral(" (perhaps stored: the connection broke)") : what);
+        if (error.isEmpty())
+            error = e.description();
+    };
+    if (!IncCall) {
+        try {
+            UpdateCallerData();
+        } catch (const db::Error &e) {
+            failed(QStringLiteral("the caller %1 (Company: %2, Person: %3, City: %4) and this call's count")
+                       .arg(Param2, txtCallcomp->text(), txtCallperson->text(), txtCallcity->text()),
+                   e);
+        }
+    }
+    if (ConCall) {
+        try {
+            DeleteAnsweredRows(Param1, Param2);
+        } catch (const db::Error &e) {
+            failed(QStringLiteral("the end of this call: other desks may still show it as answered"), e);
+        }
+    }
+    if (!unstored.isEmpty())
+        ShowMessage(QStringLiteral("Ardena II"), ClosingRecordReport(unstored, error));
 }
 
 void frmArdena::mnuExit_Click()

@@ -12,6 +12,7 @@
 #include "tests/fakes/smtp/FakeSmtpServer.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -181,6 +182,34 @@ TEST_F(DatabaseLinkTest, ACallWindowOnAFrozenServerShowsTheConnectionErrorWithin
         EXPECT_EQ(MessageBox::shown().size(), 1u);
         expectOnlyConnectionErrorBoxes();
     }
+}
+
+// The close box while the server stalls: the window still closes, and one
+// box names the typed caller and the answered call that were not stored.
+TEST_F(DatabaseLinkTest, ClosingOnAFrozenServerNamesWhatWasNotStored) {
+    sql("insert into ardena_user.activecalls (MSN, CallerNr, inc) values ('0301234501', '0307654321', 1)");
+    frmArdena window;
+    ASSERT_TRUE(window.Form_Load("/con 0301234501 0307654321"));
+    window.txtCallcomp->setText("Lee & Partner");
+    {
+        FrozenServer frozen(*server, 120000);
+        MessageBox::clear();
+        window.close();
+    }
+    EXPECT_TRUE(window.Ended());
+    ASSERT_FALSE(MessageBox::shown().empty());
+    const QString box = MessageBox::shown().back().text;
+    EXPECT_TRUE(box.startsWith("The call window was closed without sending a message.\r\n\r\n"
+                               "These records could not be stored in the database:\r\n"
+                               "- the caller 0307654321 (Company: Lee & Partner, Person: Ann Lee, City: Berlin) "
+                               "and this call's count\r\n"
+                               "- the end of this call: other desks may still show it as answered\r\n\r\n"
+                               "Database error: "))
+        << box.toStdString();
+    EXPECT_EQ(scalar("select concat_ws('|', CallerComp, TimesOfCalls) from ardena_user.callers where CallerNr=?",
+                     {"0307654321"}),
+              "Lee Consulting|3");
+    EXPECT_EQ(scalar("select count(*) from ardena_user.activecalls where con=1"), "1");
 }
 
 // The reconnect logs on with the logon in force: here the password that
