@@ -2,6 +2,7 @@
 #include "desk/mail/HostLookup.h"
 
 #include "desk/mail/AddressCheck.h"
+#include "desk/mail/MailAddress.h"
 
 #include <QStringList>
 
@@ -17,13 +18,15 @@ QString GetIPAddress(QString &sHostName)
     if (sHostName.isEmpty())
         sHostName = GetIPHost();
     sHostName = trimBlanks(sHostName);
-    if (sHostName.isEmpty())
+    // The resolver takes names in their IDNA form ("smtp.xn--mller-kva.test").
+    const QString ace = AceDomain(sHostName);
+    if (ace.isEmpty())
         return {};
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *res = nullptr;
-    if (getaddrinfo(sHostName.toLatin1().constData(), nullptr, &hints, &res) != 0 || !res)
+    if (getaddrinfo(ace.toLatin1().constData(), nullptr, &hints, &res) != 0 || !res)
         return {};
     const auto *bytes = reinterpret_cast<const unsigned char *>(
         &reinterpret_cast<const sockaddr_in *>(res->ai_addr)->sin_addr);

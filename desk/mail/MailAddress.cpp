@@ -7,14 +7,10 @@
 
 namespace mail {
 
-namespace {
-
 bool IsAscii(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
-
-} // namespace
 
 QString AceDomain(const QString &domain)
 {

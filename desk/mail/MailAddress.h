@@ -11,6 +11,8 @@ namespace mail {
 inline constexpr int kMaxDnsLabel = 63;
 inline constexpr int kMaxDnsName = 253;
 
+bool IsAscii(QStringView text);
+
 // An ASCII domain as it is, a domain with other characters in its IDNA form
 // ("müller.de" -> "xn--mller-kva.de"), without a trailing dot; empty when it
 // has no such form, a label is empty or longer than 63 characters, or the

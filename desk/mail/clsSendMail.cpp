@@ -25,6 +25,7 @@ const QString kSmtpHostError = QStringLiteral("Invalid or Missing SMTP Host Name
 const QString kPop3HostError = QStringLiteral("Invalid or Missing POP3 Host Name");
 const QString kPortError = QStringLiteral("Invalid Remote Port");
 const QString kAttachError = QStringLiteral("The file you tried to attach does not exist");
+const QString kReplyToError = QStringLiteral("Invalid Reply-to E-mail Address");
 
 // Numeric conversion of a stored text; blanks around it are ignored.
 int toNumber(const QString &text, int fallback)
@@ -198,7 +199,15 @@ void clsSendMail::setFromDisplayName(const QString &NewValue)
     SaveStoredSetting(QStringLiteral("FromDisplayName"), NewValue);
 }
 
-void clsSendMail::setReplyToAddress(const QString &NewValue) { m_ReplyToAddress = mail::trimBlanks(NewValue); }
+// The value goes between angle brackets of its own header line: one that
+// could close them or end the line would write headers of its choosing.
+void clsSendMail::setReplyToAddress(const QString &NewValue)
+{
+    m_ReplyToAddress = mail::trimBlanks(NewValue);
+    ErrorList.RemoveError(kReplyToError);
+    if (mail::hasUnsafeAddressChars(m_ReplyToAddress))
+        ErrorList.AddError(kReplyToError);
+}
 
 void clsSendMail::setContentBase(const QString &NewValue)
 {

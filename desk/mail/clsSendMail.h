@@ -166,6 +166,7 @@ private:
     void RemoveError(const QString &text) { ErrorList.RemoveError(text); }
     bool sendCommand(const QString &text);
     bool sendEnvelope(const QString &text);
+    bool helloDomain(QString &domain);
     bool checkLogonTexts();
     bool helloAndStartTls(const QString &domain);
     bool hello(const QString &domain);

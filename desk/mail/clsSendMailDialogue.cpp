@@ -28,6 +28,14 @@ const QString kPop3ClosedText = QStringLiteral("Connection closed: The POP3 Host
 const QString kSmtpTooLongText = QStringLiteral("Reply too long: The SMTP Host sent a reply line over 512 bytes or a reply over 64 KB");
 const QString kPop3TooLongText = QStringLiteral("Reply too long: The POP3 Host sent a reply line over 512 bytes or a reply over 64 KB");
 
+// The name the socket connects to: the host's IDNA form, or the name as
+// typed when it has none (the look-up then fails and says so).
+QString connectName(const QString &host)
+{
+    const QString ace = mail::AceDomain(host);
+    return ace.isEmpty() ? host : ace;
+}
+
 // The first word of each line of a reply after its code ("250-STARTTLS", "STLS").
 bool OffersKeyword(const QString &reply, qsizetype codeChars, QStringView keyword)
 {
@@ -238,6 +246,9 @@ bool clsSendMail::ConnectToServer()
             return true;
         if (!checkLogonTexts())
             return false;
+        QString domain;
+        if (!helloDomain(domain))
+            return false;
         if (sckMail->state() != MailSocket::Closed) {
             sckMail->Close();
             pumpEvents();
@@ -262,7 +273,7 @@ bool clsSendMail::ConnectToServer()
             }
             m_replies.setMode(mail::ReplyReader::Mode::Pop3);
             m_replies.clear();
-            sckMail->RemoteHost = m_POP3Host;
+            sckMail->RemoteHost = connectName(m_POP3Host);
             sckMail->RemotePort = 110;
             if (!connectAttempts(false))
                 return false;
@@ -286,7 +297,7 @@ bool clsSendMail::ConnectToServer()
         }
         m_replies.setMode(mail::ReplyReader::Mode::Smtp);
         m_replies.clear();
-        sckMail->RemoteHost = m_SMTPHost;
+        sckMail->RemoteHost = connectName(m_SMTPHost);
         sckMail->RemotePort = m_SMTPPort;
         pumpEvents();
         emit Status(QStringLiteral("Connecting to SMTP Server (") + m_SMTPHost + QStringLiteral(")..."));
@@ -300,10 +311,7 @@ bool clsSendMail::ConnectToServer()
         }
 
         emit Status(QStringLiteral("Initializing Communications..."));
-        const qsizetype at = m_from.indexOf(u'@');
-        const QString domain = at >= 0 ? m_from.mid(at + 1) : m_from;
-        const QString ace = mail::AceDomain(domain);
-        if (!helloAndStartTls(ace.isEmpty() ? domain : ace))
+        if (!helloAndStartTls(domain))
             return false;
 
         if (m_UseAuthentication) {
@@ -358,6 +366,25 @@ bool clsSendMail::connectAttempts(bool smtp)
         }
     }
     return true;
+}
+
+// What EHLO and HELO name: the part of from after its first "@", a domain
+// outside ASCII in its IDNA form. One that has no such form, or that could
+// end the command line, fails before any connection.
+bool clsSendMail::helloDomain(QString &domain)
+{
+    const qsizetype at = m_from.indexOf(u'@');
+    const QString typed = at >= 0 ? m_from.mid(at + 1) : m_from;
+    const QString ace = mail::AceDomain(typed);
+    domain = ace.isEmpty() ? typed : ace;
+    if (mail::hasUnsafeAddressChars(domain))
+        AddError(QStringLiteral("Missing or Invalid Sender E-mail Address"));
+    else if (!mail::IsAscii(domain))
+        AddError(QStringLiteral("Invalid Domain in E-mail Address: ") + m_from);
+    else
+        return true;
+    ReportFailure();
+    return false;
 }
 
 // A user name or password goes out in Windows-1252 bytes: one that holds any

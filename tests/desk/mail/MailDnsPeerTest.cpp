@@ -73,6 +73,24 @@ TEST_F(MailDnsPeer, HostCheckLevelThreeResolvesThroughDns)
     EXPECT_EQ(m.errorList().texts(), QStringList{"Invalid or Missing SMTP Host Name"});
 }
 
+// International names resolve in their IDNA form; the caller's variable keeps
+// the name as typed (trimmed), and a name with no IDNA form resolves to nothing.
+TEST_F(MailDnsPeer, InternationalNamesResolveInTheirIdnaForm)
+{
+    if (!g_privateResolver)
+        GTEST_SKIP() << "no private resolv.conf (needs root)";
+    const QString pop3 = QString::fromUtf8("pop3.łódź.test");
+    QString name = " " + pop3 + " ";
+    clsSendMail m;
+    EXPECT_EQ(m.GetIPAddress(name), testAddress(5));
+    EXPECT_EQ(name, pop3);
+    name = "smtp." + QString(64, QChar(0xFC)) + ".test";
+    EXPECT_EQ(m.GetIPAddress(name), "");
+    m.setSMTPHost(QString::fromUtf8("smtp.müller.test"));   // checked at the default level, 3
+    EXPECT_EQ(m.SMTPHost(), QString::fromUtf8("smtp.müller.test"));
+    EXPECT_TRUE(m.errorList().isEmpty());
+}
+
 int main(int argc, char **argv)
 {
     g_privateResolver = usePrivateResolver(resolvConf());

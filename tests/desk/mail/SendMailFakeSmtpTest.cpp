@@ -289,6 +289,12 @@ TEST_F(SendMailFake, ChecksFailBeforeAnyConnection)
     log.lines.clear();
     m.Send();
     EXPECT_EQ(log.lines, QStringList{"SendFailed: Too many recipients\r\n"});
+    // A Reply-to that would close its angle brackets and write a header of its own.
+    m.setMaxRecipients(100);
+    m.setReplyToAddress("r@x.de>  Bcc: <v@x.de");
+    log.lines.clear();
+    m.Send();
+    EXPECT_EQ(log.lines, QStringList{"SendFailed: Invalid Reply-to E-mail Address\r\n"});
     EXPECT_EQ(server->connections(), 0);
 }
 
@@ -464,6 +470,31 @@ TEST_F(SendMailFake, FloodingServerLeavesThePeakMemoryBounded)
         std::printf("peak memory: plain send %lld kB, flooded %lld kB\n", plain, flooded);
         EXPECT_LT(flooded, plain + 16 * 1024);
     }
+}
+
+// Connect greets with the sender's domain: one with no IDNA form, or one that
+// would end the command line, fails before any connection.
+TEST_F(SendMailFake, ConnectNeverGreetsWithADomainTheWireCannotCarry)
+{
+    start(Scenario::Normal);
+    const QString umlauts = "desk@" + QString(64, QChar(0xFC)) + ".de";
+    struct Row {
+        const char *name;
+        QString from, failure;
+    } rows[] = {
+        {"no-idna-form", umlauts, "Invalid Domain in E-mail Address: " + umlauts + "\r\n"},
+        {"line-break", "desk@example.com\r\nRSET", "Missing or Invalid Sender E-mail Address\r\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        clsSendMail m;
+        EventLog log(m);
+        prepare(m);
+        m.setFrom(row.from);
+        EXPECT_FALSE(m.Connect());
+        EXPECT_EQ(log.lines, QStringList{"SendFailed: " + row.failure});
+    }
+    EXPECT_EQ(server->connections(), 0);
 }
 
 int main(int argc, char **argv)

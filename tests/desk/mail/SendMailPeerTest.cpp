@@ -386,6 +386,30 @@ TEST_F(SendMailPeer, Pop3LoginInsideStls)
     EXPECT_TRUE(said.contains(QRegularExpression("Login: user=<u>, .*, TLS"))) << said.toStdString();
 }
 
+// SMTP and POP3 hosts typed in international form, checked at the default
+// level and reached through the test DNS server in their IDNA form.
+TEST_F(SendMailPeer, InternationalHostNames)
+{
+    if (!g_privateResolver)
+        GTEST_SKIP() << "no private resolv.conf (needs root): the names would go to the machine's DNS";
+    const QString smtp = QString::fromUtf8("smtp.müller.test"), pop3 = QString::fromUtf8("pop3.łódź.test");
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.setSMTPHost(smtp);
+    m.setPOP3Host(pop3);
+    ASSERT_TRUE(m.errorList().isEmpty()) << m.errorList().texts().join('\n').toStdString();
+    m.setUsePopAuthentication(true);
+    m.setUsername("u");
+    m.setPassword("p");
+    m.Send();
+    EXPECT_TRUE(log.lines.contains("Status: Connecting to POP3 Server (" + pop3 + ")...")) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines.contains("Status: POP3 Authentication Successful..."));
+    EXPECT_TRUE(log.lines.contains("Status: Connecting to SMTP Server (" + smtp + ")..."));
+    EXPECT_EQ(log.lines.last(), "SendSuccesful");
+    EXPECT_EQ(received()["subject"].toString(), "Call for you");
+}
+
 TEST_F(SendMailPeer, NoHostUsesTheMailExchangerOfOurDomain)
 {
     if (!g_privateResolver)

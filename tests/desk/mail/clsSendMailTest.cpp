@@ -173,9 +173,13 @@ TEST_F(SendMailProps, LineBreaksAndBracketsRefusedAtAnyLevel)
     m.setRecipient("a@example.com\nRCPT TO: <evil@example.com");
     m.setBccRecipient(QString("b@example.com") + QChar(0));
     m.setFrom("me@example.com>");
+    m.setReplyToAddress("r@x.de>  Bcc: <v@x.de");
     EXPECT_EQ(m.errorList().texts(), (QStringList{"Missing or Invalid Recipient E-mail Address",
                                                   "Invalid Bcc: Recipient E-mail Address",
-                                                  "Missing or Invalid Sender E-mail Address"}));
+                                                  "Missing or Invalid Sender E-mail Address",
+                                                  "Invalid Reply-to E-mail Address"}));
+    m.setReplyToAddress("r@x.de");
+    EXPECT_FALSE(m.errorList().contains("Invalid Reply-to E-mail Address"));
     m.setRecipient("a@example.com;\r\nb@example.com");   // cleaning drops the CR LF
     EXPECT_FALSE(m.errorList().contains("Missing or Invalid Recipient E-mail Address"));
     EXPECT_EQ(m.toList(), (QStringList{"a@example.com", "b@example.com"}));
