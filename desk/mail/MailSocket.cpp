@@ -66,6 +66,8 @@ void MailSocket::startTls(const QString &peerName)
         m_socket->startClientEncryption(peerName);
 }
 
+qint64 MailSocket::bytesQueued() const { return m_socket ? m_socket->bytesToWrite() : 0; }
+
 QString MailSocket::localAddress() const { return m_socket ? m_socket->localAddress() : QString(); }
 
 void MailSocket::readAvailable()

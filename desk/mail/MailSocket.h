@@ -45,6 +45,8 @@ public:
     // False when the connection is not open or the bytes cannot be queued.
     bool SendData(const QByteArray &bytes);
     QString localAddress() const;
+    // Bytes written but not yet handed to the system.
+    qint64 bytesQueued() const;
     // TLS on the open connection; the encrypted handler or an error follows.
     void startTls(const QString &peerName);
 

@@ -20,6 +20,7 @@ public:
         std::function<void()> disconnected;
         // A failure other than the peer's close, as a Windows Sockets number and text.
         std::function<void(int number, const QString &text)> error;
+        // Bytes handed to the system (inside TLS: bytes of its records).
         std::function<void(qint64 written)> bytesWritten;
         // TLS is up; verified: the certificate chain and name were checked,
         // else detail says why not (the connection is used all the same).
@@ -34,6 +35,7 @@ public:
     virtual qint64 write(const QByteArray &bytes) = 0;
     virtual qint64 bytesAvailable() const = 0;
     virtual QByteArray readAll() = 0;
+    // Bytes queued in the program, TLS records included.
     virtual qint64 bytesToWrite() const = 0;
     virtual QString localAddress() const = 0;
     // Starts TLS on the open connection (after STARTTLS or STLS), checking

@@ -8,10 +8,19 @@ namespace mail {
 void ReplyReader::clear()
 {
     m_pending.clear();
+    m_start = m_scan = 0;
     m_lines.clear();
     m_replyBytes = 0;
     m_multiLine = false;
     m_tooLong = false;
+}
+
+void ReplyReader::overflow()
+{
+    m_tooLong = true;
+    m_pending.clear();
+    m_start = m_scan = 0;
+    m_lines.clear();
 }
 
 bool ReplyReader::endsSmtpReply(const QString &line)
@@ -21,51 +30,70 @@ bool ReplyReader::endsSmtpReply(const QString &line)
     return line.size() >= 4 && line[3] == u' ';
 }
 
-void ReplyReader::takeLine(const QString &line, QStringList &replies)
+bool ReplyReader::takeLine(const QString &line, QString &reply)
 {
     if (m_mode == Mode::Pop3 && m_lines.isEmpty()) {
         if (!(m_multiLine && line.startsWith(u"+OK"))) {
             m_multiLine = false;
             m_replyBytes = 0;
-            replies << line;
-            return;
+            reply = line;
+            return true;
         }
         m_lines << line;
-        return;
+        return false;
     }
     m_lines << line;
     const bool ends = m_mode == Mode::Smtp ? endsSmtpReply(line) : line == u".";
-    if (ends) {
-        replies << m_lines.join(QStringLiteral("\r\n"));
-        m_lines.clear();
-        m_replyBytes = 0;
-        m_multiLine = false;
+    if (!ends)
+        return false;
+    reply = m_lines.join(QStringLiteral("\r\n"));
+    m_lines.clear();
+    m_replyBytes = 0;
+    m_multiLine = false;
+    return true;
+}
+
+void ReplyReader::append(const QByteArray &bytes)
+{
+    if (!m_tooLong)
+        m_pending += bytes;
+}
+
+bool ReplyReader::next(QString &reply)
+{
+    while (!m_tooLong) {
+        // Each byte is searched once: a CR at the end of one piece may pair
+        // with an LF at the start of the next.
+        const qsizetype at = m_pending.indexOf("\r\n", std::max(m_start, m_scan));
+        if (at < 0) {
+            m_pending.remove(0, m_start);
+            m_start = 0;
+            m_scan = std::max<qsizetype>(0, m_pending.size() - 1);
+            if (m_pending.size() >= kMaxLine || m_replyBytes + m_pending.size() > kMaxReply)
+                overflow();
+            return false;
+        }
+        const qsizetype length = at + 2 - m_start;
+        m_replyBytes += length;
+        if (length > kMaxLine || m_replyBytes > kMaxReply) {
+            overflow();
+            return false;
+        }
+        const QString line = FromAnsi(QByteArrayView(m_pending).sliced(m_start, at - m_start));
+        m_start = at + 2;
+        if (takeLine(line, reply))
+            return true;
     }
+    return false;
 }
 
 QStringList ReplyReader::feed(const QByteArray &bytes)
 {
+    append(bytes);
     QStringList replies;
-    if (m_tooLong)
-        return replies;
-    // Only the new bytes are searched: a CR at the end of the last piece may
-    // pair with an LF at the start of this one.
-    qsizetype from = std::max<qsizetype>(0, m_pending.size() - 1);
-    m_pending += bytes;
-    qsizetype start = 0, at;
-    while ((at = m_pending.indexOf("\r\n", std::max(from, start))) >= 0) {
-        m_replyBytes += at + 2 - start;
-        if (at + 2 - start > kMaxLine || m_replyBytes > kMaxReply)
-            break;
-        takeLine(FromAnsi(QByteArrayView(m_pending).sliced(start, at - start)), replies);
-        start = at + 2;
-    }
-    m_pending.remove(0, start);
-    if (at >= 0 || m_pending.size() >= kMaxLine || m_replyBytes + m_pending.size() > kMaxReply) {
-        m_tooLong = true;
-        m_pending.clear();
-        m_lines.clear();
-    }
+    QString reply;
+    while (next(reply))
+        replies << reply;
     return replies;
 }
 

@@ -24,19 +24,28 @@ public:
     void clear();
     // POP3: the next reply may run over several lines (CAPA).
     void expectMultiLine() { m_multiLine = true; }
-    // Adds received bytes; returns the replies completed by them, their lines
-    // joined with CR LF, without the last line's CR LF. Each byte is looked at
-    // once. Past a bound, nothing more is read until clear().
+    // Adds received bytes; next() hands out the replies they complete.
+    void append(const QByteArray &bytes);
+    // The next whole reply, its lines joined with CR LF, without the last
+    // line's CR LF; false when no whole reply is left. Replies are cut one by
+    // one, so a flood costs only what the caller takes of it. Past a bound,
+    // nothing more is read until clear().
+    bool next(QString &reply);
+    // append, then every reply now whole.
     QStringList feed(const QByteArray &bytes);
     // A line or a reply passed its bound.
     bool tooLong() const { return m_tooLong; }
 
 private:
     static bool endsSmtpReply(const QString &line);
-    void takeLine(const QString &line, QStringList &replies);
+    // True when the line ends a reply, which is then in reply.
+    bool takeLine(const QString &line, QString &reply);
+    void overflow();
 
     Mode m_mode = Mode::Smtp;
-    QByteArray m_pending;      // bytes after the last CR LF
+    QByteArray m_pending;      // received bytes not yet cut into lines, from m_start
+    qsizetype m_start = 0;
+    qsizetype m_scan = 0;      // where the search for the next CR LF goes on
     QStringList m_lines;       // lines of a reply not yet ended
     qsizetype m_replyBytes = 0;
     bool m_multiLine = false;

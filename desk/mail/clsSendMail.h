@@ -4,6 +4,7 @@
 #include "desk/mail/ErrorList.h"
 #include "desk/mail/ReplyReader.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -166,6 +167,7 @@ private:
     void RemoveError(const QString &text) { ErrorList.RemoveError(text); }
     bool sendCommand(const QString &text);
     bool sendEnvelope(const QString &text);
+    bool sendForReply(const QByteArray &line);
     bool helloDomain(QString &domain);
     bool checkLogonTexts();
     bool helloAndStartTls(const QString &domain);
@@ -174,6 +176,9 @@ private:
     void onEncrypted(bool verified, const QString &detail);
     bool sendRaw(const QByteArray &bytes);
     bool queueThrottle();
+    bool stalled() const;
+    bool awaitRoom();
+    bool waitWhileMoving(const bool &flag);
     void pumpEvents();
     void onDataArrival(const QByteArray &bytes);
     void onError(int number, const QString &description);
@@ -181,6 +186,7 @@ private:
     void connectionLost();
     void onSendProgress(qint64 sent, qint64 remaining);
     void dispatchReply(const QString &reply);
+    void unexpectedReply(const QString &reply);
     void answerAuthPrompt();
     void pop3Step(const QString &reply);
     void pop3LoginStep();
@@ -241,6 +247,7 @@ private:
     bool Pop3Done = false;
     bool ChunkAcked = false;
     int Pop3Step = 0;
+    int RepliesDue = 0;   // replies the commands sent so far still have to get
     int AuthPrompts = 0;   // 334 prompts answered since AUTH LOGIN
     bool AuthPending = false;     // AUTH LOGIN sent, its outcome not yet in
     // Opportunistic TLS and the extensions the EHLO reply offered.
@@ -256,6 +263,7 @@ private:
     qint64 BytesQueued = 0;
     qint32 EstimatedBytes = 0;
     int LastPercent = 0;
+    QElapsedTimer LastMovement;   // between "354" and the final reply: since the socket last reported progress
     bool m_failureRaised = false;   // SendFailed already raised in this dialogue
     bool m_closing = false;
     bool m_inDialogue = false;      // inside Send or Connect: a close from the server fails it

@@ -27,6 +27,12 @@ const QString kSmtpClosedText = QStringLiteral("Connection closed: The SMTP Host
 const QString kPop3ClosedText = QStringLiteral("Connection closed: The POP3 Host closed the connection");
 const QString kSmtpTooLongText = QStringLiteral("Reply too long: The SMTP Host sent a reply line over 512 bytes or a reply over 64 KB");
 const QString kPop3TooLongText = QStringLiteral("Reply too long: The POP3 Host sent a reply line over 512 bytes or a reply over 64 KB");
+const QString kSmtpUnexpectedText = QStringLiteral("Unexpected reply: The SMTP Host sent a reply no command asked for: ");
+const QString kPop3UnexpectedText = QStringLiteral("Unexpected reply: The POP3 Host sent a reply no command asked for: ");
+
+// The most of the message the program holds for a server that takes it
+// slower than we read it: a few Base64 chunks.
+constexpr qint64 kMaxQueued = 64 * 1024;
 
 // The name the socket connects to: the host's IDNA form, or the name as
 // typed when it has none (the look-up then fails and says so).
@@ -55,11 +61,11 @@ bool OffersKeyword(const QString &reply, qsizetype codeChars, QStringView keywor
 class clsSendMail::SocketSink : public mime::MimeSink {
 public:
     explicit SocketSink(clsSendMail &m) : m(m) {}
-    bool sendData(const QByteArray &bytes) override { return m.sendRaw(stuff(bytes)); }
+    bool sendData(const QByteArray &bytes) override { return m.awaitRoom() && m.sendRaw(stuff(bytes)); }
     bool sendChunk(const QByteArray &bytes) override
     {
         m.ChunkAcked = false;
-        if (!m.sendRaw(stuff(bytes)))
+        if (!m.awaitRoom() || !m.sendRaw(stuff(bytes)))
             return false;
         m.WaitForFlag(m.ChunkAcked, 2, false);
         return true;
@@ -90,6 +96,7 @@ void clsSendMail::Send()
 {
     const QScopedValueRollback dialogue(m_inDialogue, true);
     m_failureRaised = false;
+    LastMovement.invalidate();
     bool ok = false;
     try {
         ok = runSend();
@@ -175,6 +182,8 @@ bool clsSendMail::runSend()
 
     if (sckMail->state() != MailSocket::Connected && !ConnectToServer())
         return false;
+    if (Aborted)
+        return false;
     if (!needUtf8.isEmpty() && !SmtpUtf8Offered) {
         for (const QString &address : needUtf8)
             AddError(QStringLiteral("The SMTP Host does not offer SMTPUTF8, which the address needs: ") + address);
@@ -202,6 +211,7 @@ bool clsSendMail::runSend()
     sendCommand(QStringLiteral("DATA"));
     if (!WaitForFlag(DataReady, m_MessageTimeout, true) || Aborted)
         return false;
+    LastMovement.start();
 
     ReplyOK = false;
     input.localHostName = mail::modMXQuery::LookupHostName(sckMail->localAddress());
@@ -211,9 +221,10 @@ bool clsSendMail::runSend()
         return false;
 
     ReplyOK = false;
-    sendRaw(QByteArrayLiteral(".\r\n"));
-    if (!WaitForFlag(ReplyOK, m_MessageTimeout, true) || Aborted)
+    sendForReply(QByteArrayLiteral(".\r\n"));
+    if (!waitWhileMoving(ReplyOK))
         return false;
+    LastMovement.invalidate();
 
     emit Progress(100);
     emit Status(QStringLiteral("Transmission Complete..."));
@@ -273,6 +284,7 @@ bool clsSendMail::ConnectToServer()
             }
             m_replies.setMode(mail::ReplyReader::Mode::Pop3);
             m_replies.clear();
+            RepliesDue = 1;   // the greeting
             sckMail->RemoteHost = connectName(m_POP3Host);
             sckMail->RemotePort = 110;
             if (!connectAttempts(false))
@@ -297,6 +309,7 @@ bool clsSendMail::ConnectToServer()
         }
         m_replies.setMode(mail::ReplyReader::Mode::Smtp);
         m_replies.clear();
+        RepliesDue = 1;   // the greeting
         sckMail->RemoteHost = connectName(m_SMTPHost);
         sckMail->RemotePort = m_SMTPPort;
         pumpEvents();
@@ -305,7 +318,9 @@ bool clsSendMail::ConnectToServer()
             return false;
         pumpEvents();
         WaitForFlag(ReplyOK, m_ConnectTimeout, false);
-        if (sckMail->state() != MailSocket::Connected || Aborted || !SocketConnected || !ReplyOK) {
+        if (Aborted)
+            return false;   // already reported
+        if (sckMail->state() != MailSocket::Connected || !SocketConnected || !ReplyOK) {
             ReportTimeout();
             return false;
         }
@@ -315,7 +330,10 @@ bool clsSendMail::ConnectToServer()
             return false;
 
         if (m_UseAuthentication) {
-            if (WaitForFlag(AuthOffered, 5, false)) {
+            const bool offered = WaitForFlag(AuthOffered, 5, false);
+            if (Aborted)
+                return false;
+            if (offered) {
                 emit Status(QStringLiteral("Sending Login Authentication..."));
                 // Mechanism names in capitals: servers such as aiosmtpd refuse "Login".
                 AuthPrompts = 0;
@@ -323,14 +341,14 @@ bool clsSendMail::ConnectToServer()
                 sendCommand(QStringLiteral("AUTH LOGIN"));
                 const bool accepted = WaitForFlag(AuthAccepted, 5, false);
                 AuthPending = false;
+                if (Aborted)
+                    return false;   // the refusal has been reported
                 if (!accepted) {
                     emit Status(QStringLiteral("Host Login Failed!"));
                     Aborted = true;
                     return false;
                 }
                 emit Status(QStringLiteral("Host Login OK!"));
-                if (Aborted)
-                    return false;
             } else {
                 emit Status(QStringLiteral("Login Not Supported by Host, Continuing..."));
             }
@@ -472,6 +490,10 @@ bool clsSendMail::WaitForFlag(const bool &flag, int seconds, bool report)
     // A monotonic clock: a wait across midnight still lasts its full time.
     const QDeadlineTimer deadline(qint64(seconds) * 1000);
     for (;;) {
+        // A failure in the same read as the awaited reply ends the dialogue:
+        // no step may follow its SendFailed.
+        if (Aborted)
+            return false;
         if (flag)
             return true;
         if (deadline.hasExpired()) {
@@ -479,8 +501,6 @@ bool clsSendMail::WaitForFlag(const bool &flag, int seconds, bool report)
                 ReportTimeout();
             return false;
         }
-        if (Aborted)
-            return false;
         sckMail->pump(int(std::min<qint64>(10, std::max<qint64>(1, deadline.remainingTime()))));
     }
 }
@@ -493,22 +513,72 @@ bool clsSendMail::queueThrottle()
         QDeadlineTimer deadline(qint64(m_MessageTimeout) * 1000);
         const qint64 queued = BytesQueued;
         while (BytesQueued == queued && BytesQueued >= 4096) {
-            if (deadline.hasExpired()) {
+            if (Aborted)
+                return false;
+            if (deadline.hasExpired() || stalled()) {
                 ReportTimeout();
                 return false;
             }
-            if (Aborted)
-                return false;
             sckMail->pump(10);
         }
     }
-    return true;
+    return !Aborted;
 }
 
-bool clsSendMail::sendCommand(const QString &text) { return sendRaw(ToAnsi(text) + kCrLf); }
+// Between "354" and the final reply a server that stops reading is noticed
+// by the socket reporting no progress, whatever step is running.
+bool clsSendMail::stalled() const
+{
+    return LastMovement.isValid() && LastMovement.hasExpired(qint64(m_MessageTimeout) * 1000);
+}
+
+// Before each piece of the message: while more than kMaxQueued bytes wait in
+// the program, no more is read from the file; MessageTimeout seconds without
+// progress fail the send.
+bool clsSendMail::awaitRoom()
+{
+    for (;;) {
+        if (Aborted)
+            return false;
+        if (stalled()) {
+            ReportTimeout();
+            return false;
+        }
+        if (sckMail->bytesQueued() <= kMaxQueued)
+            return true;
+        sckMail->pump(10);
+    }
+}
+
+// The reply to the final ".": as long as the message still moves, and then
+// MessageTimeout seconds.
+bool clsSendMail::waitWhileMoving(const bool &flag)
+{
+    for (;;) {
+        if (Aborted)
+            return false;
+        if (flag)
+            return true;
+        if (stalled()) {
+            ReportTimeout();
+            return false;
+        }
+        sckMail->pump(10);
+    }
+}
+
+bool clsSendMail::sendCommand(const QString &text) { return sendForReply(ToAnsi(text) + kCrLf); }
 
 // MAIL FROM and RCPT TO: ASCII, or UTF-8 with SMTPUTF8.
-bool clsSendMail::sendEnvelope(const QString &text) { return sendRaw(text.toUtf8() + kCrLf); }
+bool clsSendMail::sendEnvelope(const QString &text) { return sendForReply(text.toUtf8() + kCrLf); }
+
+// A line the server answers with one reply. Pipelining is not used, so any
+// reply beyond those counted here is out of step.
+bool clsSendMail::sendForReply(const QByteArray &line)
+{
+    ++RepliesDue;
+    return sendRaw(line);
+}
 
 bool clsSendMail::sendRaw(const QByteArray &bytes)
 {
@@ -593,6 +663,8 @@ void clsSendMail::onSendProgress(qint64 sent, qint64 remaining)
 {
     BytesSent += sent;
     ChunkAcked = true;
+    if (LastMovement.isValid() && sent > 0)
+        LastMovement.start();
     int percent = 0;
     if (EstimatedBytes > 0)
         percent = int(std::nearbyint(float(BytesSent) / float(EstimatedBytes) * 100.0f));
@@ -609,11 +681,12 @@ void clsSendMail::onDataArrival(const QByteArray &bytes)
 {
     if (sckMail->state() != MailSocket::Connected || ClearEnded)
         return;
-    for (const QString &reply : m_replies.feed(bytes)) {
-        if (ClearEnded)
-            break;
+    m_replies.append(bytes);
+    // One reply at a time: once a reply has failed the dialogue or closed
+    // the connection, the rest of a flood is never looked at.
+    QString reply;
+    while (sckMail->state() == MailSocket::Connected && !ClearEnded && m_replies.next(reply))
         dispatchReply(reply);
-    }
     if (!m_replies.tooLong() || sckMail->state() == MailSocket::Closed)
         return;
     // A server that floods is not asked to QUIT: the connection goes at once.
@@ -626,6 +699,15 @@ void clsSendMail::onDataArrival(const QByteArray &bytes)
 
 void clsSendMail::dispatchReply(const QString &reply)
 {
+    if (RepliesDue <= 0) {
+        unexpectedReply(reply);
+        return;
+    }
+    --RepliesDue;
+    if (m_closing) {
+        ReplyOK = true;   // whatever the answer to QUIT, the close goes on
+        return;
+    }
     const QString code = reply.left(3).toUpper();
     // After the go-ahead for TLS, what still comes in clear may be a man in
     // the middle's: nothing of it is taken for a reply.
@@ -669,6 +751,21 @@ void clsSendMail::dispatchReply(const QString &reply)
     }
 }
 
+// A reply no command asked for: the server is out of step with us, and
+// whatever else it says cannot be matched to a command. A running dialogue
+// fails at once; a connection kept open between sends is closed without an
+// event, and the next Send connects again.
+void clsSendMail::unexpectedReply(const QString &reply)
+{
+    if (!m_inDialogue || m_closing || Aborted) {
+        sckMail->Close();
+        return;
+    }
+    const bool pop3 = m_replies.mode() == mail::ReplyReader::Mode::Pop3;
+    AddError((pop3 ? kPop3UnexpectedText : kSmtpUnexpectedText) + reply.section(QStringLiteral("\r\n"), 0, 0));
+    ReportFailure();
+}
+
 void clsSendMail::answerAuthPrompt()
 {
     // AUTH LOGIN asks for the user name, then the password. The prompt texts
@@ -677,13 +774,13 @@ void clsSendMail::answerAuthPrompt()
     // empty value is an empty line. A further prompt cancels the login.
     switch (++AuthPrompts) {
     case 1:
-        sendRaw(mime::EncodeBase64Line(ToAnsi(m_Username)) + kCrLf);
+        sendForReply(mime::EncodeBase64Line(ToAnsi(m_Username)) + kCrLf);
         break;
     case 2:
-        sendRaw(mime::EncodeBase64Line(ToAnsi(m_Password)) + kCrLf);
+        sendForReply(mime::EncodeBase64Line(ToAnsi(m_Password)) + kCrLf);
         break;
     default:
-        sendRaw(QByteArrayLiteral("*\r\n"));
+        sendForReply(QByteArrayLiteral("*\r\n"));
         break;
     }
 }

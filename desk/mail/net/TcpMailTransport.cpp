@@ -44,7 +44,13 @@ public:
             const auto [number, text] = describe(e, m_socket.errorString());
             m_events.error(number, text);
         });
-        QObject::connect(&m_socket, &QSslSocket::bytesWritten, &m_socket,
+        // Progress is what reached the system: inside TLS the plain bytes
+        // are only handed to the cipher, so its records count there.
+        QObject::connect(&m_socket, &QSslSocket::bytesWritten, &m_socket, [this](qint64 n) {
+            if (m_socket.mode() == QSslSocket::UnencryptedMode)
+                m_events.bytesWritten(n);
+        });
+        QObject::connect(&m_socket, &QSslSocket::encryptedBytesWritten, &m_socket,
                          [this](qint64 n) { m_events.bytesWritten(n); });
         // Opportunistic TLS as mail transfer does it: a certificate that
         // cannot be verified is noted, never a reason to refuse the server.
@@ -75,7 +81,12 @@ public:
     }
     qint64 bytesAvailable() const override { return m_socket.bytesAvailable(); }
     QByteArray readAll() override { return m_socket.readAll(); }
-    qint64 bytesToWrite() const override { return m_socket.bytesToWrite(); }
+    qint64 bytesToWrite() const override
+    {
+        if (m_socket.mode() == QSslSocket::UnencryptedMode)
+            return m_socket.bytesToWrite();
+        return m_socket.bytesToWrite() + m_socket.encryptedBytesToWrite();
+    }
     QString localAddress() const override { return m_socket.localAddress().toString(); }
     void startClientEncryption(const QString &peerName) override
     {

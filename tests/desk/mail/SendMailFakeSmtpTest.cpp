@@ -5,6 +5,7 @@
 #include "tests/fakes/smtp/FakeSmtpServer.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,10 +19,51 @@ using namespace mailtest;
 namespace {
 
 const QString kTimeout = "Timeout occurred: The SMTP Host did not respond to the request\r\n";
+const QString kUnexpected = "Unexpected reply: The SMTP Host sent a reply no command asked for: ";
+
+QStringList AfterFailure(const QStringList &lines)
+{
+    const qsizetype at = lines.indexOf(QRegularExpression("SendFailed: .*", QRegularExpression::DotMatchesEverythingOption));
+    return at < 0 ? QStringList{} : lines.mid(at + 1).filter(QRegularExpression("^(Status|Send)"));
+}
+
+// What the driver printed, and its figures.
+struct DriverRun {
+    QStringList lines;
+    qint64 peakKb = -1, cpuMs = -1, elapsedMs = -1;
+    QStringList starting(const QString &prefix) const { return lines.filter(QRegularExpression("^" + QRegularExpression::escape(prefix))); }
+    // The statuses and outcomes after the one SendFailed.
+    QStringList afterFailure() const { return AfterFailure(lines); }
+};
+
+DriverRun runDriver(const QStringList &args)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + "/mailDriver", QStringList{"--peak"} + args);
+    EXPECT_TRUE(p.waitForFinished(180000));
+    DriverRun run;
+    run.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QString all = run.lines.join('\n');
+    const auto figure = [&](const char *pattern) {
+        const QRegularExpressionMatch m = QRegularExpression(pattern).match(all);
+        EXPECT_TRUE(m.hasMatch()) << pattern << "\n" << all.toStdString();
+        return m.captured(1).toLongLong();
+    };
+    run.peakKb = figure("Peak memory: (\\d+) kB");
+    run.cpuMs = figure("CPU time: (\\d+) ms");
+    run.elapsedMs = figure("Elapsed time: (\\d+) ms");
+    return run;
+}
 
 class SendMailFake : public testing::Test {
 protected:
     void start(Scenario s) { server.emplace(testAddress(4), 0, s); }
+    // The driver's words that aim it at the fake with a plain message ready.
+    QStringList driverArgs() const
+    {
+        return {"SMTPHost=" + testAddress(4), "SMTPPort=" + QString::number(server->port()), "ConnectTimeout=20",
+                "MessageTimeout=20", "from=desk@example.com", "Recipient=client@example.com", "Subject=s", "Message=m"};
+    }
     // A mail object aimed at the fake, with a plain message ready.
     void prepare(clsSendMail &m)
     {
@@ -117,7 +159,7 @@ TEST_F(SendMailFake, WireLinesAreStuffedOnceAndShort)
 
 TEST_F(SendMailFake, AuthLoginAnswersOneLineEachAndKeepsThePasswordOutOfEvents)
 {
-    start(Scenario::SplitReplies);   // the EHLO lines and every reply arrive in pieces
+    start(Scenario::SplitReplies);   // a greeting of two lines, the EHLO lines and every reply arrive in pieces
     clsSendMail m;
     EventLog log(m);
     prepareLogin(m);
@@ -298,7 +340,7 @@ TEST_F(SendMailFake, ChecksFailBeforeAnyConnection)
     EXPECT_EQ(server->connections(), 0);
 }
 
-TEST_F(SendMailFake, KeepOpenSendsTwoEnvelopesOnOneConnection)
+TEST_F(SendMailFake, KeepOpenSendsEnvelopesOnOneConnectionUntilOutOfStep)
 {
     start(Scenario::Normal);
     clsSendMail m;
@@ -309,10 +351,23 @@ TEST_F(SendMailFake, KeepOpenSendsTwoEnvelopesOnOneConnection)
     m.setSubject("second");
     m.Send();
     EXPECT_EQ(log.starting("SendSuccesful").size(), 2);
-    EXPECT_FALSE(commands().contains("QUIT"));
-    m.Disconnect();
     EXPECT_EQ(server->connections(), 1);
-    EXPECT_EQ(commands(), (QStringList{"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA", "QUIT"}));
+    EXPECT_EQ(commands(), (QStringList{"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA"}));
+    // Between sends, a reply nobody asked for closes the connection without
+    // an event; the next Send connects again.
+    const QStringList before = log.lines;
+    server->say("250 2.0.0 nobody asked\r\n");
+    const QDeadlineTimer deadline(20000);
+    while (server->ended() == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(server->ended(), 1);
+    EXPECT_EQ(log.lines, before);
+    m.Send();
+    EXPECT_EQ(log.starting("Send").size(), 3);
+    EXPECT_EQ(log.lines.last(), "SendSuccesful");
+    m.Disconnect();
+    EXPECT_EQ(server->connections(), 2);
+    EXPECT_EQ(commands().mid(7), (QStringList{"EHLO", "MAIL", "RCPT", "DATA", "QUIT"}));
 }
 
 // A POP3 server that never answers, or floods without a line end, stops the send before SMTP.
@@ -452,17 +507,10 @@ TEST_F(SendMailFake, FloodingServerLeavesThePeakMemoryBounded)
 {
     const auto peakKb = [this](Scenario s) {
         start(s);
-        QProcess p;
-        p.start(QCoreApplication::applicationDirPath() + "/mailDriver",
-                {"--peak", "SMTPHost=" + testAddress(4), "SMTPPort=" + QString::number(server->port()),
-                 "ConnectTimeout=20", "MessageTimeout=20", "UseAuthentication=true", "from=desk@example.com",
-                 "Recipient=client@example.com", "Subject=s", "Message=m", "Send"});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        EXPECT_EQ(out.count("SendFailed: ") + out.count("SendSuccesful"), 1) << out.toStdString();
-        const QRegularExpressionMatch peak = QRegularExpression("Peak memory: (\\d+) kB").match(out);
-        EXPECT_TRUE(peak.hasMatch()) << out.toStdString();
-        return peak.captured(1).toLongLong();
+        const DriverRun run = runDriver(driverArgs() << "UseAuthentication=true" << "Send");
+        EXPECT_EQ(run.lines.filter(QRegularExpression("^Send(Failed: |Succesful)")).size(), 1)
+            << run.lines.join('\n').toStdString();
+        return run.peakKb;
     };
     const qint64 plain = peakKb(Scenario::Normal);
     for (Scenario s : {Scenario::FloodEhlo, Scenario::FloodNoLineEnd}) {
@@ -470,6 +518,75 @@ TEST_F(SendMailFake, FloodingServerLeavesThePeakMemoryBounded)
         std::printf("peak memory: plain send %lld kB, flooded %lld kB\n", plain, flooded);
         EXPECT_LT(flooded, plain + 16 * 1024);
     }
+}
+
+// A server that stops reading during DATA: the send fails once nothing has
+// moved for MessageTimeout seconds, however much of the file is left, and
+// the file is never queued whole in the program.
+TEST_F(SendMailFake, ServerThatStopsReadingFailsInItsTime)
+{
+    QTemporaryDir dir;
+    const qint64 size = 6 * 1024 * 1024;
+    QByteArray bytes(size, '\0');
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 7919) >> 3);
+    writeFile(dir.filePath("big.bin"), bytes);
+    start(Scenario::Normal);
+    const DriverRun plain = runDriver(driverArgs() << "Send");
+    ASSERT_EQ(plain.lines.filter("SendSuccesful").size(), 1) << plain.lines.join('\n').toStdString();
+    for (const char *encodeType : {"0", "1"}) {
+        SCOPED_TRACE(encodeType[0] == '0' ? "Base64" : "UU");
+        start(Scenario::StallInData);
+        const DriverRun run = runDriver(driverArgs() << "MessageTimeout=10" << QString("EncodeType=") + encodeType
+                                                     << "Attachment=" + dir.filePath("big.bin") << "Send");
+        std::printf("stalled server, EncodeType %s: %lld ms, peak memory %lld kB (plain send %lld kB), CPU %lld ms\n",
+                    encodeType, run.elapsedMs, run.peakKb, plain.peakKb, run.cpuMs);
+        EXPECT_EQ(run.starting("Send"), QStringList{"SendFailed: " + QString(kTimeout).replace("\r\n", "\\r\\n")})
+            << run.lines.join('\n').toStdString();
+        EXPECT_LT(run.elapsedMs, 20000);
+        EXPECT_LT(run.peakKb, plain.peakKb + 2 * 1024);   // the file is 6 MB
+        EXPECT_EQ(run.afterFailure(), QStringList{"Status: Closing Connection..."});
+        EXPECT_TRUE(server->transcript().contains("(stopped reading)"));
+    }
+}
+
+// A server that sends whole replies without end, after its greeting or after
+// EHLO, is out of step: the send fails at the first reply nobody asked for,
+// not at a time-out, and the flood costs neither memory nor CPU time.
+TEST_F(SendMailFake, FloodOfWholeRepliesFailsAtOnce)
+{
+    start(Scenario::Normal);
+    const QStringList login{"UseAuthentication=true", "Username=u", "Password=p", "Send"};
+    const DriverRun plain = runDriver(driverArgs() << login);
+    ASSERT_EQ(plain.lines.filter("SendSuccesful").size(), 1) << plain.lines.join('\n').toStdString();
+    for (Scenario s : {Scenario::FloodAfterGreeting, Scenario::FloodAfterEhlo}) {
+        SCOPED_TRACE(s == Scenario::FloodAfterGreeting ? "after the greeting" : "after EHLO");
+        start(s);
+        const DriverRun run = runDriver(driverArgs() << login);
+        std::printf("flood of replies: %lld ms, peak memory %lld kB (plain send %lld kB), CPU %lld ms\n",
+                    run.elapsedMs, run.peakKb, plain.peakKb, run.cpuMs);
+        EXPECT_EQ(run.starting("Send"), QStringList{"SendFailed: " + kUnexpected + "250 fake.test says more\\r\\n"})
+            << run.lines.join('\n').toStdString();
+        EXPECT_LT(run.elapsedMs, 5000);
+        EXPECT_LT(run.peakKb, plain.peakKb + 5 * 1024);
+        EXPECT_LT(run.cpuMs, 2000);
+        EXPECT_EQ(run.afterFailure(), QStringList{"Status: Closing Connection..."});
+        EXPECT_EQ(commands(), s == Scenario::FloodAfterGreeting ? QStringList{} : QStringList{"EHLO"});
+    }
+}
+
+// A failing reply in the same read as the awaited one: after SendFailed no
+// step runs, only the close.
+TEST_F(SendMailFake, PromptBehindTheEhloReplyEndsTheDialogue)
+{
+    start(Scenario::PromptAfterEhlo);
+    clsSendMail m;
+    EventLog log(m);
+    prepareLogin(m);
+    m.Send();
+    EXPECT_EQ(log.starting("Send"), QStringList{"SendFailed: " + kUnexpected + "334 VXNlcm5hbWU6\r\n"});
+    EXPECT_EQ(AfterFailure(log.lines), QStringList{"Status: Closing Connection..."}) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(commands(), (QStringList{"EHLO", "QUIT"}));
 }
 
 // Connect greets with the sender's domain: one with no IDNA form, or one that

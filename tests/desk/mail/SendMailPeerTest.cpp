@@ -7,12 +7,15 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <csignal>
 
 using namespace mailtest;
 
@@ -408,6 +411,40 @@ TEST_F(SendMailPeer, InternationalHostNames)
     EXPECT_TRUE(log.lines.contains("Status: Connecting to SMTP Server (" + smtp + ")..."));
     EXPECT_EQ(log.lines.last(), "SendSuccesful");
     EXPECT_EQ(received()["subject"].toString(), "Call for you");
+}
+
+// Stock aiosmtpd stopped with SIGSTOP while the attachment goes out: the send
+// fails MessageTimeout seconds after the server stopped taking the message,
+// not after the whole file.
+TEST_F(SendMailPeer, StoppedServerFailsTheSendInItsTime)
+{
+    const QString fixtures = qEnvironmentVariable("ARDENA_SOURCE_DIR") + "/tests/fixtures/smtp/";
+    const QString folder = dir.filePath("stopped");
+    ASSERT_EQ(QProcess::execute("bash", {fixtures + "start.sh", folder, testAddress(16)}), 0);
+    QFile pidFile(folder + "/server.pid");
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(pid, 0);
+    writeFile(dir.filePath("big.bin"), QByteArray(10 * 1024 * 1024, 'x'));
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.setSMTPHost(testAddress(16));
+    m.setMessageTimeout(10);
+    m.setAttachment(dir.filePath("big.bin"));
+    QElapsedTimer sinceStop;
+    QObject::connect(&m, &clsSendMail::Status, [&](const QString &s) {
+        if (s.startsWith("Sending Attachment, ") && !sinceStop.isValid()) {
+            kill(pid, SIGSTOP);
+            sinceStop.start();
+        }
+    });
+    m.Send();
+    const qint64 afterStop = sinceStop.elapsed();
+    kill(pid, SIGCONT);
+    QProcess::execute("bash", {fixtures + "stop.sh", folder});
+    EXPECT_EQ(log.starting("Send"), QStringList{"SendFailed: Timeout occurred: The SMTP Host did not respond to the request\r\n"});
+    EXPECT_LT(afterStop, 20000);
 }
 
 TEST_F(SendMailPeer, NoHostUsesTheMailExchangerOfOurDomain)

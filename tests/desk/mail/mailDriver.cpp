@@ -3,13 +3,15 @@
 // Methods: Send Connect Disconnect GetIPHost MXQuery <domain> GetIPAddress <name>
 //          IsValidEmailAddress <address> Ping <address> Get <Prop>.
 // Every event and result is printed as one line; CR and LF in texts as \r and \n.
-// --peak prints "Peak memory: N kB" (the process's VmHWM) and "CPU time: N ms" at the end.
+// --peak prints "Peak memory: N kB" (the process's VmHWM), "CPU time: N ms" and
+// "Elapsed time: N ms" (of the methods) at the end.
 // --ending tells the application to quit first, as a program that is ending
 // does: no new event loop runs from then on.
 #include "desk/mail/clsSendMail.h"
 #include "desk/mail/modMXQuery.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QVariant>
 
@@ -130,6 +132,8 @@ int main(int argc, char **argv)
     QObject::connect(&m, &clsSendMail::Status, [](const QString &s) { out("Status: " + s); });
     QObject::connect(&m, &clsSendMail::Progress, [](int p) { out("Progress: " + QString::number(p)); });
 
+    QElapsedTimer elapsed;
+    elapsed.start();
     for (int r = 0; r < repeat; ++r) {
         for (int i = 0; i < args.size(); ++i) {
             const QString &a = args[i];
@@ -158,6 +162,7 @@ int main(int argc, char **argv)
         const long long cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL
             + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
         out("CPU time: " + QString::number(cpuMs) + " ms");
+        out("Elapsed time: " + QString::number(elapsed.elapsed()) + " ms");
     }
     return 0;
 }

@@ -46,6 +46,11 @@ FakeSmtpServer::FakeSmtpServer(const QString &address, int port, Scenario scenar
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (scenario == Scenario::StallInData) {
+        // Accepted sockets inherit it: the system holds little of what the client sends.
+        int size = 16384;
+        setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    }
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(quint16(port));
@@ -99,9 +104,19 @@ void FakeSmtpServer::serve()
         if (fd < 0)
             continue;
         ++m_connections;
+        m_client = fd;
         session(fd);
+        m_client = -1;
         ::close(fd);
+        ++m_ended;
     }
+}
+
+void FakeSmtpServer::say(const QByteArray &bytes)
+{
+    const int fd = m_client;
+    if (fd >= 0)
+        ::send(fd, bytes.constData(), bytes.size(), MSG_NOSIGNAL);
 }
 
 void FakeSmtpServer::reply(int fd, const QByteArray &text)
@@ -127,6 +142,27 @@ void FakeSmtpServer::flood(int fd, const QByteArray &piece)
         if (::poll(&p, 1, 20) <= 0)
             continue;
         if (::send(fd, block.constData(), block.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN)
+            return;
+    }
+}
+
+void FakeSmtpServer::stall(int fd, QByteArray &buffer)
+{
+    char chunk[4096];
+    while (buffer.size() < 20000 && !m_stop) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return;
+        buffer.append(chunk, int(n));
+    }
+    record(QStringLiteral("(stopped reading)"));
+    // The peer's close shows without reading what is still queued.
+    while (!m_stop) {
+        pollfd p{fd, POLLRDHUP, 0};
+        if (::poll(&p, 1, 20) > 0)
             return;
     }
 }
@@ -162,7 +198,11 @@ void FakeSmtpServer::session(int fd)
         flood(fd, "220 fake.test without end ");
         return;
     }
-    reply(fd, "220 fake.test ESMTP ready\r\n");
+    reply(fd, m_scenario == Scenario::SplitReplies ? "220-fake.test ESMTP\r\n220 ready\r\n" : "220 fake.test ESMTP ready\r\n");
+    if (m_scenario == Scenario::FloodAfterGreeting) {
+        flood(fd, "250 fake.test says more\r\n");
+        return;
+    }
     QByteArray buffer, line;
     int authStep = 0;
     while (readLine(fd, buffer, line, m_stop)) {
@@ -185,6 +225,12 @@ void FakeSmtpServer::session(int fd)
         } else if (verb == u"EHLO" && m_scenario == Scenario::PromptUnasked) {
             reply(fd, "334 VXNlcm5hbWU6\r\n");
             recordWhatFollows(fd);
+            return;
+        } else if (verb == u"EHLO" && m_scenario == Scenario::PromptAfterEhlo) {
+            reply(fd, "250-fake.test greets you\r\n250-AUTH LOGIN\r\n250 HELP\r\n334 VXNlcm5hbWU6\r\n");
+        } else if (verb == u"EHLO" && m_scenario == Scenario::FloodAfterEhlo) {
+            reply(fd, "250-fake.test greets you\r\n250-AUTH LOGIN\r\n250 HELP\r\n");
+            flood(fd, "250 fake.test says more\r\n");
             return;
         } else if (verb == u"EHLO" && m_scenario == Scenario::NoEhlo) {
             reply(fd, "502 5.5.1 Unrecognized command\r\n");
@@ -220,6 +266,10 @@ void FakeSmtpServer::session(int fd)
             if (m_scenario == Scenario::CloseAtData)
                 return;
             reply(fd, "354 End data with <CR><LF>.<CR><LF>\r\n");
+            if (m_scenario == Scenario::StallInData) {
+                stall(fd, buffer);
+                return;
+            }
             QByteArray message;
             while (readLine(fd, buffer, line, m_stop) && line != ".") {
                 message += line + "\r\n";

@@ -17,7 +17,7 @@ public:
     enum class Scenario {
         Normal,          // greeting, multi-line EHLO with AUTH LOGIN, 250s, 354, 221
         RefuseMailFrom,  // MAIL FROM gets "550 5.7.1 Sender refused"
-        SplitReplies,    // every reply written in pieces, the EHLO lines in separate writes
+        SplitReplies,    // every reply written in pieces, the greeting of two lines
         SilentAtMail,    // no answer to MAIL FROM
         DropDuringData,  // closes the connection after the first message bytes
         CloseAtData,     // closes the connection on DATA, without a reply
@@ -32,6 +32,10 @@ public:
         StartTlsGarbage, // offers STARTTLS, answers 220, then sends no TLS at all
         StartTlsInjected, // offers STARTTLS, answers 220 with a "334" prompt behind it in clear
         PromptUnasked,   // answers EHLO with a "334" prompt for the user name
+        PromptAfterEhlo, // answers EHLO and adds a "334" prompt in the same write
+        FloodAfterGreeting, // greets, then sends whole "250" replies without end
+        FloodAfterEhlo,  // answers EHLO, then sends whole "250" replies without end
+        StallInData,     // stops reading after 20 kB of the message, with a small receive buffer
     };
 
     // Listens on address:port (0: a free port) and serves connections one by one.
@@ -40,6 +44,10 @@ public:
 
     int port() const { return m_port; }
     int connections() const { return m_connections; }
+    // Connections the server has seen end.
+    int ended() const { return m_ended; }
+    // Writes bytes to the client connected now, outside the script.
+    void say(const QByteArray &bytes);
     // Every command line received (message text excluded), in order.
     QStringList transcript() const;
     // Message texts received between DATA and ".".
@@ -56,12 +64,16 @@ private:
     void flood(int fd, const QByteArray &piece);
     // Records the first bytes the client sends next, as one transcript line.
     void recordWhatFollows(int fd);
+    // Takes bytes of the message up to 20 kB, then reads nothing until the client goes.
+    void stall(int fd, QByteArray &buffer);
     void record(const QString &line);
 
     Scenario m_scenario;
     int m_listen = -1;
     int m_port = 0;
     std::atomic<int> m_connections{0};
+    std::atomic<int> m_ended{0};
+    std::atomic<int> m_client{-1};
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_lock;
     QStringList m_transcript;
