@@ -1,4 +1,4 @@
-// The settings file: our own private-profile reader and writer (Windows-1252, CR LF).
+// The settings file: our own private-profile reader and writer (Windows-1252 or UTF-8, line ends kept).
 #include "common/IniFile.h"
 
 #include "platform/AnsiCodePage.h"
@@ -15,27 +15,118 @@ namespace {
 constexpr int kMaxValue = 1023; // the platform reads into 1024 characters, NUL included
 const QByteArray kUtf8Mark("\xEF\xBB\xBF");
 
-// The file's lines; a file that begins with the UTF-8 byte-order mark is
-// UTF-8 (editors on Linux write one), any other is in the code page.
+// How the file's bytes carry its text.
+enum class Form {
+    CodePage,   // Windows-1252, the system's code page
+    Utf8,       // UTF-8 without a mark, as editors on Linux write it
+    Utf8Marked, // UTF-8 behind the byte-order mark
+};
+
+// The file's lines, each with the line end it had ("\r\n", "\n", or none
+// for a last line without one), so that a rewrite keeps every byte it does
+// not change.
 struct IniText {
     QStringList lines;
-    bool utf8 = false;
+    QStringList ends;
+    Form form = Form::CodePage;
+
+    // The end a new line gets: the file's own, CR LF for a new file.
+    QString lineEnd() const
+    {
+        for (const QString &end : ends)
+            if (!end.isEmpty())
+                return end;
+        return QStringLiteral("\r\n");
+    }
 };
+
+// Whether the bytes are well-formed UTF-8 (no overlong form, no surrogate,
+// nothing past U+10FFFF, no sequence cut off) and hold at least one
+// character outside ASCII. Such a sequence in Windows-1252 text ("Ã¼") is
+// practically unknown, so the file is UTF-8.
+bool readsAsUtf8(const QByteArray &bytes)
+{
+    bool high = false;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        high = true;
+        const int more = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : -1;
+        if (more < 0 || i + more >= bytes.size())
+            return false;
+        // The second byte's range keeps out overlong forms, surrogates and values past U+10FFFF.
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        const unsigned char low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+        const unsigned char top = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+        if (second < low || second > top)
+            return false;
+        for (int k = 2; k <= more; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += more + 1;
+    }
+    return high;
+}
+
+IniText parse(const QByteArray &bytes)
+{
+    IniText text;
+    QString all;
+    if (bytes.startsWith(kUtf8Mark)) {
+        text.form = Form::Utf8Marked;
+        all = QString::fromUtf8(bytes.mid(kUtf8Mark.size()));
+    } else if (readsAsUtf8(bytes)) {
+        text.form = Form::Utf8;
+        all = QString::fromUtf8(bytes);
+    } else {
+        all = FromAnsi(bytes);
+    }
+    const QStringList pieces = all.split('\n');
+    for (int i = 0; i < pieces.size(); ++i) {
+        QString line = pieces[i];
+        const bool last = i == pieces.size() - 1;
+        if (last && line.isEmpty())
+            break;
+        QString end = last ? QString() : QStringLiteral("\n");
+        if (!last && line.endsWith('\r')) {
+            line.chop(1);
+            end = QStringLiteral("\r\n");
+        }
+        text.lines << line;
+        text.ends << end;
+    }
+    return text;
+}
 
 IniText readLines(const QString &iniFile)
 {
-    IniText text;
     QFile f(iniFile);
     if (!f.open(QIODevice::ReadOnly))
-        return text;
-    const QByteArray bytes = f.readAll();
-    text.utf8 = bytes.startsWith(kUtf8Mark);
-    QString all = text.utf8 ? QString::fromUtf8(bytes.mid(kUtf8Mark.size())) : FromAnsi(bytes);
-    all.replace("\r\n", "\n");
-    text.lines = all.split('\n');
-    if (!text.lines.isEmpty() && text.lines.last().isEmpty())
-        text.lines.removeLast();
-    return text;
+        return {};
+    return parse(f.readAll());
+}
+
+// The bytes of the file in its own form; empty when a character of a
+// code-page file has no byte there (it would become "?").
+std::optional<QByteArray> fileBytes(const IniText &text)
+{
+    QString all;
+    for (int i = 0; i < text.lines.size(); ++i)
+        all += text.lines[i] + text.ends[i];
+    if (text.form == Form::Utf8Marked)
+        return kUtf8Mark + all.toUtf8();
+    if (text.form == Form::Utf8)
+        return all.toUtf8();
+    if (!IsAnsiText(all))
+        return std::nullopt;
+    const QByteArray bytes = ToAnsi(all);
+    // Code-page bytes that would read back as UTF-8 keep their text only with the mark.
+    if (readsAsUtf8(bytes))
+        return kUtf8Mark + all.toUtf8();
+    return bytes;
 }
 
 // "[name]" -> name; other lines -> null.
@@ -144,15 +235,23 @@ bool WriteIniValue(const QString &iniFile, const QString &sectionName, const QSt
     const QString key = oneLine(keyName);
     IniText text = readLines(iniFile);
     QStringList &lines = text.lines;
-    SectionRange r = findSection(lines, section);
+    const SectionRange r = findSection(lines, section);
     const QString newLine = value ? key + '=' + oneLine(*value) : QString();
+    // A new line after a last line that had no end gives that one the file's end.
+    const auto insert = [&text](int at, const QString &line) {
+        if (at > 0 && text.ends[at - 1].isEmpty())
+            text.ends[at - 1] = text.lineEnd();
+        text.lines.insert(at, line);
+        text.ends.insert(at, text.lineEnd());
+    };
 
     if (r.header < 0) {
         if (!value)
             return true;
         if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines << QString();
-        lines << '[' + section + ']' << newLine;
+            insert(lines.size(), QString());
+        insert(lines.size(), '[' + section + ']');
+        insert(lines.size(), newLine);
     } else {
         int found = -1;
         for (int i = r.header + 1; i < r.end && found < 0; ++i)
@@ -160,25 +259,52 @@ bool WriteIniValue(const QString &iniFile, const QString &sectionName, const QSt
                 found = i;
         if (found >= 0 && value && lines[found] == newLine)
             return true; // already so: the file stays untouched
-        if (found >= 0 && value)
+        if (found >= 0 && value) {
             lines[found] = newLine;
-        else if (found >= 0)
+        } else if (found >= 0) {
             lines.removeAt(found);
-        else if (value) {
+            text.ends.removeAt(found);
+        } else if (value) {
             // After the section's last non-empty line, before any blank separator.
             int at = r.end;
             while (at > r.header + 1 && lines[at - 1].trimmed().isEmpty())
                 --at;
-            lines.insert(at, newLine);
+            insert(at, newLine);
         } else {
             return true;
         }
     }
 
-    const QString all = lines.join("\r\n") + "\r\n";
-    const QByteArray bytes = text.utf8 ? kUtf8Mark + all.toUtf8() : ToAnsi(all);
+    const std::optional<QByteArray> bytes = fileBytes(text);
+    if (!bytes)
+        return false;
     // A new file holds a password: owner only. An existing one keeps its mode.
     struct stat st {};
     const mode_t mode = ::stat(QFile::encodeName(iniFile).constData(), &st) == 0 ? st.st_mode & 07777 : 0600;
-    return platform::ReplaceFile(iniFile, bytes, mode);
+    return platform::ReplaceFile(iniFile, *bytes, mode);
+}
+
+QString IniFileCannotStore(const QString &iniFile, const QStringList &texts)
+{
+    if (readLines(iniFile).form != Form::CodePage)
+        return QString();
+    std::u32string found;
+    for (const QString &text : texts)
+        for (const char32_t c : text.toUcs4()) {
+            const QString one = QString::fromUcs4(&c, 1);
+            if (!IsAnsiText(one) && found.find(c) == std::u32string::npos)
+                found.push_back(c);
+        }
+    return QString::fromStdU32String(found);
+}
+
+QString IniFileCannotStoreMessage(const QString &iniFile, const QString &characters)
+{
+    QStringList named;
+    for (const char32_t c : characters.toUcs4())
+        named << QString::fromUcs4(&c, 1) + QStringLiteral(" (U+") +
+                     QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')) + QLatin1Char(')');
+    return QStringLiteral("The settings file cannot store these characters: ") + named.join(QStringLiteral(", ")) +
+           QStringLiteral("\r\n") + QDir::toNativeSeparators(iniFile) +
+           QStringLiteral("\r\nPlease replace or remove them.");
 }

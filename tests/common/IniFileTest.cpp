@@ -1,5 +1,5 @@
 // Settings file: private-profile read rules (table), writes that keep the rest, file mode,
-// the UTF-8 byte-order mark and a full disk.
+// UTF-8 with and without the byte-order mark, characters the code page lacks and a full disk.
 #include "common/IniFile.h"
 #include "tests/support/FullDisk.h"
 
@@ -21,6 +21,19 @@ struct ReadCase {
 };
 
 QString longValue(int n) { return QString(n, 'v'); }
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+void writeBytes(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
 
 class IniReadTest : public ::testing::TestWithParam<ReadCase> {};
 
@@ -84,7 +97,7 @@ TEST(IniWriteTest, CreatesFileWithOwnerOnlyModeAndReadsBack)
 }
 
 // Hand-edited files keep their form: a write that changes nothing does not
-// rewrite them (here with Unix line ends, which a rewrite would turn into CR LF).
+// rewrite them, and one that does keeps their Unix line ends.
 TEST(IniWriteTest, ValueAlreadyThereLeavesTheFileUntouched)
 {
     QTemporaryDir dir;
@@ -103,19 +116,78 @@ TEST(IniWriteTest, ValueAlreadyThereLeavesTheFileUntouched)
     EXPECT_EQ(contents(), handMade);
     // The same value in another form is still written, in the writer's form.
     WriteIniValue(file, "ardena", "PosX", QString("1500"));
-    EXPECT_EQ(contents(), QByteArray("[ardena]\r\nSQLServer=db\r\nPosX=1500\r\nPosY=1200\r\n"));
+    EXPECT_EQ(contents(), QByteArray("[ardena]\nSQLServer=db\nPosX=1500\nPosY=1200\n"));
 }
 
-TEST(IniWriteTest, WritesTheCodePageAndQuestionMarksForWhatItLacks)
+// A Windows-1252 file takes what the code page has; a character it lacks is
+// refused, never written as "?": nothing is written, not even a new file.
+TEST(IniWriteTest, CodePageFileRefusesWhatItLacksAndNamesIt)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("ardena.ini");
-    const QString value = QString::fromUtf8("\xe2\x82\xac \xc5\xbd \xc3\xbc \xc4\x80 \xce\xa9"); // euro, Z caron, u umlaut, A macron, omega
-    WriteIniValue(file, "ardena", "TAPIUser", value);
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("[ardena]\r\nTAPIUser=\x80 \x8e \xfc ? ?\r\n"));
-    EXPECT_EQ(ReadIniValue(file, "ardena", "TAPIUser", ""), QString::fromUtf8("\xe2\x82\xac \xc5\xbd \xc3\xbc ? ?"));
+    const QString fits = QString::fromUtf8("\xe2\x82\xac \xc5\xbd \xc3\xbc"); // euro, Z caron, u umlaut
+    const QString lacks = QString::fromUtf8("\xd1\x80\xd0\xbe\xd1\x80 S\xc3\xbc" "d \xe2\x82\xac \xf0\x9f\x98\x80");
+    EXPECT_FALSE(WriteIniValue(file, "ardena", "TAPIUser", lacks));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(IniFileCannotStore(file, {lacks, fits}), QString::fromUtf8("\xd1\x80\xd0\xbe\xf0\x9f\x98\x80"));
+    EXPECT_EQ(IniFileCannotStoreMessage(file, IniFileCannotStore(file, {lacks})),
+              QString::fromUtf8("The settings file cannot store these characters: \xd1\x80 (U+0440), "
+                                "\xd0\xbe (U+043E), \xf0\x9f\x98\x80 (U+1F600)\r\n") +
+                  file + "\r\nPlease replace or remove them.");
+
+    ASSERT_TRUE(WriteIniValue(file, "ardena", "TAPIUser", fits));
+    const QByteArray before("[ardena]\r\nTAPIUser=\x80 \x8e \xfc\r\n");
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_FALSE(WriteIniValue(file, "ardena", "TAPIPass", lacks));
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_EQ(ReadIniValue(file, "ardena", "TAPIUser", ""), fits);
+}
+
+// Text a Linux editor wrote: UTF-8 without a mark. Read as UTF-8 and written
+// back in the same form, every byte but the changed value's as it was: line
+// ends, blanks, comments and a last line without an end included.
+TEST(IniWriteTest, Utf8FileWithoutMarkReadsAndRewritesAsUtf8)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ardena.ini");
+    const QByteArray before("# written by vi\n[ar-monitor]\nAlternativeName(201)=Empfang S\xc3\xbc""d\n"
+                            "AlternativeName(20) = \xd0\x9e\xd1\x84\xd0\xb8\xd1\x81  \nLinesPerCol=10");
+    writeBytes(file, before);
+    EXPECT_EQ(ReadIniValue(file, "ar-monitor", "AlternativeName(201)", ""), QString::fromUtf8("Empfang S\xc3\xbc""d"));
+    EXPECT_EQ(ReadIniValue(file, "ar-monitor", "AlternativeName(20)", ""),
+              QString::fromUtf8("\xd0\x9e\xd1\x84\xd0\xb8\xd1\x81"));
+    EXPECT_EQ(IniFileCannotStore(file, {QString::fromUtf8("\xd1\x80 \xf0\x9f\x98\x80")}), QString());
+
+    ASSERT_TRUE(WriteIniValue(file, "ar-monitor", "LinesPerCol", QString("8")));
+    QByteArray expected = before;
+    expected.replace("LinesPerCol=10", "LinesPerCol=8");
+    EXPECT_EQ(bytesOf(file), expected);
+    ASSERT_TRUE(WriteIniValue(file, "ar-monitor", "AlternativeName(21)", QString::fromUtf8("\xd1\x80\xd0\xbe\xd0\xb4 \xe2\x82\xac")));
+    expected += "\nAlternativeName(21)=\xd1\x80\xd0\xbe\xd0\xb4 \xe2\x82\xac\n";
+    EXPECT_EQ(bytesOf(file), expected);
+}
+
+// A file is Windows-1252 unless its bytes outside ASCII are valid UTF-8.
+TEST(IniReadFormTest, WhichBytesAreUtf8)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString value;
+    } rows[] = {
+        {"cp1252_umlaut", "[a]\nk=S\xfc""d\n", QString::fromUtf8("S\xc3\xbc""d")},
+        {"cp1252_pair_not_utf8", "[a]\nk=\xc3\x28\n", QString::fromUtf8("\xc3\x83(")},
+        {"cp1252_cut_sequence", "[a]\nk=\xe2\x82\n", QString::fromUtf8("\xc3\xa2\xe2\x80\x9a")},
+        {"utf8_umlaut", "[a]\nk=S\xc3\xbc""d\n", QString::fromUtf8("S\xc3\xbc""d")},
+        {"utf8_cyrillic", "[a]\r\nk=\xd0\x9e\r\n", QString::fromUtf8("\xd0\x9e")},
+        {"ascii_only", "[a]\nk=plain\n", "plain"},
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ardena.ini");
+    for (const auto &row : rows) {
+        writeBytes(file, row.bytes);
+        EXPECT_EQ(ReadIniValue(file, "a", "k", ""), row.value) << row.name;
+    }
 }
 
 // A file that begins with the mark holds UTF-8: a rewrite keeps the mark and
