@@ -91,11 +91,15 @@ void MonitorSettings::Save(int linesPerColumn, const QStringList &numbers, const
                            int transparency) const
 {
     write(QStringLiteral("LinesPerCol"), QString::number(linesPerColumn));
-    for (int k = 0; k < numbers.size(); ++k) {
-        const QString key = QStringLiteral("AlternativeName(") + numbers[k] + ')';
-        const QString name = names.value(k);
-        write(key, name.isEmpty() ? std::nullopt : std::optional<QString>(name));
-    }
+    // Names first, removals after: a UTF-8 file without a mark stays UTF-8
+    // only while it holds text outside ASCII.
+    for (const bool removals : {false, true})
+        for (int k = 0; k < numbers.size(); ++k) {
+            const QString key = QStringLiteral("AlternativeName(") + numbers[k] + ')';
+            const QString name = names.value(k);
+            if (name.isEmpty() == removals)
+                write(key, removals ? std::nullopt : std::optional<QString>(name));
+        }
     write(QStringLiteral("OnTop"), onTop ? QStringLiteral("1") : QStringLiteral("0"));
     write(QStringLiteral("Transparency"), QString::number(transparency));
 }

@@ -1,6 +1,7 @@
 // frmSettings: the monitor's settings dialog: lines per column, alternative names, on top, transparency.
 #include "companions/monitor/frmSettings.h"
 
+#include "common/IniFile.h"
 #include "companions/monitor/LineNumber.h"
 #include "companions/monitor/frmMain.h"
 #include "platform/gui/MessageBox.h"
@@ -149,6 +150,13 @@ void frmSettings::cmdSave_Click()
     for (int i = 1; i <= main_.state.lineCount; ++i) {
         numbers << NormalisedNumber(main_.state.lineNumbers[i]);
         names << fgrAltNames->item(i - 1, 1)->text();
+    }
+    // Before any key is written: a code-page file cannot take every character.
+    const QString refused = IniFileCannotStore(main_.settings.IniFile(), names);
+    if (!refused.isEmpty()) {
+        MessageBox::show(this, QStringLiteral("Ardena II Monitor"),
+                         IniFileCannotStoreMessage(main_.settings.IniFile(), refused));
+        return;
     }
     main_.settings.Save(*perColumn, numbers, names, chkOnTop->isChecked(), sldTransp->value());
     hide();

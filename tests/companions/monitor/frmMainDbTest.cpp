@@ -436,6 +436,58 @@ TEST_F(MonitorDbTest, SettingsRefuseLinesPerColumnBelowOne)
     EXPECT_EQ(iniText(), before);
 }
 
+// Names typed in a Linux editor (UTF-8 without a mark) show as typed, in the frames and the settings dialog,
+// and a save writes the file back in UTF-8, byte for byte but for what changed.
+TEST_F(MonitorDbTest, Utf8SettingsFileWithoutMarkShowsItsNamesAndStaysUtf8)
+{
+    const QByteArray before = "[ardena]\nSQLServer=" + test::TestDatabase::host().toLatin1() +
+                              "\n\n[ar-monitor]\nAlternativeName(201)=Empfang S\xc3\xbc""d\n"
+                              "AlternativeName(20)=\xd0\x9e\xd1\x84\xd0\xb8\xd1\x81\nLinesPerCol=10\n";
+    writeIni(before);
+    ASSERT_TRUE(load());
+    frmMain &w = *window;
+    EXPECT_EQ(w.frmMSN[1]->title(), QString::fromUtf8("Empfang S\xc3\xbc""d"));
+    EXPECT_EQ(w.frmMSN[2]->title(), QString::fromUtf8("\xd0\x9e\xd1\x84\xd0\xb8\xd1\x81"));
+    frmSettings &s = *w.settingsDialog;
+    EXPECT_EQ(s.fgrAltNames->item(1, 1)->text(), QString::fromUtf8("\xd0\x9e\xd1\x84\xd0\xb8\xd1\x81"));
+    s.txtLinesPerCol->setText("8");
+    s.fgrAltNames->item(2, 1)->setText(QString::fromUtf8("\xd1\x80\xd0\xbe\xd0\xb4\xd0\xb0\xd0\xb6 \xe2\x82\xac"));
+    s.cmdSave_Click();
+    EXPECT_TRUE(MessageBox::shown().empty());
+    QByteArray expected = before;
+    expected.replace("LinesPerCol=10\n", "LinesPerCol=8\nAlternativeName(23)=\xd1\x80\xd0\xbe\xd0\xb4\xd0\xb0\xd0\xb6 "
+                                          "\xe2\x82\xac\nOnTop=0\nTransparency=230\n");
+    EXPECT_EQ(iniText(), expected);
+}
+
+// A Windows-1252 file cannot carry Cyrillic: Save refuses before any key is written, names the file and the
+// characters, and the dialog stays open with what was typed. "S\xfcd" (byte FC) still reads as typed.
+TEST_F(MonitorDbTest, SaveRefusesCharactersTheCodePageFileLacks)
+{
+    writeIni("[ardena]\r\nSQLServer=" + test::TestDatabase::host().toLatin1() +
+             "\r\n[ar-monitor]\r\nAlternativeName(201)=S\xfc""d\r\n");
+    ASSERT_TRUE(load());
+    frmMain &w = *window;
+    EXPECT_EQ(w.frmMSN[1]->title(), QString::fromUtf8("S\xc3\xbc""d"));
+    const QByteArray before = iniText();
+    frmSettings &s = *w.settingsDialog;
+    s.show();
+    const QString typed = QString::fromUtf8("\xd1\x80\xd0\xbe\xd0\xb4\xd0\xb0\xd0\xb6 S\xc3\xbc""d \xe2\x82\xac");
+    s.txtLinesPerCol->setText("8");
+    s.fgrAltNames->item(0, 1)->setText(typed);
+    s.cmdSave_Click();
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].title, "Ardena II Monitor");
+    EXPECT_EQ(MessageBox::shown()[0].text,
+              QString::fromUtf8("The settings file cannot store these characters: \xd1\x80 (U+0440), \xd0\xbe (U+043E), "
+                                "\xd0\xb4 (U+0434), \xd0\xb0 (U+0430), \xd0\xb6 (U+0436)\r\n") +
+                  appData.iniPath() + "\r\nPlease replace or remove them.");
+    EXPECT_EQ(iniText(), before);
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_EQ(s.fgrAltNames->item(0, 1)->text(), typed);
+    EXPECT_EQ(s.txtLinesPerCol->text(), "8");
+}
+
 TEST_F(MonitorDbTest, EndRemovesTheIconAndSavesTheMovedPositionOnly)
 {
     ASSERT_TRUE(load());
