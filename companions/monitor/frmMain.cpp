@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "common/db/Error.h"
 #include "common/db/TapiServerHost.h"
+#include "common/gui/StoredPlace.h"
 #include "common/gui/WindowTransparency.h"
 #include "companions/monitor/LineGrid.h"
 #include "companions/monitor/LineNumber.h"
@@ -119,6 +120,7 @@ bool frmMain::Form_Load()
     state.localLine = eApp.FindLocalLine(state.tapiServerHost, TapiPort, GetComputerNameString(),
                                          settings.LocalLinePassword());
     CreateLines();
+    placeOnScreen();
 
     const bool onTop = settings.OnTop();
     settingsDialog = new frmSettings(*this);
@@ -351,11 +353,23 @@ void frmMain::closeEvent(QCloseEvent *event)
     event->ignore();
 }
 
+void frmMain::placeOnScreen()
+{
+    // Sized by CreateLines now, so that its title bar can be found. A stored
+    // place off every screen gives way to the default's, and the end writes
+    // back the place shown.
+    const QPoint stored(px(state.savedLeft), px(state.savedTop));
+    const QPoint place = StoredFramePlace(this, state.savedTop, state.savedLeft, QPoint(px(105), px(105)));
+    move(place);
+    loadedPosition_ = pos();
+    storedPlaceReplaced_ = place != stored;
+}
+
 void frmMain::EndProgram()
 {
     if (ended_)
         return;
-    if (pos() != loadedPosition_) {
+    if (pos() != loadedPosition_ || storedPlaceReplaced_) {
         state.savedTop = pos().y() * TwipsPerPixel;
         state.savedLeft = pos().x() * TwipsPerPixel;
         settings.SavePosition(state.savedTop, state.savedLeft);

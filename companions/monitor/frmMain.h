@@ -77,11 +77,13 @@ private:
     void showState(int index, int lineState);
     void showInFront();
     bool fail(const QString &text);
+    void placeOnScreen();
 
     // The tray form after EndProgram: it goes once the menu event that ended
     // the program is over, or with the window when no event loop runs again.
     QPointer<frmSysTray> endedTray_;
     QPoint loadedPosition_;
+    bool storedPlaceReplaced_ = false;
     int alpha_ = 255;
     bool ending_ = false;
     bool ended_ = false;

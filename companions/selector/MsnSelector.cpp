@@ -11,9 +11,9 @@ namespace selector {
 namespace {
 const QString ownSection = QStringLiteral("ar-selector");
 
-int readTwips(const QString &iniFile, const QString &key)
+double readTwips(const QString &iniFile, const QString &key)
 {
-    return int(StoredNumber(ReadIniValue(iniFile, ownSection, key, 0)).value_or(0));
+    return StoredNumber(ReadIniValue(iniFile, ownSection, key, 0)).value_or(0);
 }
 } // namespace
 
@@ -22,9 +22,9 @@ MsnSelector::MsnSelector(QString iniFilePath, DeskStarter starter)
 {
 }
 
-QPoint MsnSelector::ReadPosition() const
+StoredEdges MsnSelector::ReadPosition() const
 {
-    return QPoint(readTwips(iniFilePath_, QStringLiteral("PosY")), readTwips(iniFilePath_, QStringLiteral("PosX")));
+    return {readTwips(iniFilePath_, QStringLiteral("PosX")), readTwips(iniFilePath_, QStringLiteral("PosY"))};
 }
 
 void MsnSelector::SavePosition(int topTwips, int leftTwips) const

@@ -13,6 +13,10 @@ namespace selector {
 constexpr int ButtonCount = 15;
 constexpr int MsnSlots = 1001;
 
+struct StoredEdges {
+    double top = 0, left = 0; // twips
+};
+
 // What a button shows: its MSN and enabled, or "---" and disabled.
 struct ButtonFace {
     QString caption;
@@ -25,9 +29,9 @@ public:
 
     explicit MsnSelector(QString iniFilePath, DeskStarter starter = DeskStarter());
 
-    // Top (PosX) and left (PosY) edge in twips from "ar-selector"; 0 when a
-    // key is missing or not a number.
-    QPoint ReadPosition() const; // x = left, y = top
+    // Top (PosX) and left (PosY) edge in twips from "ar-selector" as stored
+    // (any size); 0 when a key is missing or not a number.
+    StoredEdges ReadPosition() const;
     void SavePosition(int topTwips, int leftTwips) const;
 
     // Reads the host, logs on as ardena_user (kept open until the end) and

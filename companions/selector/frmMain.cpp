@@ -1,6 +1,8 @@
 // frmMain: the selector's window with its 15 MSN buttons and the logo.
 #include "companions/selector/frmMain.h"
 
+#include "common/gui/StoredPlace.h"
+
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/ToolWindow.h"
 
@@ -65,8 +67,9 @@ frmMain::frmMain(MsnSelector &logic, QWidget *parent)
 
 bool frmMain::Form_Load()
 {
-    const QPoint position = logic_.ReadPosition();
-    move(px(position.x()), px(position.y()));
+    // A place off every screen is no place: the default's, as for missing keys.
+    const StoredEdges stored = logic_.ReadPosition();
+    move(StoredFramePlace(this, stored.top, stored.left, QPoint(0, 0)));
     if (logic_.Start() == MsnSelector::StartResult::NoConfiguration) {
         MessageBox::show(this, caption,
                          QStringLiteral("Configuration cannot be found!\r\nMake sure Ardena II is set up correctly."));

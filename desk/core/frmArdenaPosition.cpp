@@ -2,6 +2,8 @@
 // Both are the top-left corner of the window's frame, as a window manager draws it.
 #include "desk/core/frmArdena.h"
 
+#include "common/gui/StoredPlace.h"
+
 #include "desk/core/DeskSettings.h"
 #include "desk/core/Twips.h"
 #include "desk/core/modDeklaration.h"
@@ -14,7 +16,8 @@ void frmArdena::SetPositionTwips(double top, double left)
     // of an earlier move (its frame is not known yet, so Qt takes the point for
     // the client area's): give it its size first, then its frame's place.
     adjustSize();
-    move(int(left / TwipsPerPixel), int(top / TwipsPerPixel));
+    // A place off every screen gives way to the keys' defaults (Top 1980, Left 0).
+    move(StoredFramePlace(this, top, left, QPoint(0, 1980 / TwipsPerPixel)));
 }
 
 void frmArdena::showEvent(QShowEvent *event)

@@ -64,4 +64,13 @@ TEST_F(MonitorPlace, AlwaysOnTopTickedLeavesTheWindowWhereItIs)
     EXPECT_EQ(saved("PosY"), "1200");
 }
 
+// The monitor's default is Top and Left 105 twips, 7 pixels.
+TEST_F(MonitorPlace, PlacesOffTheScreenGiveWayToTheDefault)
+{
+    test::checkUnreachablePlacesGiveWayToTheDefault(program, [this](const QString &top, const QString &left) {
+        WriteIniValue(appData.iniPath(), "ar-monitor", "PosX", top);
+        WriteIniValue(appData.iniPath(), "ar-monitor", "PosY", left);
+    }, QPoint(7, 7));
+}
+
 } // namespace

@@ -183,7 +183,8 @@ TEST_F(SelectorDbTest, PositionIsSavedOnCloseAndRestoredAtStart)
         w.close();
     }
     MsnSelector logic(appData.iniPath());
-    EXPECT_EQ(logic.ReadPosition(), QPoint(3000, 1200));
+    EXPECT_EQ(logic.ReadPosition().top, 1200);
+    EXPECT_EQ(logic.ReadPosition().left, 3000);
     EXPECT_TRUE(iniText().contains("[ar-selector]\r\nPosX=1200\r\nPosY=3000\r\n"));
     frmMain w(logic);
     ASSERT_TRUE(w.Form_Load());
@@ -195,12 +196,14 @@ TEST_F(SelectorDbTest, PositionsOutOfRangeAreMissing)
 {
     const struct {
         const char *stored;
-        int twips;
-    } rows[] = {{"1e12", 0}, {"-1e12", 0}, {"2147483648", 0}, {"nan", 0}, {"inf", 0}, {"x", 0}, {"-300.7", -300},
+        double twips;
+    } rows[] = {{"1e12", 0}, {"-1e12", 0}, {"2147483648", 0}, {"nan", 0}, {"inf", 0}, {"x", 0}, {"-300.7", -300.7},
         {"2147483647", 2147483647}};
     for (const auto &row : rows) {
         writeIni(QByteArray("[ar-selector]\r\nPosX=") + row.stored + "\r\nPosY=" + row.stored + "\r\n");
-        EXPECT_EQ(MsnSelector(appData.iniPath()).ReadPosition(), QPoint(row.twips, row.twips)) << row.stored;
+        const selector::StoredEdges edges = MsnSelector(appData.iniPath()).ReadPosition();
+        EXPECT_EQ(edges.top, row.twips) << row.stored;
+        EXPECT_EQ(edges.left, row.twips) << row.stored;
     }
 }
 
