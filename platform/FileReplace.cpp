@@ -13,10 +13,13 @@
 namespace platform {
 namespace {
 
+// Keeps errno for the caller, who may need the cause as a number.
 bool fail(QString *error, const QString &what)
 {
+    const int cause = errno;
     if (error)
-        *error = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        *error = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(cause));
+    errno = cause;
     return false;
 }
 

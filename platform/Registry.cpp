@@ -28,6 +28,26 @@ using Value = HiveText::Value;
 constexpr std::chrono::seconds kLockWait{5};
 
 thread_local Registry::WriteError t_lastWriteError = Registry::WriteError::None;
+thread_local std::uint32_t t_lastWriteErrorCode = 0;
+
+// The Windows error a registry write reports for what the file system said.
+std::uint32_t win32Error(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return 112; // ERROR_DISK_FULL
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return 5; // ERROR_ACCESS_DENIED
+    case ENOENT:
+    case ENOTDIR:
+        return 3; // ERROR_PATH_NOT_FOUND
+    default:
+        return 29; // ERROR_WRITE_FAULT
+    }
+}
 
 bool isUtf16(const QByteArray &bytes)
 {
@@ -84,6 +104,7 @@ bool save(Hive which, const QString &file, const HiveText &hive)
     QString error;
     if (ReplaceFile(file, hive.bytes(), which == Hive::Machine ? 0644 : 0600, &error))
         return true;
+    t_lastWriteErrorCode = win32Error(errno);
     qWarning("registry: the %s was not written (%s)", qPrintable(what), qPrintable(error));
     return false;
 }
@@ -96,11 +117,14 @@ public:
     {
         QDir().mkpath(QFileInfo(file).absolutePath());
         fd_ = ::open(QFile::encodeName(file + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0)
+        if (fd_ < 0) {
+            t_lastWriteErrorCode = win32Error(errno);
             return;
+        }
         const auto deadline = std::chrono::steady_clock::now() + kLockWait;
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+                t_lastWriteErrorCode = 33; // ERROR_LOCK_VIOLATION
                 qWarning("registry: %s is locked by another process; the write is given up",
                          qPrintable(file));
                 return;
@@ -129,6 +153,7 @@ bool modify(Hive which, Change change)
 {
     using Error = Registry::WriteError;
     t_lastWriteError = Error::Refused;
+    t_lastWriteErrorCode = 5; // ERROR_ACCESS_DENIED, until known better
     const QString file = Registry::hivePath(which);
     if (!mayWrite(which, file))
         return false;
@@ -143,13 +168,16 @@ bool modify(Hive which, Change change)
         return false;
     }
     HiveText hive = HiveText::parse(bytes);
-    if (!change(hive))
+    if (!change(hive)) {
+        t_lastWriteErrorCode = 2; // ERROR_FILE_NOT_FOUND: no such key or value
         return false;
+    }
     if (!save(which, file, hive)) {
         t_lastWriteError = Error::Failed;
         return false;
     }
     t_lastWriteError = Error::None;
+    t_lastWriteErrorCode = 0;
     return true;
 }
 
@@ -171,6 +199,8 @@ HiveReadFrom::HiveReadFrom(Hive hive, const QString &file) : hive_(hive), previo
 HiveReadFrom::~HiveReadFrom() { hiveReadFrom[int(hive_)] = previous_; }
 
 Registry::WriteError Registry::lastWriteError() { return t_lastWriteError; }
+
+std::uint32_t Registry::lastWriteErrorCode() { return t_lastWriteErrorCode; }
 
 QString Registry::hivePath(Hive hive)
 {

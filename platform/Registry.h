@@ -34,6 +34,11 @@ public:
     // Why this thread's last write failed (None after one that succeeded).
     enum class WriteError { None, Refused, Locked, Failed };
     static WriteError lastWriteError();
+    // The same as a Windows error code, the cause as the file system gave it:
+    // ERROR_DISK_FULL (112) for a full disk, ERROR_ACCESS_DENIED (5) for a
+    // hive it may not write, ERROR_LOCK_VIOLATION (33) for a lock held too
+    // long; 0 after a write that succeeded.
+    static std::uint32_t lastWriteErrorCode();
 
     static bool keyExists(Hive hive, const QString &key);
     // Creates the key and its parents; false when the hive cannot be written.

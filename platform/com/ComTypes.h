@@ -41,6 +41,12 @@ constexpr HRESULT MakeHr(std::uint32_t v) { return static_cast<HRESULT>(v); }
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
+// A Windows error code (ERROR_DISK_FULL 112 ...) as the HRESULT of facility Win32.
+constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t error)
+{
+    return error == 0 ? 0 : MakeHr((error & 0xFFFF) | 0x80070000u);
+}
+
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
 inline constexpr HRESULT E_NOTIMPL = MakeHr(0x80004001);

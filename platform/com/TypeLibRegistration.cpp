@@ -144,7 +144,7 @@ HRESULT RegisterTypeLib(ITypeLib *lib, LPCOLESTR path, LPCOLESTR helpDir)
         }
         info->Release();
     }
-    return ok ? S_OK : E_ACCESSDENIED;
+    return ok ? S_OK : HRESULT_FROM_WIN32(Registry::lastWriteErrorCode());
 }
 
 HRESULT UnRegisterTypeLib(REFGUID libid, std::uint16_t major, std::uint16_t minor, LCID, SYSKIND)
@@ -160,7 +160,7 @@ HRESULT UnRegisterTypeLib(REFGUID libid, std::uint16_t major, std::uint16_t mino
     if (!Registry::keyExists(Hive::Machine, key))
         return TYPE_E_LIBNOTREGISTERED;
     if (!Registry::deleteKey(Hive::Machine, key))
-        return E_ACCESSDENIED;
+        return HRESULT_FROM_WIN32(Registry::lastWriteErrorCode());
     if (Registry::subKeys(Hive::Machine, libKey(libid)).isEmpty())
         Registry::deleteKey(Hive::Machine, libKey(libid));
     return S_OK;

@@ -28,23 +28,31 @@ const ClassEntry kClasses[] = {
 
 QString root() { return com::classesRoot(); }
 
+// Stops at the first failed write and keeps its HRESULT, the write's own error.
 class Writer {
 public:
-    bool ok = true;
+    HRESULT result = S_OK;
     void value(const QString &key, const QString &name, const QString &text)
     {
-        if (ok)
-            ok = Registry::writeString(Hive::Machine, key, name, text);
+        if (SUCCEEDED(result))
+            check(Registry::writeString(Hive::Machine, key, name, text));
     }
     void key(const QString &key)
     {
-        if (ok)
-            ok = Registry::createKey(Hive::Machine, key);
+        if (SUCCEEDED(result))
+            check(Registry::createKey(Hive::Machine, key));
     }
     void removeKey(const QString &key)
     {
-        if (ok && Registry::keyExists(Hive::Machine, key))
-            ok = Registry::deleteKey(Hive::Machine, key);
+        if (SUCCEEDED(result) && Registry::keyExists(Hive::Machine, key))
+            check(Registry::deleteKey(Hive::Machine, key));
+    }
+
+private:
+    void check(bool written)
+    {
+        if (!written)
+            result = HRESULT_FROM_WIN32(Registry::lastWriteErrorCode());
     }
 };
 
@@ -75,8 +83,8 @@ HRESULT registerServer(const QString &modulePath)
         w.value(key + "\\InprocServer32", "ThreadingModel", "Apartment");
         w.value(key + "\\TypeLib", QString(), libid);
     }
-    if (!w.ok)
-        return E_ACCESSDENIED;
+    if (FAILED(w.result))
+        return w.result;
     // The type library the module carries, with the module's folder for help.
     ITypeLib *lib = typeLibrary();
     const QString helpDir = QFileInfo(modulePath).absolutePath();

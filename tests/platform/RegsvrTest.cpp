@@ -1,5 +1,5 @@
 // The registration tool: registers the telephony library in the machine hive and takes it out
-// again; on a full disk it says that registration failed and leaves the hive as it was.
+// again; on a full disk or a hive it may not write it reports the write's own error and leaves the hive as it was.
 #include "platform/com/Bstr.h"
 #include "platform/com/ComLibrary.h"
 #include "tests/support/FullDisk.h"
@@ -8,6 +8,8 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +68,46 @@ TEST(Regsvr, FullDiskFailsTheRegistrationAndLeavesTheHive)
                      {qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/libPylonex.so")}, &output),
               1);
     EXPECT_TRUE(output.contains(QStringLiteral("DllRegisterServer of"))) << qPrintable(output);
-    EXPECT_TRUE(output.contains(QStringLiteral("failed"))) << qPrintable(output);
+    // The write's own error, ERROR_DISK_FULL, not "access denied".
+    EXPECT_TRUE(output.contains(QStringLiteral("failed: 0x80070070"))) << qPrintable(output);
     EXPECT_EQ(disk.contents(QStringLiteral("machine.reg")), before);
+}
+
+// A hive its owner may not write (mode 0444): "access denied", 0x80070005. Root writes any file, so as root the
+// tool runs as the hive's owner "nobody".
+TEST(Regsvr, ReadOnlyHiveFailsWithAccessDenied)
+{
+    QTemporaryDir dir;
+    const QString hive = dir.filePath(QStringLiteral("machine.reg"));
+    const QByteArray before("REGEDIT4\n\n[Software\\Classes\\Other.Application]\n\"\"=\"Other\"\n");
+    {
+        QFile f(hive);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    ASSERT_TRUE(QFile::setPermissions(hive, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QString program = qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/ardena-regsvr");
+    QStringList arguments{qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/libPylonex.so")};
+    if (::geteuid() == 0) {
+        const QByteArray folder = QFile::encodeName(dir.path()), file = QFile::encodeName(hive);
+        ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(file.constData(), 65534, 65534), 0);
+        arguments.prepend(program);
+        arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                QStringLiteral("--clear-groups")} + arguments;
+        program = QStringLiteral("setpriv");
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ARDENA_MACHINE_HIVE"), hive);
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString output = QString::fromLocal8Bit(process.readAll());
+    EXPECT_EQ(process.exitCode(), 1) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("failed: 0x80070005"))) << qPrintable(output);
+    QFile f(hive);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
