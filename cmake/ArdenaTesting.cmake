@@ -12,6 +12,8 @@ string(REGEX REPLACE "^.*\\." "" _net_last "${ARDENA_TEST_NET}")
 math(EXPR ARDENA_TEST_DISPLAY "100 + ${_net_last}")
 
 find_package(GTest REQUIRED)
+# Desktop tests read the display's key state (tests/support/DesktopKeys.cpp).
+pkg_check_modules(ARDENA_TEST_XCB REQUIRED IMPORTED_TARGET GLOBAL xcb)
 
 # Under AddressSanitizer, leaks inside system libraries are suppressed (the
 # file names only libraries of the system); child programs inherit it.
@@ -57,6 +59,9 @@ function(ardena_add_test name)
       "TSAN_OPTIONS=die_after_fork=0 ignore_noninstrumented_modules=1")
   endif()
   if(T_DESKTOP)
+    # No key left held by one test presses the next one's buttons.
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/DesktopKeys.cpp)
+    target_link_libraries(${name} PRIVATE PkgConfig::ARDENA_TEST_XCB Qt6::Core)
     list(APPEND T_FIXTURES desktop)
     list(APPEND T_RESOURCE_LOCK desktop)
     set_property(TEST ${name} APPEND PROPERTY LABELS desktop)
