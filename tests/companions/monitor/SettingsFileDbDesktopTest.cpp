@@ -84,7 +84,11 @@ TEST_F(MonitorSettingsFile, Windows1252FileRefusesTextItCannotCarry)
     }, 60000)) << "no input box";
     ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
     const QString typed = QString::fromUtf8("\xd1\x80\xd0\xbe\xd0\xb4\xd0\xb0\xd0\xb6 S\xc3\xbc" "d \xe2\x82\xac");
-    ASSERT_TRUE(xdotool({QStringLiteral("type"), typed}));
+    // Letters off the keymap get a spare key remapped for each: one at a time, so that none is
+    // taken with the map of the one before.
+    for (const char32_t c : typed.toUcs4())
+        ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("150"),
+                             QString::fromUcs4(&c, 1)}));
     ASSERT_TRUE(keys({QStringLiteral("Return")}));
     ASSERT_TRUE(test::waitUntil([&] { return !test::frameTopLeft(inputBox); }, 60000)) << "the input box stayed";
     ASSERT_TRUE(clickAt(settings->second, 224 + 40, 272 + 12));
@@ -93,7 +97,7 @@ TEST_F(MonitorSettingsFile, Windows1252FileRefusesTextItCannotCarry)
               QStringLiteral("Ardena II Monitor\t") +
                   QString::fromUtf8("The settings file cannot store these characters: \xd1\x80 (U+0440), \xd0\xbe (U+043E), "
                                     "\xd0\xb4 (U+0434), \xd0\xb0 (U+0430), \xd0\xb6 (U+0436)\\r\\n") +
-                  appData.iniPath() + QStringLiteral("\\r\\nPlease replace or remove them.\n"));
+                  appData.iniPath() + QStringLiteral("\\r\\nPlease replace or remove them.\n")) << boxes().toStdString();
     EXPECT_TRUE(test::frameTopLeft(dialog)) << "the dialog closed";
     test::frameShownAt(settings->second.frameTopLeft(), QStringLiteral("monitor-refused-text-kept"), 3000);
     EXPECT_EQ(iniBytes(), before);
