@@ -249,6 +249,55 @@ TEST_F(Server, MakeCallThroughInvokeDialsNumbersOfEveryTypeExactly)
     l->Release();
 }
 
+// A number or message with characters the code page has no byte for would
+// reach the server with "?" in their place: it is refused, naming them, and
+// nothing is sent. What the code page holds ("\u20ac", "\u00fc") still goes.
+TEST_F(Server, NumbersAndMessagesOutsideTheCodePageAreRefusedNamingTheCharacters)
+{
+    ASSERT_EQ(app->Connect(), S_OK);
+    ILine *l = line("20");
+    ASSERT_EQ(l->Open(), S_OK);
+    fake.Reply("LINEMAKECALL", {{"REPLY", FakeCtiServer::Number(17)}});
+    const struct {
+        QString number, named;
+    } refused[] = {
+        {QString::fromUtf8("\uff10\uff13\uff10 1234"), QString::fromUtf8("\uff10\uff13")},
+        {QString::fromUtf8("+7 495 \u260e 123"), QString::fromUtf8("\u260e")},
+        {QString::fromUtf8("030 \U0001F4DE 1"), QString::fromUtf8("\U0001F4DE")},
+    };
+    for (const auto &row : refused) {
+        SCOPED_TRACE(row.number.toStdString());
+        com::Bstr number(row.number);
+        ICall *call = reinterpret_cast<ICall *>(1);
+        EXPECT_EQ(l->MakeCall(number.get(), &call), E_INVALIDARG);
+        EXPECT_EQ(call, nullptr);
+        EXPECT_EQ(takeErrorText(), "The number " + row.number +
+                                       " holds characters that the code page cannot carry: " + row.named);
+        VARIANT arg, result;
+        VariantInit(&arg);
+        arg.vt = VT_BSTR;
+        arg.bstrVal = com::bstrFromQString(row.number);
+        EXPECT_EQ(invokeByName(l, "MakeCall", {arg}, &result), E_INVALIDARG);
+        VariantClear(&arg);
+        VariantClear(&result);
+    }
+    com::Bstr message(QString::fromUtf8("\u041f\u0435\u0440\u0435\u0437\u0432\u043e\u043d\u0438\u0442\u0435"));
+    EXPECT_EQ(l->SendMessage(message.get()), E_INVALIDARG);
+    EXPECT_EQ(takeErrorText(), QString::fromUtf8("The message holds characters that the code page cannot carry: "
+                                                 "\u041f\u0435\u0440\u0437\u0432\u043e\u043d\u0438\u0442"));
+    for (const auto &r : fake.Requests())
+        EXPECT_TRUE(r.name != "LINEMAKECALL" && r.name != "SENDUSERMESSAGE") << r.line;
+
+    com::Bstr inPage(QString::fromUtf8("\u20ac 030 M\u00fcller"));
+    ICall *call = nullptr;
+    ASSERT_EQ(l->MakeCall(inPage.get(), &call), S_OK);
+    call->Release();
+    EXPECT_EQ(l->SendMessage(inPage.get()), S_OK);
+    EXPECT_TRUE(sent("LINEMAKECALL", "NUMBER", ETagMessage::EscapeText("\x80 030 M\xfcller")));
+    EXPECT_TRUE(sent("SENDUSERMESSAGE", "USERMESSAGE", "%80 030 M%FCller"));
+    l->Release();
+}
+
 // The server answers a request only after 40 MB of call events, which a
 // sink handles at 50 us each once the request is done: the reply still comes
 // at once, and then every event, once and in order.
