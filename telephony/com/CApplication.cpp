@@ -10,6 +10,9 @@
 #include "telephony/com/ErrorTexts.h"
 #include "telephony/util/AnsiText.h"
 
+#include <QUrl>
+#include <algorithm>
+
 namespace pylonex {
 namespace {
 
@@ -162,7 +165,13 @@ HRESULT CApplication::Dispose() { return S_OK; }
 
 HRESULT CApplication::SetServer(BSTR ServerAddress, LONG ServerPort)
 {
-    cti_->SetServer(com::bstrToAnsi(ServerAddress), ServerPort);
+    // A host name in international form is looked up in its ASCII form: the
+    // code page would put "?" in place of most of its characters.
+    QString host = com::qstringFromBstr(ServerAddress);
+    const bool ascii = std::all_of(host.begin(), host.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (const QByteArray ace = ascii ? QByteArray() : QUrl::toAce(host); !ace.isEmpty())
+        host = QString::fromLatin1(ace);
+    cti_->SetServer(com::qstringToAnsi(host), ServerPort);
     return S_OK;
 }
 

@@ -104,6 +104,20 @@ TEST_F(Server, PortsOutsideTheTcpRangeFailNamingThePortGiven)
     EXPECT_EQ(app->Connect(), S_OK) << "the server was there all along";
 }
 
+// A host given in international form reaches the resolver in its ASCII form,
+// never with "?" for what the code page lacks: in full-width digits and dots
+// the server's address is still the server's.
+TEST_F(Server, HostsInInternationalFormAreLookedUpInTheirAsciiForm)
+{
+    QString wide;
+    for (const QChar c : QString::fromStdString(fake.Address()))
+        wide += c == '.' ? QChar(0xFF0E) : QChar(0xFF10 + c.digitValue());
+    com::Bstr host(wide);
+    app->SetServer(host.get(), fake.Port());
+    EXPECT_EQ(app->Connect(), S_OK) << takeErrorText().toStdString();
+    EXPECT_EQ(fake.AcceptedCount(), 1);
+}
+
 // A logon value that the code page cannot carry is never sent altered: Connect
 // fails naming it, and the server hears nothing at all.
 TEST_F(Server, LogonValuesOutsideTheCodePageFailConnectBeforeTheServerHearsAnything)
