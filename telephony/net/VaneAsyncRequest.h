@@ -18,13 +18,19 @@ public:
     VaneAsyncRequest(uint32_t sequence, VaneCallParams* reply) : m_dwSequence(sequence), m_pReply(reply) {}
 
     bool Wait(uint32_t timeoutMs) { return m_event.Wait(timeoutMs); }
-    void Complete() { m_event.Set(); }
+    void Complete()
+    {
+        m_bCompleted.store(true);
+        m_event.Set();
+    }
     void Abort()
     {
         m_bAborted.store(true);
         m_event.Set();
     }
     bool IsAborted() const { return m_bAborted.load(); }
+    // Its reply came (the requester may have given up on it all the same).
+    bool IsCompleted() const { return m_bCompleted.load(); }
 
     const uint32_t m_dwSequence;
     VaneCallParams* const m_pReply;
@@ -32,4 +38,5 @@ public:
 private:
     EEvent m_event{false};
     std::atomic<bool> m_bAborted{false};
+    std::atomic<bool> m_bCompleted{false};
 };

@@ -107,8 +107,9 @@ void VaneCon::SenderRun()
 // notify object's part has no limit: the reply may stand behind any amount
 // of data that only the waiting thread would handle, and nothing may be
 // dropped. So memory grows by what the peer sends before it answers, until
-// the reply is in or the request gives up. The received queue stays
-// bounded: the receiver empties it on its own.
+// the reply is in or the request gives up; after one gave up behind the
+// queue, the next waits within the bound (VaneFraming::AwaitsReply). The
+// received queue stays bounded: the receiver empties it on its own.
 bool VaneCon::MayRead()
 {
     const uint64_t queued = m_receivedBytes;

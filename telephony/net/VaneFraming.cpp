@@ -118,7 +118,7 @@ uint64_t VaneFraming::ReceiveBacklog()
 
 bool VaneFraming::AwaitsReply()
 {
-    return PendingRequestCount() > 0;
+    return !m_bReplyOverdue && PendingRequestCount() > 0;
 }
 
 void VaneFraming::OnAttached(VaneCon*)
@@ -128,6 +128,7 @@ void VaneFraming::OnAttached(VaneCon*)
     std::string().swap(m_binaryBuffer);
     m_bDiscardLine = false;
     m_recordSkip = 0;
+    m_bReplyOverdue = false;
 }
 
 void VaneFraming::SetMode(int mode)
@@ -259,8 +260,15 @@ void VaneFraming::RemoveRequest(VaneAsyncRequest* request)
             }
         }
     }
-    if (found)
-        Release(request);
+    if (!found)
+        return;
+    // Given up without its reply behind more than the usual bound: the peer
+    // floods and does not answer. The next request does not read on behind
+    // it until the window thread has worked the queue down, or memory would
+    // grow for as long as requests follow one another.
+    if (!request->IsCompleted() && !request->IsAborted() && m_windowBytes >= VaneCon::kReceiveBacklog)
+        m_bReplyOverdue = true;
+    Release(request);
 }
 
 VaneAsyncRequest* VaneFraming::FindRequest(uint32_t sequence)
@@ -330,6 +338,7 @@ void VaneFraming::DrainWindowQueue(uint64_t epoch, VaneWndLink* link)
         delete data;
         const uint64_t before = m_windowBytes.fetch_sub(cost);
         if (before >= kResumeBelow && before - cost < kResumeBelow) {
+            m_bReplyOverdue = false;
             if (VaneCon* con = GetSafeVaneCon()) {
                 con->ResumeReading();
                 Release(con);

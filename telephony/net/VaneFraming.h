@@ -144,5 +144,8 @@ private:
     bool m_bDrainPosted = false;
     bool m_bQueueClosed = false;
     std::atomic<uint64_t> m_windowBytes{0};
+    // A request gave up behind more than the usual bound (RemoveRequest):
+    // waiting requests no longer lift it until the queue is worked down.
+    std::atomic<bool> m_bReplyOverdue{false};
     VaneWnd m_wnd;
 };

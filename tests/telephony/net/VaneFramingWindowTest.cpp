@@ -17,6 +17,7 @@
 
 using nettest::LoopbackPeer;
 using nettest::PumpUntil;
+using nettest::WaitUntil;
 
 namespace {
 
@@ -262,6 +263,66 @@ TEST_F(FramingOnConnection, BinaryReplyFillsEveryParameterOfTheRequest)
     server.join();
     EXPECT_EQ(reply.GetLength(0), 0);
     EXPECT_EQ(reply.GetInt(1, -1), 5);
+}
+
+// A peer floods and never answers. The first request reads on for its whole
+// wait; once it has given up, the next one no longer lifts the bound, so what
+// is kept stops growing until the window thread has worked the queue down.
+// Then reading goes on, nothing is lost, and a later request gets its reply.
+TEST_F(FramingOnConnection, AnUnansweredRequestLeavesTheNextBoundedBehindAFlood)
+{
+    Connect();
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> sent{0};
+    std::thread writer([&] {
+        uint64_t n = 0;
+        while (!stop) {
+            std::string block;
+            for (int k = 0; k < 1024; ++k)
+                block += "EVENT " + std::to_string(n++) + "\r\n";
+            if (!peer.Write(block))
+                break;
+            sent = n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // a flood, not all memory
+        }
+    });
+    auto ask = [&](uint32_t id, int waitMs) {
+        VaneCallParams reply;
+        auto* request = new VaneAsyncRequest(id, &reply);
+        AddRef(request);
+        framing->AddRequest(request);
+        framing->waiting = true;
+        const bool answered = request->Wait(uint32_t(waitMs)) && !request->IsAborted();
+        framing->waiting = false;
+        framing->RemoveRequest(request);
+        Release(request);
+        return answered;
+    };
+    const uint64_t start = framing->ReceiveBacklog();
+    EXPECT_FALSE(ask(1, 3000));
+    const uint64_t afterFirst = framing->ReceiveBacklog();
+    ASSERT_GT(afterFirst, start + 4 * VaneCon::kReceiveBacklog) << "the first request read on";
+    EXPECT_FALSE(ask(2, 3000));
+    // At most what was read before the bound was seen again.
+    EXPECT_LT(framing->ReceiveBacklog(), afterFirst + 2 * VaneCon::kReceiveBacklog);
+
+    stop = true;
+    ASSERT_TRUE(PumpUntil([&] { return sent > 0 && framing->events.size() == sent; }, 120000))
+        << framing->events.size() << " of " << sent;
+    writer.join();
+    ASSERT_TRUE(PumpUntil([&] { return framing->events.size() == sent; }));
+    size_t wrong = 0;
+    for (size_t i = 0; i < framing->events.size(); ++i)
+        wrong += framing->events[i] != "EVENT " + std::to_string(i);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(framing->misplaced, 0);
+
+    std::thread answer([&] {
+        if (WaitUntil([&] { return framing->PendingRequestCount() > 0; }))
+            peer.Write("EVENT " + std::to_string(sent) + "\r\nREPLY 3\r\n");
+    });
+    EXPECT_TRUE(ask(3, nettest::kWaitMs));
+    answer.join();
 }
 
 TEST_F(FramingOnConnection, QueuedLinesOutliveTheOwnersReference)
