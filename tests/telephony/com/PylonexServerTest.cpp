@@ -327,7 +327,7 @@ TEST_F(Server, ReplyBehindAFloodOfEventsComesInTimeAndEveryEventAfterIt)
         }
     };
     const std::string contact = ETagMessage::EscapeText("<CurrentNumberSC>0301234</CurrentNumberSC><DisplayName>" +
-                                                        std::string(200, 'n') + "</DisplayName>");
+                                                        std::string(2000, 'n') + "</DisplayName>");
     std::string flood;
     int calls = 0;
     while (flood.size() < 40 * 1000 * 1000) {
