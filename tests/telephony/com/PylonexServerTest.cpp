@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <map>
 #include <gtest/gtest.h>
 
 using pylonex::CApplication;
@@ -525,7 +526,12 @@ TEST_F(Server, ReleasingDuringAPendingReconnectStopsIt)
 // it: the other sink still gets that event once, and nothing reads freed memory.
 TEST_F(Server, ReleasingTheApplicationInsideAServerEventStillReachesTheOtherSink)
 {
-    for (const QString event : {"13", "12", "10", "7"}) {
+    const std::map<QString, const char *> callEvents{
+        {"1", "CNCALLBUSY"},     {"2", "CNCALLCONNECTED"},      {"3", "CNCALLDESTROYED"},
+        {"4", "CNCALLDIALING"},  {"5", "CNCALLDISCONNECT"},     {"6", "CNCALLHOLD"},
+        {"7", "CNCALLOFFERING"}, {"8", "CNCALLRINGBACK"},       {"9", "CNREMOTEPARTYCHANGED"},
+        {"11", "CNCALLCONFERENCED"}};
+    for (const QString event : {"13", "12", "10", "1", "2", "3", "4", "5", "6", "7", "8", "9", "11"}) {
         if (!app) {
             ASSERT_EQ(CApplication::create(IID_IApplication, reinterpret_cast<void **>(&app)), S_OK);
             setServer(fake.Address(), fake.Port());
@@ -545,8 +551,8 @@ TEST_F(Server, ReleasingTheApplicationInsideAServerEventStillReachesTheOtherSink
         advise(app, &other);
         if (event == "10") {
             fake.PushEvent("NEWUSERMESSAGE", {});
-        } else if (event == "7") {
-            offer("CNCALLOFFERING", 1, 5);
+        } else if (callEvents.count(event)) {
+            offer(callEvents.at(event), 1, 5);
         } else {
             fake.Stop();
             if (event == "12") {
