@@ -102,7 +102,7 @@ const QString kMayBeStored = QStringLiteral(
 bool SendMessage::storeBeforeDelivery(const SendInputs &in) {
     // A note whose COMMIT went unanswered is looked for first, so that it and
     // the caller's count are never stored twice.
-    if (m_unconfirmed && !m_unconfirmed->stored && confirmNote() == NoteState::Unknown) {
+    if (m_unconfirmed && !m_unconfirmed->stored && confirmNote(m_unconfirmed) == NoteState::Unknown) {
         m_view.ShowMessage(kArdena, kMayBeStored);
         return false;
     }
@@ -114,7 +114,7 @@ bool SendMessage::storeBeforeDelivery(const SendInputs &in) {
             storeNoteAndCaller(in);
     } catch (const db::Error &e) {
         const QString error = QStringLiteral("Database error: ") + e.description();
-        switch (m_unconfirmed && !m_unconfirmed->stored ? confirmNote() : NoteState::NotStored) {
+        switch (m_unconfirmed && !m_unconfirmed->stored ? confirmNote(m_unconfirmed) : NoteState::NotStored) {
         case NoteState::NotStored:
             m_view.ShowMessage(
                 kArdena, error + QStringLiteral("\r\n\r\nThe message was not stored. Nothing has been sent."));
@@ -131,24 +131,44 @@ bool SendMessage::storeBeforeDelivery(const SendInputs &in) {
     return true;
 }
 
-SendMessage::NoteState SendMessage::confirmNote() {
+SendMessage::NoteState SendMessage::confirmNote(std::optional<UnconfirmedNote> &note) {
     try {
-        // The old session may still carry out the COMMIT it received: end it first.
+        // The old session may still carry out the COMMIT it received, and
+        // holds the rows it changed until it ends: end it first.
         dbConnection.SelectDB(QStringLiteral("ardena_user"));
-        if (!dbConnection.KillConnection(m_unconfirmed->session))
+        if (!dbConnection.KillConnection(note->session))
             return NoteState::Unknown;
         db::Recordset rs;
-        rs.Open(QStringLiteral("select ID from `msg_content` where ID=?"), dbConnection, {m_unconfirmed->id});
-        if (rs.Eof()) {
-            m_unconfirmed.reset();
+        rs.Open(QStringLiteral("select ID from `msg_content` where ID=?"), dbConnection, {note->id});
+        if (note->id == 0 || rs.Eof()) {
+            note.reset();
             return NoteState::NotStored;
         }
-        m_unconfirmed->stored = true;
-        lastMsgContentID = m_unconfirmed->id;
+        note->stored = true;
+        lastMsgContentID = note->id;
         return NoteState::Stored;
     } catch (const db::Error &) {
         return NoteState::Unknown;
     }
+}
+
+bool SendMessage::storeNote(std::optional<UnconfirmedNote> &pending, const std::function<bool()> &statements) {
+    db::Transaction transaction(dbConnection);
+    const std::uint64_t session = dbConnection.ServerConnectionId();
+    lastMsgContentID = 0;
+    try {
+        if (!statements())
+            return false;
+        transaction.Commit();
+    } catch (const db::Error &e) {
+        // Sent, but no answer: the server may have carried it out, and its
+        // session may still hold the rows. The ID is 0 when the note's own
+        // insert went unanswered: no COMMIT was sent then.
+        if (e.LostConnection() && !e.NotSent())
+            pending = UnconfirmedNote{lastMsgContentID, session};
+        throw;
+    }
+    return true;
 }
 
 namespace {
@@ -217,6 +237,48 @@ bool SendMessage::SaveContent(const SendInputs &in) {
 
 namespace {
 
+const QString kMaySaved = QStringLiteral(
+    "The database did not confirm that the message was saved: it may have been saved.\r\n"
+    "Save it again once the database answers: the desk then looks for it first and saves it only once.");
+
+} // namespace
+
+bool SendMessage::SaveForLater(const SendInputs &in) {
+    if (in.clientIndex < 0)
+        return SaveContent(in); // says "No client selected!"
+    if (m_unconfirmedSave) {
+        const NoteState state = confirmNote(m_unconfirmedSave);
+        if (state == NoteState::Unknown) {
+            m_view.ShowMessage(kArdena, kMaySaved);
+            return false;
+        }
+        if (state == NoteState::Stored) {
+            m_unconfirmedSave.reset();
+            return true;
+        }
+    }
+    try {
+        storeNote(m_unconfirmedSave, [&] { return SaveContent(in); });
+        return true;
+    } catch (const db::Error &e) {
+        const QString error = QStringLiteral("Database error: ") + e.description();
+        switch (m_unconfirmedSave ? confirmNote(m_unconfirmedSave) : NoteState::NotStored) {
+        case NoteState::NotStored:
+            m_view.ShowMessage(kArdena, error + QStringLiteral("\r\n\r\nThe message was not saved."));
+            return false;
+        case NoteState::Unknown:
+            m_view.ShowMessage(kArdena, kMaySaved + QStringLiteral("\r\n\r\n") + error);
+            return false;
+        case NoteState::Stored:
+            m_unconfirmedSave.reset();
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
 CallerUpdate callerUpdate(SendView &view) {
     return CallerUpdate(
         dbConnection, [&view](const QString &q) { return view.AskYesNo(QStringLiteral("Warnung"), q); },
@@ -243,20 +305,10 @@ void SendMessage::storeNoteAndCaller(const SendInputs &in) {
     // The question comes before the transaction; a row changed after it
     // rolls the note back with it and asks again.
     const auto store = [&](const CallerUpdate::Plan *plan) {
-        db::Transaction transaction(dbConnection);
-        SaveContent(in);
-        if (plan && !caller.Apply(input, *plan))
-            return false;
-        const UnconfirmedNote note{lastMsgContentID, dbConnection.ServerConnectionId()};
-        try {
-            transaction.Commit();
-        } catch (const db::Error &e) {
-            // Sent, but no answer: the server may have carried it out.
-            if (e.LostConnection() && !e.NotSent())
-                m_unconfirmed = note;
-            throw;
-        }
-        return true;
+        return storeNote(m_unconfirmed, [&] {
+            SaveContent(in);
+            return !plan || caller.Apply(input, *plan);
+        });
     };
     if (!in.callerNrExists || !caller.Record(input, [&](const CallerUpdate::Plan &plan) { return store(&plan); }))
         store(nullptr);

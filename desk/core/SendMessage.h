@@ -69,6 +69,10 @@ public:
 
     // Stores the note; false (after "No client selected!") without a client.
     bool SaveContent(const SendInputs &in);
+    // "Save for later use": the note on its own. False after a box when it
+    // was not stored or may have been; saving again then looks for it first
+    // and never stores it twice.
+    bool SaveForLater(const SendInputs &in);
     // Records the caller in `callers`, asking before changing stored details
     // (see CallerUpdate).
     void UpdateCallerData(const SendInputs &in);
@@ -106,9 +110,19 @@ private:
     // (nothing has gone out; the operator may send again).
     bool storeBeforeDelivery(const SendInputs &in);
     enum class NoteState { Stored, NotStored, Unknown };
+    // A note (and the caller's count, in the same transaction) whose
+    // statements were sent but never answered; `stored` once it was found.
+    struct UnconfirmedNote {
+        std::int32_t id = 0;       // 0 when the note's insert itself went unanswered
+        std::uint64_t session = 0; // the server's id of the connection that sent them
+        bool stored = false;
+    };
     // Whether the note whose COMMIT got no answer is stored: ends its old
     // session, then looks for its row.
-    NoteState confirmNote();
+    NoteState confirmNote(std::optional<UnconfirmedNote> &note);
+    // Runs the note's statements (false: stop, rolled back) as one
+    // transaction; a statement sent without answer leaves `pending` set.
+    bool storeNote(std::optional<UnconfirmedNote> &pending, const std::function<bool()> &statements);
     void deliverMail(const SendInputs &in, int type);
     void deliverPrint(const SendInputs &in);
     void writeOutbox(const SendInputs &in, const Outbox &row);
@@ -127,14 +141,9 @@ private:
     QStringList m_notServed; // recipients whose mail could not be made
     QStringList m_unstored;  // records the database did not take
     QString m_databaseError; // the first database failure of the delivery
-    // A note (and the caller's count, in the same transaction) whose COMMIT
-    // was sent but never answered; `stored` once it was found.
-    struct UnconfirmedNote {
-        std::int32_t id = 0;
-        std::uint64_t session = 0; // the server's id of the connection that sent the COMMIT
-        bool stored = false;
-    };
     std::optional<UnconfirmedNote> m_unconfirmed;
+    // The same for a note saved for later use.
+    std::optional<UnconfirmedNote> m_unconfirmedSave;
 };
 
 // The mail class's own dialogue: what the call window passes as SendMail.

@@ -41,6 +41,13 @@ protected:
         EXPECT_EQ(scalar("select TimesOfCalls from ardena_user.callers where CallerNr='0307654321'"), "4");
     }
     void TearDown() override { dbConnection.Close(); }
+    // The desk as restart leaves it, its connection through the proxy.
+    static std::string lossProxyHost() { return (qEnvironmentVariable("ARDENA_TEST_NET") + ".31").toStdString(); }
+    void restartThrough(const fakes::StatementLossProxy &proxy) {
+        restart();
+        dbConnection.Open(QString::fromStdString(proxy.host()), "ardena_user", TestDatabase::userPassword(),
+            "ardena_master");
+    }
 
     static void root(const QString &sql, const db::Params &params = {}) {
         db::Connection c;
@@ -261,26 +268,29 @@ TEST_F(SendMessageDbTest, ALostCommitReplyNeverStoresTheNoteOrTheCountTwice) {
     using Loss = fakes::StatementLossProxy::Loss;
     struct Case {
         const char *name;
+        const char *statement;
         Loss loss;
         bool serverUnreachable; // no new connection until the operator sends again
         bool firstSendDelivers;
         const char *box; // the first send's box begins with it
     } cases[] = {
-        {"reply lost, committed", Loss::Reply, false, true, ""},
-        {"commit lost, not committed", Loss::Statement, false, false, "Database error: MySQL error 2013"},
-        {"reply lost, server unreachable", Loss::Reply, true, false,
+        {"reply lost, committed", "commit", Loss::Reply, false, true, ""},
+        {"commit lost, not committed", "commit", Loss::Statement, false, false, "Database error: MySQL error 2013"},
+        {"reply lost, server unreachable", "commit", Loss::Reply, true, false,
             "The database did not confirm that the message was stored: it may have been stored."},
+        // The old session holds what it changed until it ends: Send again
+        // must not wait on it.
+        {"note's reply lost", "insert into `msg_content`", Loss::Reply, false, false,
+            "Database error: MySQL error 2013"},
+        {"caller's reply lost", "update `callers`", Loss::Reply, false, false, "Database error: MySQL error 2013"},
     };
     in.msgType = {1, 0, 0, 0};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        restart();
-        fakes::StatementLossProxy proxy((qEnvironmentVariable("ARDENA_TEST_NET") + ".31").toStdString(),
-            TestDatabase::host().toStdString());
+        fakes::StatementLossProxy proxy(lossProxyHost(), TestDatabase::host().toStdString());
         ASSERT_TRUE(proxy.listening());
-        dbConnection.Open(QString::fromStdString(proxy.host()), "ardena_user", TestDatabase::userPassword(),
-            "ardena_master");
-        proxy.loseNext("commit", c.loss);
+        restartThrough(proxy);
+        proxy.loseNext(c.statement, c.loss);
         proxy.refuseNew(c.serverUnreachable); // the desk's own connection goes on
         SendMessage send(mail, view, expander(), server(), noPrinter());
         EXPECT_EQ(send.Send(in), c.firstSendDelivers);
@@ -298,6 +308,46 @@ TEST_F(SendMessageDbTest, ALostCommitReplyNeverStoresTheNoteOrTheCountTwice) {
         EXPECT_EQ(scalar("select count(*) from ardena_client.msg_outbox where MsgContentID=(select ID from "
                          "ardena_user.msg_content)"),
             "1");
+        dbConnection.Close();
+    }
+}
+
+// "Save for later use" whose answer is lost: the desk ends the old session
+// and looks for the note, as the send does; saving again never stores it twice.
+TEST_F(SendMessageDbTest, ALostSaveForLaterReplyNeverStoresTheNoteTwice) {
+    using Loss = fakes::StatementLossProxy::Loss;
+    struct Case {
+        const char *name;
+        const char *statement;
+        bool serverUnreachable;
+        bool firstSaveConfirmed;
+        const char *box;
+    } cases[] = {
+        {"commit's reply lost, committed", "commit", false, true, ""},
+        {"note's reply lost", "insert into `msg_content`", false, false, "Database error: MySQL error 2013"},
+        {"commit's reply lost, server unreachable", "commit", true, false,
+            "The database did not confirm that the message was saved: it may have been saved."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::StatementLossProxy proxy(lossProxyHost(), TestDatabase::host().toStdString());
+        ASSERT_TRUE(proxy.listening());
+        restartThrough(proxy);
+        proxy.loseNext(c.statement, Loss::Reply);
+        proxy.refuseNew(c.serverUnreachable);
+        SendMessage send(mail, view, expander(), server(), noPrinter());
+        EXPECT_EQ(send.SaveForLater(in), c.firstSaveConfirmed);
+        EXPECT_TRUE(proxy.lost());
+        if (!c.firstSaveConfirmed) {
+            ASSERT_EQ(view.boxes.size(), 1u);
+            EXPECT_TRUE(view.boxes[0].text.startsWith(c.box)) << view.boxes[0].text.toStdString();
+            proxy.refuseNew(false);
+            EXPECT_TRUE(send.SaveForLater(in));
+            EXPECT_EQ(view.boxes.size(), 1u);
+        } else {
+            EXPECT_TRUE(view.boxes.empty());
+        }
+        EXPECT_EQ(scalar("select count(*) from ardena_user.msg_content"), "1");
         dbConnection.Close();
     }
 }
