@@ -231,5 +231,9 @@ private:
     std::shared_ptr<SendParts> m_send; // made on the first send, kept for the window's life
     bool m_ended = false;
     bool m_endAfterSend = false; // the program was ended while a send ran
+    // Set when the close's first statement found the server gone: the close
+    // tries no further logon (each would wait its full limit) and names what
+    // it did not store.
+    QString m_closeServerGone;
     bool m_shown = false; // the window has been on the screen: its place is worth keeping
 };

@@ -13,13 +13,19 @@
 #include <QLineEdit>
 #include <QStringList>
 
+#include <functional>
+
 bool frmArdena::ConfirmEnd()
 {
     bool ask = true;
+    m_closeServerGone.clear();
     try {
         ask = SettingIsOn(QStringLiteral("AskBeforeCancel"));
-    } catch (...) {
+    } catch (const db::Error &e) {
         // Without the setting, the operator decides.
+        if (e.LostConnection())
+            m_closeServerGone = e.description();
+    } catch (...) {
     }
     if (!ask)
         return true;
@@ -57,29 +63,31 @@ void frmArdena::recordClosing()
 {
     // The window closes whatever fails: the box tells what the tables lack.
     QStringList unstored;
-    QString error;
-    const auto failed = [&](const QString &what, const db::Error &e) {
-        unstored << (e.number() == db::OutcomeUnknown
-                ? what + QStringLiteral(" (perhaps stored: the connection broke)") : what);
-        if (error.isEmpty())
-            error = e.description();
+    QString error = m_closeServerGone;
+    // One lost server costs the close one wait: what follows is named, not tried.
+    const auto record = [&](const QString &what, const std::function<void()> &write) {
+        if (!m_closeServerGone.isEmpty()) {
+            unstored << what;
+            return;
+        }
+        try {
+            write();
+        } catch (const db::Error &e) {
+            unstored << (e.number() == db::OutcomeUnknown
+                    ? what + QStringLiteral(" (perhaps stored: the connection broke)") : what);
+            if (error.isEmpty())
+                error = e.description();
+            if (e.LostConnection())
+                m_closeServerGone = e.description();
+        }
     };
-    if (!IncCall) {
-        try {
-            UpdateCallerData();
-        } catch (const db::Error &e) {
-            failed(QStringLiteral("the caller %1 (Company: %2, Person: %3, City: %4) and this call's count")
-                       .arg(Param2, txtCallcomp->text(), txtCallperson->text(), txtCallcity->text()),
-                   e);
-        }
-    }
-    if (ConCall) {
-        try {
-            DeleteAnsweredRows(Param1, Param2);
-        } catch (const db::Error &e) {
-            failed(QStringLiteral("the end of this call: other desks may still show it as answered"), e);
-        }
-    }
+    if (!IncCall)
+        record(QStringLiteral("the caller %1 (Company: %2, Person: %3, City: %4) and this call's count")
+                   .arg(Param2, txtCallcomp->text(), txtCallperson->text(), txtCallcity->text()),
+            [this] { UpdateCallerData(); });
+    if (ConCall)
+        record(QStringLiteral("the end of this call: other desks may still show it as answered"),
+            [this] { DeleteAnsweredRows(Param1, Param2); });
     if (!unstored.isEmpty())
         ShowMessage(QStringLiteral("Ardena II"), ClosingRecordReport(unstored, error));
 }

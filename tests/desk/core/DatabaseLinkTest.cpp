@@ -184,8 +184,9 @@ TEST_F(DatabaseLinkTest, ACallWindowOnAFrozenServerShowsTheConnectionErrorWithin
     }
 }
 
-// The close box while the server stalls: the window still closes, and one
-// box names the typed caller and the answered call that were not stored.
+// The close box while the server stalls: the window closes within one
+// statement's wait, and one box names the typed caller and the answered
+// call that were not stored.
 TEST_F(DatabaseLinkTest, ClosingOnAFrozenServerNamesWhatWasNotStored) {
     sql("insert into ardena_user.activecalls (MSN, CallerNr, inc) values ('0301234501', '0307654321', 1)");
     frmArdena window;
@@ -194,7 +195,12 @@ TEST_F(DatabaseLinkTest, ClosingOnAFrozenServerNamesWhatWasNotStored) {
     {
         FrozenServer frozen(*server, 120000);
         MessageBox::clear();
+        QElapsedTimer took;
+        took.start();
         window.close();
+        // One lost server costs the close one wait, not one for each record.
+        RecordProperty("closeMs", int(took.elapsed()));
+        EXPECT_LE(took.elapsed(), kStatementMs + kSlackMs);
     }
     EXPECT_TRUE(window.Ended());
     ASSERT_FALSE(MessageBox::shown().empty());
