@@ -67,7 +67,7 @@ MYSQL *logOn(const QString &host, const QString &user, const QString &password, 
     };
     mysql_optionsv(m, MARIADB_OPT_IO_WAIT, wait);
     const QByteArray h = host.toUtf8(), u = user.toUtf8(), p = password.toUtf8(), d = database.toUtf8();
-    ServerWaitScope limit(Connection::LogonLimitMs, Connection::LogonLimitMs);
+    ServerWaitScope limit(Connection::LogonLimitMs, Connection::LogonLimitMs, ServerWaitScope::OwnLimit);
     if (!mysql_real_connect(m, h.constData(), u.constData(), p.constData(),
                             database.isEmpty() ? nullptr : d.constData(), port, nullptr, 0)) {
         unsigned number = mysql_errno(m);
@@ -146,7 +146,7 @@ void Connection::makeReady(bool forWrite) {
 }
 
 MYSQL_RES *Connection::runRead(const QByteArray &sql) {
-    ServerWaitScope limit(statementLimitMs_);
+    ServerWaitScope limit(statementLimitMs_, statementLimitMs_);
     makeReady(false);
     const bool mayRepeat = !inTransaction();
     for (int attempt = 0;; ++attempt) {
@@ -163,7 +163,9 @@ MYSQL_RES *Connection::runRead(const QByteArray &sql) {
         selected_ = false;
         if (!connectionLost(mysql_errno(m)))
             throw statementError(m);
-        if (attempt > 0 || !mayRepeat) {
+        // A server that stayed silent for the whole limit would not answer a
+        // second try either: only a connection found broken is made again.
+        if (attempt > 0 || !mayRepeat || ServerWaitScope::TimeIsUp()) {
             lost_ = true;
             throw statementError(m);
         }
@@ -172,7 +174,7 @@ MYSQL_RES *Connection::runRead(const QByteArray &sql) {
 }
 
 void Connection::runWrite(const QByteArray &sql) {
-    ServerWaitScope limit(statementLimitMs_);
+    ServerWaitScope limit(statementLimitMs_, statementLimitMs_);
     makeReady(true);
     MYSQL *m = mysql_;
     if (mysql_real_query(m, sql.constData(), sql.size()) != 0) {
@@ -208,7 +210,7 @@ QByteArray Connection::Bind(const QString &sql, const Params &params) const {
 }
 
 void Connection::SelectDB(const QString &name) {
-    ServerWaitScope limit(statementLimitMs_);
+    ServerWaitScope limit(statementLimitMs_, statementLimitMs_);
     makeReady(false);
     // The desk selects the same database for query after query: nothing to
     // ask the server while nothing since can have changed it.
@@ -221,7 +223,7 @@ void Connection::SelectDB(const QString &name) {
     }
     selected_ = false;
     const bool lost = connectionLost(mysql_errno(mysql_));
-    if (!lost || inTransaction()) {
+    if (!lost || inTransaction() || ServerWaitScope::TimeIsUp()) {
         lost_ = lost;
         throw statementError(mysql_);
     }
@@ -230,7 +232,7 @@ void Connection::SelectDB(const QString &name) {
 }
 
 std::uint64_t Connection::Execute(const QString &sql, const Params &params) {
-    ServerWaitScope limit(statementLimitMs_);
+    ServerWaitScope limit(statementLimitMs_, statementLimitMs_);
     runWrite(Bind(sql, params));
     MYSQL *m = mysql_;
     // A statement that returns rows anyway: drop them.

@@ -35,21 +35,22 @@ namespace db {
 //   2013) and the next statement logs on again.
 // When logging on again fails, the statement throws Error(ConnectFailed).
 //
-// A server that stops answering (stopped, cut off by the network) never
-// holds the caller for good: a wait for it during a statement that lasts
-// longer than the statement limit ends the statement as a lost connection
-// (2013), and a logon gives up after LogonLimitMs. So one statement,
-// logging on again included, holds its thread for at most the statement
-// limit plus LogonLimitMs (10 s with the defaults). Statements that
+// A server that stops answering (stopped, cut off by the network) or
+// answers a byte at a time never holds the caller for good: a statement
+// whose answer has not come to its last row within the statement limit
+// ends as a lost connection (2013), and a logon gives up after
+// LogonLimitMs. So one statement, logging on again included, holds its
+// thread for at most the statement limit plus LogonLimitMs (10 s with the
+// defaults); a statement that used up its limit is not tried again. Statements that
 // legitimately run long take a longer limit for their time:
 //
 //   db::ScopedStatementLimit longer(dbConnection, db::Connection::LongStatementLimitMs);
 //   rs.Open(reportQuery, dbConnection, {from, to});
 class Connection {
 public:
-    // The longest one wait for the server may last during a statement (to
-    // send it, or for the next part of its answer). The desk's statements
-    // are single rows and small lists, answered in milliseconds.
+    // The longest a statement may wait for the server, from sending it to
+    // the last row of its answer. The desk's statements are single rows and
+    // small lists, answered in milliseconds.
     static constexpr int DefaultStatementLimitMs = 5000;
     // The longest a logon may take altogether, a new logon after a lost
     // connection included.

@@ -27,7 +27,7 @@ RowStream::RowStream(Connection &connection, const QString &sql, const Params &p
 {
     const QByteArray statement = connection.Bind(sql, params);
     connection.makeReady(false);
-    ServerWaitScope limit(connection.StatementLimit());
+    ServerWaitScope limit(connection.StatementLimit(), connection.StatementLimit());
     MYSQL *m = connection.handle();
     if (mysql_real_query(m, statement.constData(), statement.size()) == 0)
         result_ = mysql_use_result(m);
@@ -51,7 +51,9 @@ bool RowStream::Next()
 {
     if (!result_)
         return false;
-    ServerWaitScope limit(connection_.StatementLimit());
+    // Each fetch has the whole limit: a long export is never cut for its
+    // length, only for a row that does not come.
+    ServerWaitScope limit(connection_.StatementLimit(), connection_.StatementLimit());
     row_ = mysql_fetch_row(result_);
     if (row_) {
         lengths_ = mysql_fetch_lengths(result_);
@@ -93,7 +95,7 @@ QByteArrayView RowStream::Bytes(int column) const
 void RowStream::Close()
 {
     row_ = nullptr;
-    ServerWaitScope limit(connection_.StatementLimit());
+    ServerWaitScope limit(connection_.StatementLimit(), connection_.StatementLimit());
     if (result_)
         mysql_free_result(result_); // reads what the server still sends
     result_ = nullptr;

@@ -22,8 +22,9 @@ class Connection;
 //
 // The server sends the rows while they are read; until the stream is closed
 // the connection runs no other statement. Closing early reads the rest and
-// drops it. Each wait for the server lasts at most the connection's
-// statement limit. Failures throw Error.
+// drops it. The answer up to its column list, and each row, come within
+// the connection's statement limit; the whole stream has no limit of its
+// own (it is stopped by its reader). Failures throw Error.
 class RowStream {
 public:
     RowStream(Connection &connection, const QString &sql, const Params &params = {});

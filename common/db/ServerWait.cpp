@@ -11,7 +11,7 @@
 namespace db {
 namespace {
 
-thread_local const ServerWaitScope *innermost = nullptr;
+thread_local ServerWaitScope *innermost = nullptr;
 
 long long steadyMs() {
     using namespace std::chrono;
@@ -20,12 +20,19 @@ long long steadyMs() {
 
 } // namespace
 
-ServerWaitScope::ServerWaitScope(int idleMs, int totalMs)
-    : idleMs_(idleMs), deadline_(totalMs > 0 ? steadyMs() + totalMs : 0), outer_(innermost) {
+ServerWaitScope::ServerWaitScope(int idleMs, int totalMs, Nesting nesting)
+    : idleMs_(idleMs), started_(steadyMs()), deadline_(totalMs > 0 ? started_ + totalMs : 0), nesting_(nesting),
+      outer_(innermost) {
     innermost = this;
 }
 
-ServerWaitScope::~ServerWaitScope() { innermost = outer_; }
+ServerWaitScope::~ServerWaitScope() {
+    innermost = outer_;
+    if (nesting_ == OwnLimit)
+        for (ServerWaitScope *s = outer_; s; s = s->outer_)
+            if (s->deadline_)
+                s->deadline_ += steadyMs() - started_;
+}
 
 int ServerWaitScope::NextWaitMs() {
     const ServerWaitScope *s = innermost;

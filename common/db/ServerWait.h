@@ -4,27 +4,40 @@
 namespace db {
 
 // Every connection hands the library WaitForServer as its wait for the
-// socket, so that a silent server (stopped, cut off by the network) ends a
-// call as a lost connection instead of holding the thread for good. The
-// innermost ServerWaitScope of the calling thread sets the limits; outside
-// any scope a wait gets the default statement limit.
+// socket, so that a silent or slow server (stopped, cut off by the network,
+// answering a byte at a time) ends a call as a lost connection instead of
+// holding the thread for good. The innermost ServerWaitScope of the calling
+// thread sets the limits; outside any scope a wait gets the default
+// statement limit.
 class ServerWaitScope {
 public:
+    // How the scope's time counts for the scopes around it.
+    enum Nesting {
+        Counts,   // a part of the enclosing work
+        OwnLimit, // a logon within a statement: the statement's limit is for
+                  // the server's answer, so the time spent here is added to it
+    };
     // idleMs: the longest one wait for the server (to send, or for the next
     // part of its answer) may last. totalMs > 0 also bounds all waits of
-    // the scope together (a logon: connect, greeting, password, set-up).
-    explicit ServerWaitScope(int idleMs, int totalMs = 0);
+    // the scope together, so that an answer that trickles in still ends in
+    // time (a statement to its last row; a logon: connect, greeting,
+    // password, set-up).
+    explicit ServerWaitScope(int idleMs, int totalMs = 0, Nesting nesting = Counts);
     ~ServerWaitScope();
     ServerWaitScope(const ServerWaitScope &) = delete;
     ServerWaitScope &operator=(const ServerWaitScope &) = delete;
 
     // Milliseconds the next wait may last on this thread.
     static int NextWaitMs();
+    // The innermost scope has used up its time: a new attempt would fail at once.
+    static bool TimeIsUp() { return NextWaitMs() == 0; }
 
 private:
     int idleMs_;
+    long long started_;  // steady clock, ms
     long long deadline_; // steady clock, ms; 0 for none
-    const ServerWaitScope *outer_;
+    Nesting nesting_;
+    ServerWaitScope *outer_;
 };
 
 // The library's wait hook (MARIADB_OPT_IO_WAIT): polls the socket for
