@@ -31,7 +31,16 @@ bool frmArdena::Form_Load(const QString &commandLine)
 
 void frmArdena::InitLanguages() { ::InitLanguages(*this); }
 
-void frmArdena::tmrCheckTemp_Timer() { m_calls->CheckTemp(); }
+void frmArdena::tmrCheckTemp_Timer()
+{
+    // The next poll counts from the end of this one: a poll that a slow
+    // server held never runs straight into the next, the window takes its
+    // input in between.
+    tmrCheckTemp->stop();
+    m_calls->CheckTemp();
+    if (tmrTimeOut->isActive() && !Ended())
+        tmrCheckTemp->start();
+}
 
 void frmArdena::tmrTimeOut_Timer() { m_calls->TimeOut(); }
 
