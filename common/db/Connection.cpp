@@ -275,6 +275,24 @@ bool Connection::KillConnection(std::uint64_t id, int waitMs) {
     }
 }
 
+void Connection::KillConnectionLater(std::uint64_t id) const {
+    if (id == 0)
+        return;
+    std::thread([host = host_, user = user_, password = password_, port = port_, id] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LongStatementLimitMs);
+        do {
+            try {
+                Connection killer;
+                killer.Open(host, user, password, QString(), port);
+                killer.KillConnection(id, 0);
+                return;
+            } catch (const Error &) {
+                std::this_thread::sleep_for(std::chrono::seconds(1)); // not yet: try again
+            }
+        } while (std::chrono::steady_clock::now() < until);
+    }).detach();
+}
+
 void Connection::ChangePassword(const QString &newPassword) {
     // The session that will carry the statement: log on again first if need be.
     {

@@ -107,6 +107,10 @@ public:
     // reply was lost) has been carried out or undone. True once it is gone,
     // false when it is still listed after waitMs. Throws Error as Execute does.
     bool KillConnection(std::uint64_t id, int waitMs = LogonLimitMs);
+    // The same from a logon of its own on another thread, tried until the
+    // server takes it (for up to LongStatementLimitMs): the caller never
+    // waits for a server that is slow or silent.
+    void KillConnectionLater(std::uint64_t id) const;
 
     // Key given to the last row added on this connection (mysql_insert_id).
     std::uint64_t InsertId() const { return insertId_; }

@@ -7,6 +7,9 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace db {
 namespace {
@@ -19,6 +22,18 @@ Error streamError(MYSQL *m)
 }
 
 bool lost(unsigned number) { return number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST; }
+
+// Closes the connection's socket under the library: an unconnected socket
+// takes its number, so that the library's next read fails at once (and its
+// own close later closes the stand-in) while the server sees the end.
+void cutOff(int socket)
+{
+    const int standIn = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket >= 0 && standIn >= 0)
+        ::dup2(standIn, socket);
+    if (standIn >= 0)
+        ::close(standIn);
+}
 
 } // namespace
 
@@ -59,6 +74,7 @@ bool RowStream::Next()
         lengths_ = mysql_fetch_lengths(result_);
         return true;
     }
+    finished_ = true;
     MYSQL *m = connection_.handle();
     const unsigned error = mysql_errno(m);
     if (error) {
@@ -95,9 +111,24 @@ QByteArrayView RowStream::Bytes(int column) const
 void RowStream::Close()
 {
     row_ = nullptr;
-    ServerWaitScope limit(connection_.StatementLimit(), connection_.StatementLimit());
-    if (result_)
-        mysql_free_result(result_); // reads what the server still sends
+    if (!result_)
+        return;
+    if (!finished_) {
+        // The rows of a long answer are not read to drop them: that would
+        // hold the caller (a window's Cancel) for as long as they come.
+        MYSQL *m = connection_.handle();
+        ServerWaitScope noWait(0);
+        for (int i = 0; i < 16 && !finished_; ++i)
+            finished_ = !mysql_fetch_row(result_);
+        if (!finished_ || mysql_errno(m)) {
+            const std::uint64_t id = connection_.ServerConnectionId();
+            cutOff(mysql_get_socket(m));
+            connection_.lost_ = true;
+            connection_.KillConnectionLater(id);
+        }
+    }
+    ServerWaitScope noWait(0);
+    mysql_free_result(result_); // the connection is cut: nothing more is read
     result_ = nullptr;
 }
 

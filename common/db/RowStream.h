@@ -21,8 +21,10 @@ class Connection;
 //   while (rows.Next()) out << rows.Value(msn);
 //
 // The server sends the rows while they are read; until the stream is closed
-// the connection runs no other statement. Closing early reads the rest and
-// drops it. The answer up to its column list, and each row, come within
+// the connection runs no other statement. Closing early reads only a rest
+// that is there already (the end of a one-row answer); a longer one is not
+// waited for: the connection is cut, the server is told to end the query,
+// and the next statement logs on again. The answer up to its column list, and each row, come within
 // the connection's statement limit; the whole stream has no limit of its
 // own (it is stopped by its reader). Failures throw Error.
 class RowStream {
@@ -50,6 +52,7 @@ private:
     QStringList names_;
     char **row_ = nullptr;
     const unsigned long *lengths_ = nullptr;
+    bool finished_ = false; // the last row has been read, or the stream failed
 };
 
 } // namespace db

@@ -5,6 +5,9 @@
 #include "common/db/Error.h"
 #include "common/db/Recordset.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WaitUntil.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,33 @@ TEST_F(RowStreamDbTest, ClosingEarlyLeavesTheConnectionUsable)
     db::Recordset rs;
     rs.Open("select count(*) as n from `callers`", conn);
     EXPECT_FALSE(rs.Fields("n").Value().isEmpty());
+}
+
+// A long rest is not read to be dropped: closing returns at once, the
+// server is told to end the query, and the connection logs on again. A
+// one-row answer read to its row keeps its logon.
+TEST_F(RowStreamDbTest, ClosingALongAnswerEarlyNeitherWaitsNorLeavesTheQueryRunning)
+{
+    const std::uint64_t before = conn.ServerConnectionId();
+    {
+        db::RowStream count(conn, "select count(*) from seq_1_to_10");
+        ASSERT_TRUE(count.Next());
+    }
+    EXPECT_EQ(conn.ServerConnectionId(), before);
+    QElapsedTimer closing;
+    {
+        db::RowStream rows(conn, "select seq, repeat('r', 200) from seq_1_to_100000000");
+        ASSERT_TRUE(rows.Next());
+        closing.start();
+    }
+    EXPECT_LT(closing.elapsed(), 1000);
+    const QString listed = QStringLiteral("select count(*) from information_schema.processlist where ID=%1").arg(before);
+    EXPECT_TRUE(test::waitUntil([&] { return TestDatabase::scalar(listed) == "0"; }, 30000))
+        << "the server still runs the abandoned query";
+    db::Recordset rs;
+    rs.Open("select count(*) as n from `callers`", conn);
+    EXPECT_FALSE(rs.Fields("n").Value().isEmpty());
+    EXPECT_NE(conn.ServerConnectionId(), before);
 }
 
 TEST_F(RowStreamDbTest, ARefusedQueryThrowsAndTheConnectionGoesOn)
