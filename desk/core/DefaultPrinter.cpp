@@ -1,6 +1,7 @@
 // The printer a printed message goes to, through the print module.
 #include "desk/core/DefaultPrinter.h"
 
+#include "desk/core/CallWithLimit.h"
 #include "platform/ProgramModule.h"
 
 #include <cstdio>
@@ -23,14 +24,35 @@ const PrinterModule *printerModule()
 
 } // namespace
 
-std::unique_ptr<PrintJob> OpenDefaultPrinter()
+std::unique_ptr<PrintJob> OpenDefaultPrinter(QString &error)
 {
     const PrinterModule *module = printerModule();
-    return std::unique_ptr<PrintJob>(module ? module->openDefaultPrinter() : nullptr);
+    if (!module) {
+        error = QStringLiteral("no default printer");
+        return nullptr;
+    }
+    using Found = std::optional<PrinterSetup>;
+    const std::optional<Found> found = CallWithLimit<Found>(
+        [module]() -> Found {
+            PrinterSetup setup;
+            return module->defaultPrinter(setup) ? Found(setup) : std::nullopt;
+        },
+        printerAnswerLimit);
+    if (!found) {
+        error = PrinterSilentError();
+        return nullptr;
+    }
+    if (!*found) {
+        error = QStringLiteral("no default printer");
+        return nullptr;
+    }
+    return std::unique_ptr<PrintJob>(module->newJob(**found));
 }
 
-QStringList AvailablePrinterNames()
+std::optional<QStringList> AvailablePrinterNames()
 {
     const PrinterModule *module = printerModule();
-    return module ? module->availablePrinterNames() : QStringList();
+    if (!module)
+        return QStringList();
+    return CallWithLimit<QStringList>(module->availablePrinterNames, printerAnswerLimit);
 }

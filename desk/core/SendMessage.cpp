@@ -399,10 +399,11 @@ void SendMessage::deliverPrint(const SendInputs &in) {
         return;
     }
     m_view.ShowSendDialog(QStringLiteral("Sending message to printer..."));
-    std::unique_ptr<PrintJob> job = m_openPrinter ? m_openPrinter() : nullptr;
     QString error;
+    std::unique_ptr<PrintJob> job = m_openPrinter ? m_openPrinter(error) : nullptr;
     if (!job) {
-        error = QStringLiteral("no default printer");
+        if (error.isEmpty())
+            error = QStringLiteral("no default printer");
     } else {
         PrintedMessage page;
         const bool printed = page.Print(job->Device(), text, [this](double percent) {

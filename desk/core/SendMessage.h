@@ -50,8 +50,9 @@ class SendMessage : public QObject {
 public:
     using Expand = std::function<ExpandedMessage(int type, int langId, const QString &address, const QString &name)>;
     using SendMail = std::function<void(clsSendMail &)>;
-    // A job on the default printer, or nullptr when there is none.
-    using OpenPrinter = std::function<std::unique_ptr<PrintJob>()>;
+    // A job on the default printer, or nullptr (with the reason in error, when
+    // it is other than that there is none).
+    using OpenPrinter = std::function<std::unique_ptr<PrintJob>(QString &error)>;
 
     SendMessage(clsSendMail &mail, SendView &view, Expand expand, SendMail send, OpenPrinter openPrinter);
 

@@ -82,7 +82,10 @@ void frmArdena::DisablePrintWithoutPrinter()
 {
     if (chkMsgType.empty())
         return;
-    if (!AvailablePrinterNames().isEmpty())
+    // A print server that did not answer in time leaves Print offered: a
+    // send then says what the printer did.
+    const std::optional<QStringList> names = AvailablePrinterNames();
+    if (!names || !names->isEmpty())
         return;
     chkMsgType[3]->setChecked(false);
     chkMsgType[3]->setEnabled(false);

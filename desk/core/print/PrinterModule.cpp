@@ -9,19 +9,24 @@
 
 namespace {
 
-PrintJob *openDefaultPrinter()
+bool defaultPrinter(PrinterSetup &setup)
 {
     QPrinter printer(QPrinter::HighResolution);
     if (printer.printerName().isEmpty() || !printer.isValid())
-        return nullptr;
+        return false;
+    setup.name = printer.printerName();
     // The spooler names the job after it.
-    printer.setDocName(QStringLiteral("Ardena message"));
-    return new SpooledPrintJob(printer);
+    setup.docName = QStringLiteral("Ardena message");
+    setup.layout = printer.pageLayout();
+    setup.resolution = printer.resolution();
+    return true;
 }
+
+PrintJob *newJob(const PrinterSetup &setup) { return new SpooledPrintJob(setup); }
 
 QStringList availablePrinterNames() { return QPrinterInfo::availablePrinterNames(); }
 
-const PrinterModule module{openDefaultPrinter, availablePrinterNames};
+const PrinterModule module{defaultPrinter, newJob, availablePrinterNames};
 
 } // namespace
 

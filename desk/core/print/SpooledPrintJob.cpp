@@ -1,9 +1,10 @@
 // SpooledPrintJob: a printed message as a PDF document, written to a job file and handed to the CUPS queue.
 #include "desk/core/print/SpooledPrintJob.h"
 
+#include "desk/core/CallWithLimit.h"
+
 #include <QDir>
 #include <QFile>
-#include <QPrinter>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -20,12 +21,12 @@ int cupsPrintFile(const char *name, const char *filename, const char *title, int
 const char *cupsLastErrorString(void);
 }
 
-SpooledPrintJob::SpooledPrintJob(const QPrinter &printer)
-    : m_printerName(printer.printerName()), m_title(printer.docName()), m_writer(&m_document)
+SpooledPrintJob::SpooledPrintJob(const PrinterSetup &printer)
+    : m_printerName(printer.name), m_title(printer.docName), m_writer(&m_document)
 {
     m_document.open(QIODevice::WriteOnly);
-    m_writer.setPageLayout(printer.pageLayout());
-    m_writer.setResolution(printer.resolution());
+    m_writer.setPageLayout(printer.layout);
+    m_writer.setResolution(printer.resolution);
     m_writer.setTitle(m_title);
 }
 
@@ -48,13 +49,27 @@ bool SpooledPrintJob::Submit(QString &error)
         error = QStringLiteral("the print job could not be written (") + why + QStringLiteral(")");
         return false;
     }
-    // The queue reads the whole file before the call returns.
-    const int job = cupsPrintFile(m_printerName.toLocal8Bit().constData(),
-                                  QFile::encodeName(file.fileName()).constData(), m_title.toLocal8Bit().constData(), 0,
-                                  nullptr);
-    if (job <= 0) {
-        error = QStringLiteral("the printer queue refused the job (") + QString::fromLocal8Bit(cupsLastErrorString())
-                + QStringLiteral(")");
+    // The queue reads the whole file before the call returns. Should the
+    // answer come late, the job file may be gone by then and the job fails.
+    struct Queued {
+        int job = 0;
+        QString why;
+    };
+    const QByteArray printer = m_printerName.toLocal8Bit();
+    const QByteArray path = QFile::encodeName(file.fileName());
+    const QByteArray title = m_title.toLocal8Bit();
+    const std::optional<Queued> queued = CallWithLimit<Queued>(
+        [printer, path, title] {
+            const int job = cupsPrintFile(printer.constData(), path.constData(), title.constData(), 0, nullptr);
+            return Queued{job, job > 0 ? QString() : QString::fromLocal8Bit(cupsLastErrorString())};
+        },
+        printerAnswerLimit);
+    if (!queued) {
+        error = PrinterSilentError();
+        return false;
+    }
+    if (queued->job <= 0) {
+        error = QStringLiteral("the printer queue refused the job (") + queued->why + QStringLiteral(")");
         return false;
     }
     return true;

@@ -7,16 +7,15 @@
 #include <QPdfWriter>
 #include <QString>
 
-class QPrinter;
-
 class SpooledPrintJob final : public PrintJob {
 public:
     // The document takes the printer's page layout and resolution.
-    explicit SpooledPrintJob(const QPrinter &printer);
+    explicit SpooledPrintJob(const PrinterSetup &printer);
 
     QPagedPaintDevice &Device() override { return m_writer; }
     // Writes the document to a job file in the temp folder, every write
-    // checked, and prints that file on the printer's queue.
+    // checked, and prints that file on the printer's queue, waiting for the
+    // queue at most printerAnswerLimit.
     bool Submit(QString &error) override;
 
 private:

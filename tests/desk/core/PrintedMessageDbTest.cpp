@@ -8,13 +8,19 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 using test::TestDatabase;
 
@@ -42,6 +48,73 @@ QString waitForPdf() {
     return {};
 }
 
+// The private cupsd held by SIGSTOP: it takes connections and answers
+// nothing. Resumed when the guard goes, and in any case after a minute so
+// that a desk that waits without limit comes back to be judged.
+class StoppedCups {
+public:
+    StoppedCups() {
+        QFile file(cupsDir() + "/server.pid");
+        if (file.open(QIODevice::ReadOnly))
+            m_pid = file.readAll().trimmed().toInt();
+        m_watchdog = std::thread([this] {
+            std::unique_lock lock(m_lock);
+            m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_over; });
+            resume();
+        });
+    }
+    ~StoppedCups() {
+        {
+            std::lock_guard lock(m_lock);
+            m_over = true;
+        }
+        m_done.notify_all();
+        m_watchdog.join();
+    }
+    bool stop() { return m_pid > 0 && ::kill(m_pid, SIGSTOP) == 0; }
+
+private:
+    void resume() { if (m_pid > 0) ::kill(m_pid, SIGCONT); }
+    int m_pid = 0;
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_over = false;
+    std::thread m_watchdog;
+};
+
+// How long events posted to the main thread from another thread, every
+// 0.25 s, waited to be handled: the window's answer time to outside input.
+class AnswerProbe {
+public:
+    AnswerProbe()
+        : m_poster([this] {
+              while (!m_stop) {
+                  QElapsedTimer posted;
+                  posted.start();
+                  QMetaObject::invokeMethod(&m_receiver, [this, posted] {
+                      m_longest = std::max<qint64>(m_longest, posted.elapsed());
+                  }, Qt::QueuedConnection);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+              }
+          }) {}
+    ~AnswerProbe() { finish(); }
+    // The longest wait, once the posting stopped and what was posted ran.
+    qint64 finish() {
+        if (m_poster.joinable()) {
+            m_stop = true;
+            m_poster.join();
+            QCoreApplication::processEvents();
+        }
+        return m_longest;
+    }
+
+private:
+    QObject m_receiver;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_longest{0};
+    std::thread m_poster;
+};
+
 QStringList words(const QString &text) { return text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts); }
 
 class PrintedMessageDbTest : public testing::Test {
@@ -57,7 +130,8 @@ protected:
 
     // A send with only Print ticked (and the e-mail list as loaded), of what
     // the operator typed.
-    bool sendPrint(sendtest::RecordingView &view, const std::function<void(CallInputs &)> &typed = {}) {
+    bool sendPrint(sendtest::RecordingView &view, const std::function<void(CallInputs &)> &typed = {},
+                   SendMessage::OpenPrinter openPrinter = OpenDefaultPrinter) {
         clsSendMail mail;
         in = sendtest::BakerCall();
         in.msgType = {0, 0, 0, 1};
@@ -68,7 +142,7 @@ protected:
             [this](int type, int langId, const QString &a, const QString &n) {
                 return ExpandStoredMessage(in.call, type, langId, a, n);
             },
-            [](clsSendMail &) { ADD_FAILURE() << "no mail for a print-only send"; }, OpenDefaultPrinter);
+            [](clsSendMail &) { ADD_FAILURE() << "no mail for a print-only send"; }, std::move(openPrinter));
         return send.Send(in);
     }
 
@@ -85,7 +159,8 @@ protected:
 };
 
 TEST_F(PrintedMessageDbTest, PrintsEveryWordWithinTheWidthAndRecordsThePrintout) {
-    ASSERT_NE(OpenDefaultPrinter(), nullptr) << "CUPS default printer not reached";
+    QString error;
+    ASSERT_NE(OpenDefaultPrinter(error), nullptr) << "CUPS default printer not reached: " << error.toStdString();
     sendtest::RecordingView view;
     ASSERT_TRUE(sendPrint(view));
     EXPECT_TRUE(view.boxes.empty());
@@ -144,6 +219,60 @@ TEST_F(PrintedMessageDbTest, AFullTempFolderIsAPrinterErrorAndNothingIsRecordedA
     EXPECT_EQ(TestDatabase::scalar("select concat_ws('|', MessageType, MsgSent) from ardena_client.msg_outbox"), "3|0");
     EXPECT_TRUE(run("lpstat", {"-h", cupsDir() + "/cups.sock", "-o"}).trimmed().isEmpty());
     EXPECT_TRUE(QDir(cupsDir() + "/out").entryList({"*.pdf"}, QDir::Files).isEmpty());
+}
+
+// A print server that takes connections and never answers, asked for the
+// default printer or handed the job: the desk waits a limited time with its
+// windows answering, then it is a printer error and nothing counts as printed.
+TEST_F(PrintedMessageDbTest, AStoppedPrintServerIsAPrinterErrorWithinTheLimit) {
+    for (const bool stopAfterLookup : {false, true}) {
+        SCOPED_TRACE(stopAfterLookup ? "stopped before the job went to the queue" : "stopped before the lookup");
+        sendtest::StartDesk();
+        StoppedCups cups;
+        if (!stopAfterLookup) {
+            ASSERT_TRUE(cups.stop());
+        }
+        bool stoppedLate = !stopAfterLookup;
+        AnswerProbe probe;
+        QElapsedTimer took;
+        took.start();
+        sendtest::RecordingView view;
+        const bool sent = sendPrint(view, {}, [&](QString &error) {
+            std::unique_ptr<PrintJob> job = OpenDefaultPrinter(error);
+            if (stopAfterLookup)
+                stoppedLate = cups.stop();
+            return job;
+        });
+        const qint64 seconds = took.elapsed() / 1000;
+        const qint64 longestAnswer = probe.finish();
+        ASSERT_TRUE(stoppedLate) << "the default printer was not found";
+        ASSERT_TRUE(sent);
+        EXPECT_LT(seconds, printerAnswerLimit.count() + 15);
+        EXPECT_LT(longestAnswer, 3000) << "the window did not answer for " << longestAnswer << " ms";
+
+        const QString why = "Printer error: the printer did not answer within 15 seconds";
+        ASSERT_EQ(view.boxes.size(), 1u);
+        EXPECT_EQ(view.boxes[0].text, why);
+        EXPECT_EQ(TestDatabase::scalar("select group_concat(concat_ws('|', LogLevel, LogEvent)) from "
+                                       "ardena_user.globallogs"),
+            "2|" + why);
+        EXPECT_EQ(TestDatabase::scalar("select concat_ws('|', MessageType, MsgSent) from ardena_client.msg_outbox"),
+            "3|0");
+    }
+}
+
+// The call window asks for the printers at start-up: a stopped print server
+// leaves Print offered after the limit, the window answering meanwhile.
+TEST_F(PrintedMessageDbTest, AStoppedPrintServerKeepsThePrinterListWaitingNoLongerThanTheLimit) {
+    ASSERT_EQ(AvailablePrinterNames(), QStringList{"PDF"});
+    StoppedCups cups;
+    ASSERT_TRUE(cups.stop());
+    AnswerProbe probe;
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(AvailablePrinterNames(), std::nullopt);
+    EXPECT_LT(took.elapsed() / 1000, printerAnswerLimit.count() + 15);
+    EXPECT_LT(probe.finish(), 3000);
 }
 
 // The note box gives LF line ends inside a template with CR LF: every line

@@ -79,7 +79,7 @@ protected:
         };
     }
     SendMessage::OpenPrinter noPrinter() {
-        return [] { return std::unique_ptr<PrintJob>(); };
+        return [](QString &) { return std::unique_ptr<PrintJob>(); };
     }
 
     SendInputs in;
