@@ -24,6 +24,9 @@ protected:
         for (; !rs.Eof(); rs.MoveNext())
             result << ReadGlobalLogEntry(rs).cells[2];
         rs.Close();
+        // No order is asked for: the server's follows its plan, which its
+        // figures from earlier tests' rows may change.
+        result.sort();
         return result;
     }
 };

@@ -2,6 +2,10 @@
 #include "desk/reports/SummaryExport.h"
 #include "tests/desk/reports/ReportsFixture.h"
 
+#include <QList>
+
+#include <algorithm>
+
 namespace {
 
 // Written by the summary before it was streamed, on the data set below.
@@ -116,12 +120,21 @@ const char expectedDailyPrints[] =
     "31.05.24\t0\t0\t0\t0\t0\r\n"
     "Sum\t1\t0\t0\t1\t2\r\n";
 
+// The server's order follows its plan, which its figures from earlier
+// tests' rows may change: the lines after the header, sorted.
+QByteArray headerAndSortedRows(const QByteArray &text)
+{
+    QList<QByteArray> lines = text.split('\n');
+    std::sort(lines.begin() + 1, lines.end());
+    return lines.join('\n');
+}
+
 class SummaryBytes : public ReportsDbTest {
 protected:
     void SetUp() override
     {
         ReportsDbTest::SetUp();
-        // Not in date order: the long summary keeps the server's order.
+        // Not in date order, some outside the range.
         msnlog("0301234501", "2024-05-04", 1, 1, 0, 1, 0, 30, "09:15:00");
         msnlog("0301234501", "2024-05-02", 1, 0, 0, 0, 0, 0, "10:00:00");
         msnlog("0301234501", "2024-05-02", 0, 2, 1, 0, 1, 95, "10:02:30");
@@ -150,6 +163,7 @@ TEST_F(SummaryBytes, EveryLayoutAsBefore)
         const char *name;
         SummaryRequest request;
         const char *expected;
+        bool serverOrder; // rows in the order the server returns them
     };
     SummaryRequest shortMsns;
     shortMsns.msns = msns;
@@ -169,18 +183,21 @@ TEST_F(SummaryBytes, EveryLayoutAsBefore)
     SummaryRequest dailyPrints = dailyCalls;
     dailyPrints.dailyColumn = 4;
     const Case cases[] = {
-        {"short per MSN", shortMsns, expectedShort},
-        {"customers per MSN", perCustomerMsn, expectedCustomers},
-        {"customers accumulated", accumulated, expectedAccumulated},
-        {"long, ticked MSNs", longTicked, expectedLong},
-        {"long, all companies", longAll, expectedLongAll},
-        {"day-by-day calls", dailyCalls, expectedDailyCalls},
-        {"day-by-day prints", dailyPrints, expectedDailyPrints},
+        {"short per MSN", shortMsns, expectedShort, false},
+        {"customers per MSN", perCustomerMsn, expectedCustomers, false},
+        {"customers accumulated", accumulated, expectedAccumulated, false},
+        {"long, ticked MSNs", longTicked, expectedLong, true},
+        {"long, all companies", longAll, expectedLongAll, true},
+        {"day-by-day calls", dailyCalls, expectedDailyCalls, false},
+        {"day-by-day prints", dailyPrints, expectedDailyPrints, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray actual = bytes(c.request);
-        EXPECT_EQ(actual, QByteArray(c.expected));
+        if (c.serverOrder)
+            EXPECT_EQ(headerAndSortedRows(actual), headerAndSortedRows(c.expected));
+        else
+            EXPECT_EQ(actual, QByteArray(c.expected));
     }
 }
 
