@@ -56,8 +56,10 @@ SummaryFileResult SummaryFile::Open(const QString &path)
     name_ = QFile::encodeName(path);
     mode_ = Mode::New;
     fd_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
+        gatherNew();
         return {};
+    }
     if (errno != EEXIST)
         return {SummaryFileResult::OpenFailed, false, false, systemReason(errno)};
     // Opened for writing only to learn that the export may replace it.
@@ -71,6 +73,27 @@ SummaryFileResult SummaryFile::Open(const QString &path)
     mode_ = Mode::InPlace;
     fd_ = existing;
     return {};
+}
+
+void SummaryFile::gatherNew()
+{
+    // The name stays empty until the summary is complete: a desk killed
+    // meanwhile leaves no file under it that looks like a summary.
+    QByteArray spare = name_ + ".partial-XXXXXX";
+    const int gathered = ::mkostemp(spare.data(), O_CLOEXEC);
+    struct stat st {};
+    if (gathered >= 0 && ::fstat(fd_, &st) == 0 && ::fchmod(gathered, st.st_mode & 07777) == 0) {
+        ::close(fd_);
+        fd_ = gathered;
+        target_ = name_;
+        spareName_ = spare;
+        return;
+    }
+    // No file beside it (a name too long for the suffix): written in place.
+    if (gathered >= 0) {
+        ::unlink(spare.constData());
+        ::close(gathered);
+    }
 }
 
 SummaryFileResult SummaryFile::gatherBeside(int existing, const struct stat &st)
@@ -180,11 +203,12 @@ SummaryFileResult SummaryFile::Finish()
     if (::close(fd_) != 0 && !error && errno != EINTR)
         error = errno;
     fd_ = -1;
-    if (!error && mode_ == Mode::Replace && ::rename(spareName_.constData(), target_.constData()) != 0)
+    const bool gathered = mode_ != Mode::Overwrite && !spareName_.isEmpty();
+    if (!error && gathered && ::rename(spareName_.constData(), target_.constData()) != 0)
         error = errno;
     if (error)
         return fail(error);
-    if (mode_ == Mode::Replace)
+    if (gathered)
         spareName_.clear(); // it is the summary now
     dropSpare();
     return {};

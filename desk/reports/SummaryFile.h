@@ -17,7 +17,8 @@ struct SummaryFileResult {
 };
 
 // The export's file, written line by line so that no more than a block of
-// it is held. A file made here is removed again when writing or closing it
+// it is held. A new file is made empty and the summary gathered beside it
+// until it is complete; it is removed again when writing or closing it
 // fails, or when the export is cancelled. Over an existing file the summary
 // is gathered in a file beside it (behind a link: beside the file the link
 // leads to), which takes the old file's place, owner and mode only once it
@@ -46,6 +47,7 @@ public:
 
 private:
     enum class Mode { New, InPlace, Replace, Overwrite };
+    void gatherNew();
     SummaryFileResult gatherBeside(int existing, const struct stat &st);
     void flush();
     SummaryFileResult fail(int error);
@@ -54,10 +56,10 @@ private:
 
     Mode mode_ = Mode::New;
     QByteArray name_;      // the path chosen
-    QByteArray target_;    // Replace: the file the path leads to
+    QByteArray target_;    // New, Replace: the file the gathered summary becomes
     int fd_ = -1;          // where the lines go
     int targetFd_ = -1;    // Overwrite: the existing file
-    QByteArray spareName_; // Replace, Overwrite: the file the summary is gathered in
+    QByteArray spareName_; // the file the summary is gathered in, if any
     bool targetTouched_ = false;
     int error_ = 0;
     QByteArray buffer_;

@@ -23,6 +23,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <csignal>
+#include <cstdio>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -294,6 +297,68 @@ TEST_F(SummaryWindow, KilledStatementShowsTheErrorAndLeavesNoSummary)
             EXPECT_EQ(QDir(folder).entryList(QDir::Files), existed ? QStringList{"old.txt"} : QStringList{})
                 << "nothing left beside it";
         }
+    }
+}
+
+// A desk killed while the rows of a long summary are being written: the
+// chosen name holds no summary cut at some row, only an older summary that
+// was there before (or nothing). The export runs in a program of its own,
+// which stops taking rows once some are on disk, until it is killed.
+TEST_F(SummaryWindow, KilledDeskLeavesNoCutSummaryUnderTheName)
+{
+    const QString child = qEnvironmentVariable("ARDENA_TEST_KILLED_EXPORT");
+    if (!child.isEmpty()) {
+        sql("insert into ardena_user.msnlogs (MSN, LogDate, Calls, UserName) "
+            "select '0301234501', '2024-04-10', 1, repeat('x', 50) from ardena_user.seq_1_to_300000");
+        const QString folder = QFileInfo(child).path();
+        frmSummary s(window.get());
+        choose(s, SummaryLong);
+        s.optSummary[2]->setChecked(true);
+        s.CommonDialog1 = [&](const QString &) { return child; };
+        QTimer hold;
+        QObject::connect(&hold, &QTimer::timeout, [&] {
+            for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files))
+                if (f.fileName() != "old.txt" && f.size() > 0) {
+                    std::fputs("rows written\n", stdout);
+                    std::fflush(stdout);
+                    for (;;)
+                        ::pause();
+                }
+        });
+        hold.start(5);
+        s.cmdSummaryCreate->click();
+        FAIL() << "the summary ended before it was killed";
+    }
+    const QByteArray older("an older summary\r\n");
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "existing file" : "new file");
+        const QString folder = dir.path() + (existed ? "/existing" : "/new");
+        QDir().mkpath(folder);
+        const QString file = folder + "/Summary.txt";
+        if (existed) {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write(older);
+        }
+        QProcess desk;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PATH", QString::fromLocal8Bit(m_path));
+        env.insert("ARDENA_TEST_KILLED_EXPORT", file);
+        desk.setProcessEnvironment(env);
+        desk.start(QCoreApplication::applicationFilePath(),
+                   {"--gtest_filter=SummaryWindow.KilledDeskLeavesNoCutSummaryUnderTheName"});
+        QByteArray output;
+        QDeadlineTimer deadline(120000);
+        while (!output.contains("rows written") && desk.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            desk.waitForReadyRead(1000);
+            output += desk.readAllStandardOutput();
+        }
+        ASSERT_TRUE(output.contains("rows written")) << output.toStdString();
+        ::kill(pid_t(desk.processId()), SIGKILL);
+        ASSERT_TRUE(desk.waitForFinished(30000));
+        QFile chosen(file);
+        const QByteArray held = chosen.open(QIODevice::ReadOnly) ? chosen.readAll() : QByteArray();
+        EXPECT_TRUE(held == (existed ? older : QByteArray())) << "the name holds " << held.size() << " bytes";
     }
 }
 
