@@ -6,38 +6,62 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-ESocketEvent::ESocketEvent() : m_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+ESocketEvent::ESocketEvent(Made made)
 {
+    if (made == Made::AtOnce)
+        Fd();
 }
 
 ESocketEvent::~ESocketEvent()
 {
-    if (m_fd >= 0)
-        close(m_fd);
+    const int fd = m_fd.load();
+    if (fd >= 0)
+        close(fd);
+}
+
+// Two threads may come first at once: one descriptor wins, the other goes.
+int ESocketEvent::Fd() const
+{
+    int fd = m_fd.load(std::memory_order_acquire);
+    if (fd >= 0)
+        return fd;
+    const int made = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (made < 0)
+        return -1;
+    if (m_fd.compare_exchange_strong(fd, made, std::memory_order_acq_rel))
+        return made;
+    close(made);
+    return fd;
 }
 
 void ESocketEvent::Set()
 {
+    const int fd = Fd();
     const uint64_t one = 1;
     ssize_t n;
     do {
-        n = write(m_fd, &one, sizeof one);
+        n = write(fd, &one, sizeof one);
     } while (n < 0 && errno == EINTR);
 }
 
+// An event never made was never set.
 void ESocketEvent::Reset()
 {
+    const int fd = m_fd.load(std::memory_order_acquire);
+    if (fd < 0)
+        return;
     uint64_t value;
     ssize_t n;
     do {
-        n = read(m_fd, &value, sizeof value);
+        n = read(fd, &value, sizeof value);
     } while (n < 0 && errno == EINTR);
 }
 
 bool ESocketEvent::IsSet() const
 {
-    pollfd p{m_fd, POLLIN, 0};
-    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+    const int fd = m_fd.load(std::memory_order_acquire);
+    pollfd p{fd, POLLIN, 0};
+    return fd >= 0 && poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
 }
 
 int WaitForAny(ESocketEvent* const* events, int count, int socket, short socketEvents, int timeoutMs,

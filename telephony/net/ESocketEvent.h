@@ -1,24 +1,30 @@
 // ESocketEvent: a manual-reset event a thread can wait on together with its socket.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // Backed by an eventfd, so one poll() covers the events and the socket.
+// Made OnFirstUse, the eventfd comes at the first use that needs it (a wait,
+// Set or IsValid): objects that carry events they never use, such as the
+// socket server's connections, hold no descriptor for them.
 class ESocketEvent {
 public:
-    ESocketEvent();
+    enum class Made { AtOnce, OnFirstUse };
+    explicit ESocketEvent(Made made = Made::AtOnce);
     ESocketEvent(const ESocketEvent&) = delete;
     ESocketEvent& operator=(const ESocketEvent&) = delete;
     ~ESocketEvent();
 
-    bool IsValid() const { return m_fd >= 0; }
-    int Fd() const { return m_fd; }
+    // False when no descriptor could be made (out of descriptors).
+    bool IsValid() const { return Fd() >= 0; }
+    int Fd() const;
     void Set();
     void Reset();
     bool IsSet() const;
 
 private:
-    int m_fd;
+    mutable std::atomic<int> m_fd{-1};
 };
 
 constexpr int WAIT_FAILED_RESULT = -1;

@@ -28,6 +28,9 @@ class VaneNotify;
 // While the notify object awaits a reply it keeps reading, however much it
 // keeps, so that a waiting request finds its reply behind the queued data.
 //
+// Its events get their descriptors when StartThreads checks them: a
+// connection without threads (the socket server's) holds none.
+//
 // The creator's reference passes to the sender thread, which releases it
 // when it ends; the receiver holds its own. The socket is non-blocking once
 // the sender thread runs, and is only shut down (never closed) while the
@@ -128,9 +131,9 @@ private:
     std::deque<VaneMessage*> m_receivedQueue;
     std::mutex m_receivedLock;
     std::atomic<uint64_t> m_receivedBytes{0}; // in the received queue
-    ESocketEvent m_evReadResume;
-    ESocketEvent m_evSendQueued;
-    ESocketEvent m_evDataReceived;
+    ESocketEvent m_evReadResume{ESocketEvent::Made::OnFirstUse};
+    ESocketEvent m_evSendQueued{ESocketEvent::Made::OnFirstUse};
+    ESocketEvent m_evDataReceived{ESocketEvent::Made::OnFirstUse};
     std::atomic<int32_t> m_lSenderSetupError{0};
     int m_socket = -1;
     std::atomic<bool> m_bShutDown{false};
@@ -141,5 +144,5 @@ private:
     int32_t m_lPeerPort = 0;
     void* m_pContext = nullptr;
     EEvent m_startEvent{false, true};
-    ESocketEvent m_hEventThreadShutdown;
+    ESocketEvent m_hEventThreadShutdown{ESocketEvent::Made::OnFirstUse};
 };

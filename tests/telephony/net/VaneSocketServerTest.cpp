@@ -17,9 +17,15 @@
 #include "telephony/net/VaneSocketServer.h"
 #include "telephony/net/VaneThreadPool.h"
 #include "telephony/net/VaneSocketServerCon.h"
+#include "tests/telephony/net/LineClients.h"
+#include "tests/telephony/net/LineServer.h"
 #include "tests/telephony/net/NetTestSupport.h"
 #include "tests/telephony/net/RecordingNotify.h"
 
+using nettest::AnswerTime;
+using nettest::AnsweringFraming;
+using nettest::AnsweringVane;
+using nettest::ConnectClient;
 using nettest::RecordingNotify;
 using nettest::TestHost;
 using nettest::WaitUntil;
@@ -226,32 +232,6 @@ TEST(VaneThreadPool, EventsOtherThanClosingNeedABuffer)
     Release(socket);
 }
 
-// A client socket from the test net; receiveBuffer > 0 keeps its buffer small.
-// Each closed client keeps its port for a minute: tens of thousands of them
-// come from 64 addresses of the net, each with its own ports.
-int ConnectClient(int port, int receiveBuffer = 0)
-{
-    static std::atomic<unsigned> clients{0};
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (receiveBuffer > 0)
-        setsockopt(s, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    const int late = 1; // the port is chosen at connect, for this destination
-    setsockopt(s, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &late, sizeof late);
-    const std::string net = TestHost().substr(0, TestHost().rfind('.'));
-    const std::string source = net + "." + std::to_string(16 + clients++ % 64);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, source.c_str(), &a.sin_addr);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    inet_pton(AF_INET, TestHost().c_str(), &a.sin_addr);
-    a.sin_port = htons(uint16_t(port));
-    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(s);
-        return -1;
-    }
-    return s;
-}
-
 bool SeesEnd(int s)
 {
     pollfd p{s, POLLIN, 0};
@@ -355,77 +335,6 @@ TEST(VaneSocketServerLive, WriteToAPeerThatStopsReadingEndsAfterItsLimit)
         close(client);
     }
     Release(notify);
-}
-
-// A framing per served connection that answers every line with "ok".
-class AnsweringFraming : public VaneFraming {
-public:
-    AnsweringFraming() { SetMode(ModeText); }
-    void OnTextLine(const char*, uint32_t) override
-    {
-        ++lines;
-        SendLine("ok\r\n", 0);
-    }
-    std::atomic<int> lines{0};
-};
-
-class AnsweringVane : public nettest::TestVane {
-public:
-    ~AnsweringVane() override
-    {
-        VaneExit(nullptr);
-        for (VaneFraming* f : framings)
-            Release(f);
-    }
-    VaneNotify* NewNotify() override
-    {
-        auto* framing = new AnsweringFraming;
-        AddRef(framing);
-        std::lock_guard lock(m_mutex);
-        framings.push_back(framing);
-        return framing;
-    }
-    AnsweringFraming* Framing(size_t i)
-    {
-        std::lock_guard lock(m_mutex);
-        return i < framings.size() ? framings[i] : nullptr;
-    }
-    size_t Count()
-    {
-        std::lock_guard lock(m_mutex);
-        return framings.size();
-    }
-    int Lines()
-    {
-        std::lock_guard lock(m_mutex);
-        int n = 0;
-        for (AnsweringFraming* f : framings)
-            n += f->lines;
-        return n;
-    }
-private:
-    std::vector<AnsweringFraming*> framings;
-    std::mutex m_mutex;
-};
-
-// Milliseconds until the client's line is answered; -1 without answer.
-long long AnswerTime(int client)
-{
-    const auto start = std::chrono::steady_clock::now();
-    if (send(client, "<q/>\n", 5, MSG_NOSIGNAL) != 5)
-        return -1;
-    std::string got;
-    while (got.find("ok\r\n") == std::string::npos) {
-        pollfd p{client, POLLIN, 0};
-        char buffer[64];
-        if (poll(&p, 1, nettest::kWaitMs) != 1)
-            return -1;
-        const ssize_t n = recv(client, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return -1;
-        got.append(buffer, size_t(n));
-    }
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
 TEST(VaneSocketServerLive, ClientsThatNeverReadDelayNoOtherClient)

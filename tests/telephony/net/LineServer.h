@@ -1,0 +1,104 @@
+// LineServer: a line server on the library's socket server, one framing per served connection.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "telephony/net/VaneFraming.h"
+#include "tests/telephony/net/NetTestSupport.h"
+
+namespace nettest {
+
+// Answers every line with "ok", except the numbered lines of a flooding
+// client (<l c="CLIENT" n="NUMBER" .../>), which it takes in a given time
+// each and checks: numbered up by one from 1, one client per connection.
+class AnsweringFraming : public VaneFraming {
+public:
+    explicit AnsweringFraming(std::chrono::microseconds perLine) : m_perLine(perLine) { SetMode(ModeText); }
+    void OnTextLine(const char* text, uint32_t length) override
+    {
+        const std::string line(text, length);
+        if (line.rfind("<l c=\"", 0) != 0) {
+            ++lines;
+            SendLine("ok\r\n", 0);
+            return;
+        }
+        if (m_perLine.count() > 0)
+            std::this_thread::sleep_for(m_perLine);
+        const long client = std::atol(line.c_str() + 6);
+        const size_t n = line.find(" n=\"");
+        const long number = n == std::string::npos ? -1 : std::atol(line.c_str() + n + 4);
+        if (flooded == 0)
+            floodClient = client;
+        if (client != floodClient || number != flooded + 1)
+            floodInOrder = false;
+        flooded = number;
+    }
+    std::atomic<int> lines{0};
+    // The flood: its client, the last number taken, and whether all came in order.
+    std::atomic<long> floodClient{-1}, flooded{0};
+    std::atomic<bool> floodInOrder{true};
+
+private:
+    const std::chrono::microseconds m_perLine;
+};
+
+class AnsweringVane : public TestVane {
+public:
+    explicit AnsweringVane(std::chrono::microseconds perLine = {}) : m_perLine(perLine) {}
+    ~AnsweringVane() override
+    {
+        VaneExit(nullptr);
+        for (VaneFraming* f : framings)
+            Release(f);
+    }
+    VaneNotify* NewNotify() override
+    {
+        auto* framing = new AnsweringFraming(m_perLine);
+        AddRef(framing);
+        std::lock_guard lock(m_mutex);
+        framings.push_back(framing);
+        return framing;
+    }
+    AnsweringFraming* Framing(size_t i)
+    {
+        std::lock_guard lock(m_mutex);
+        return i < framings.size() ? framings[i] : nullptr;
+    }
+    // The framing that took the flood of this client, or none.
+    AnsweringFraming* FloodOf(long client)
+    {
+        std::lock_guard lock(m_mutex);
+        for (AnsweringFraming* f : framings) {
+            if (f->flooded > 0 && f->floodClient == client)
+                return f;
+        }
+        return nullptr;
+    }
+    size_t Count()
+    {
+        std::lock_guard lock(m_mutex);
+        return framings.size();
+    }
+    int Lines()
+    {
+        std::lock_guard lock(m_mutex);
+        int n = 0;
+        for (AnsweringFraming* f : framings)
+            n += f->lines;
+        return n;
+    }
+
+private:
+    const std::chrono::microseconds m_perLine;
+    std::vector<AnsweringFraming*> framings;
+    std::mutex m_mutex;
+};
+
+} // namespace nettest
