@@ -15,8 +15,11 @@ VaneSocketServerCon::~VaneSocketServerCon()
     ForgetSocket();
 }
 
+// The owner's NewNotify runs before the state lock is taken: a new notify
+// object may take its own locks, which it otherwise takes before ours.
 int32_t VaneSocketServerCon::Accept(Vane* owner, const char* address, CSocketServer::Socket* socket)
 {
+    VaneNotify* notify = owner ? owner->NewNotify() : nullptr;
     ESingleLock state(&m_csState, true);
     SetManager(owner);
     m_strAddress = address ? address : "";
@@ -26,7 +29,6 @@ int32_t VaneSocketServerCon::Accept(Vane* owner, const char* address, CSocketSer
             AddRef(socket);
         m_pSocket = socket;
     }
-    VaneNotify* notify = owner ? owner->NewNotify() : nullptr;
     if (!notify)
         return -1;
     notify->SetCon(this);
