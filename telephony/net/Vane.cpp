@@ -118,25 +118,25 @@ int32_t Vane::Disconnect(VaneCon* con, int wait, VaneDisconnectCallback* callbac
 void Vane::AddConnection(VaneCon* con)
 {
     std::lock_guard lock(m_conLock);
-    m_connections.push_back(con);
+    m_connections.Add(con);
 }
 
 void Vane::RemoveConnection(VaneCon* con)
 {
     std::lock_guard lock(m_conLock);
-    m_connections.remove(con);
+    m_connections.Remove(con);
 }
 
 void Vane::AddRunning(VaneCon* con)
 {
     std::lock_guard lock(m_runLock);
-    m_running.push_back(con);
+    m_running.Add(con);
 }
 
 void Vane::RemoveRunning(VaneCon* con)
 {
     std::lock_guard lock(m_runLock);
-    m_running.remove(con);
+    m_running.Remove(con);
 }
 
 size_t Vane::ConnectionCount()

@@ -3,12 +3,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <mutex>
 
 #include "telephony/net/ELogBaseNotify.h"
 #include "telephony/net/ESocketEvent.h"
+#include "telephony/net/VaneConList.h"
 
 class VaneCon;
 class VaneListen;
@@ -83,9 +83,9 @@ private:
     int32_t m_lExit = 0;
     std::atomic<int32_t> m_lReject{0};
     std::mutex m_conLock;
-    std::list<VaneCon*> m_connections;
+    VaneConList m_connections;
     std::mutex m_runLock;
-    std::list<VaneCon*> m_running;
+    VaneConList m_running;
     std::unique_ptr<ESocketEvent> m_pShutdown;
     std::unique_ptr<VaneListen> m_pListener;
     int32_t m_lProtocol = -1;

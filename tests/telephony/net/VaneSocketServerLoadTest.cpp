@@ -25,6 +25,18 @@ namespace {
 
 constexpr int kLongMs = 180000;
 
+// The words of a client's result line after its first word: "a 1 b 2" -> b = 2.
+std::string Field(const std::string& line, const std::string& name)
+{
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word) {
+        if (word == name && words >> word)
+            return word;
+    }
+    return {};
+}
+
 long OpenDescriptors()
 {
     long n = 0;
@@ -51,6 +63,54 @@ protected:
     }
     std::string port;
 };
+
+// 20000 clients connect, send a line and close, twice; meanwhile and after,
+// a new client's line is answered within 2 s.
+TEST_F(ServedLoad, ANewClientIsAnsweredDuringAndAfterAStormOfConnections)
+{
+    AnsweringVane manager;
+    Listen(manager);
+    std::atomic<long long> worst{0};
+    std::atomic<int> probes{0}, unanswered{0};
+    auto probe = [&] {
+        const int s = nettest::ConnectClient(std::stoi(port));
+        const long long ms = s < 0 ? -1 : nettest::AnswerTime(s);
+        if (s >= 0)
+            close(s);
+        ++probes;
+        if (ms < 0)
+            ++unanswered;
+        else
+            worst = std::max(worst.load(), ms);
+    };
+    for (int round = 0; round < 2; ++round) {
+        LineClients storm({"storm", TestHost(), port, "20000", "8"});
+        ASSERT_EQ(storm.WaitFor("ready", nettest::kWaitMs), "ready");
+        std::string result;
+        std::thread waiter([&] { result = storm.WaitFor("storm", 600000); });
+        std::atomic<bool> done{false};
+        std::thread prober([&] {
+            while (!done) {
+                probe();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        waiter.join();
+        done = true;
+        prober.join();
+        std::printf("round %d: %s\n", round + 1, result.c_str());
+        ASSERT_FALSE(result.empty()) << "the storm did not end";
+        EXPECT_EQ(Field(result, "failed"), "0");
+    }
+    for (int i = 0; i < 20; ++i) {
+        probe();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::printf("%d new clients, the slowest answered in %lld ms\n", probes.load(), worst.load());
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_LT(worst, 2000) << "ms for a new client's answer";
+    EXPECT_TRUE(WaitUntil([&] { return manager.ConnectionCount() == 0; }, kLongMs)) << manager.ConnectionCount();
+}
 
 // A served connection holds its socket and at most one descriptor more.
 TEST_F(ServedLoad, IdleClientsHoldFewDescriptors)
