@@ -81,7 +81,7 @@ public:
     uint64_t Serial() const { return m_serial; }
     // Any thread: the notify object's backlog fell below half the limit, or it
     // awaits a reply now; a sender that stopped reading looks again.
-    void ResumeReading() { m_evReadResume.Set(); }
+    virtual void ResumeReading() { m_evReadResume.Set(); }
 
 protected:
     // Seams for tests and derived connections. BeginThread starts the

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include "telephony/net/VaneOutBuffer.h"
+#include "telephony/net/VaneSocketServerCon.h"
 #include "telephony/net/VaneThreadPool.h"
 
 namespace {
@@ -109,13 +110,31 @@ void VaneSocketServer::ReadCompleted(Socket* socket, CIOBuffer* buffer)
     }
 }
 
-void VaneSocketServer::DispatchMessage(Socket* socket, CIOBuffer* message)
+void VaneSocketServer::DispatchMessage(Socket* socket, CIOBuffer* message, uint64_t& handedOn)
 {
-    if (VaneThreadPool* pool = Pool())
+    if (VaneThreadPool* pool = Pool()) {
         pool->DispatchReadCompleted(socket, message);
+        handedOn += VaneSocketServerCon::Cost(message->GetUsed());
+    }
 }
 
+// The messages of one read count towards their connection's backlog once
+// they are all in the pool: one look at the connection per read.
 CIOBuffer* VaneSocketServer::ProcessReadBuffer(Socket* socket, CIOBuffer* buffer)
+{
+    uint64_t handedOn = 0;
+    CIOBuffer* next = CutMessages(socket, buffer, handedOn);
+    if (handedOn > 0) {
+        EUnknown* user = socket->GetUserPtr();
+        if (auto* con = dynamic_cast<VaneSocketServerCon*>(user))
+            con->Charge(handedOn);
+        if (user)
+            Release(user);
+    }
+    return next;
+}
+
+CIOBuffer* VaneSocketServer::CutMessages(Socket* socket, CIOBuffer* buffer, uint64_t& handedOn)
 {
     for (;;) {
         const size_t used = buffer->GetUsed();
@@ -137,12 +156,12 @@ CIOBuffer* VaneSocketServer::ProcessReadBuffer(Socket* socket, CIOBuffer* buffer
             break;
         }
         if (n == used) {
-            DispatchMessage(socket, buffer);
+            DispatchMessage(socket, buffer, handedOn);
             return nullptr;
         }
         CIOBuffer* message = Allocate(n);
         message->AddData(buffer->GetBuffer(), n);
-        DispatchMessage(socket, message);
+        DispatchMessage(socket, message, handedOn);
         Release(message);
         buffer->ConsumeAndRemove(n);
     }

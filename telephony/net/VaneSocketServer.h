@@ -51,7 +51,9 @@ protected:
     void OnError(const std::string&) override {}
 
 private:
-    void DispatchMessage(Socket* socket, CIOBuffer* message);
+    CIOBuffer* CutMessages(Socket* socket, CIOBuffer* buffer, uint64_t& handedOn);
+    // Adds the message's cost to handedOn when it went to the pool.
+    void DispatchMessage(Socket* socket, CIOBuffer* message, uint64_t& handedOn);
     VaneThreadPool* Pool() const { return m_pPool.load(); }
 
     std::atomic<int32_t> m_lConnections{0};

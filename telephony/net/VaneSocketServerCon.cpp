@@ -1,6 +1,7 @@
 // VaneSocketServerCon: accepting, delivering, sending and ending a served connection.
 #include "telephony/net/VaneSocketServerCon.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/socket.h>
@@ -71,6 +72,51 @@ void VaneSocketServerCon::Deliver(VaneMessage* message)
         }
     }
     Release(message);
+}
+
+void VaneSocketServerCon::Charge(uint64_t cost)
+{
+    std::lock_guard lock(m_backlogLock);
+    m_backlog += int64_t(cost);
+    if (!m_bReadsHeld && Backlogged(kReceiveBacklog))
+        HoldReads(true);
+}
+
+void VaneSocketServerCon::Handled(uint64_t cost)
+{
+    std::lock_guard lock(m_backlogLock);
+    m_backlog -= int64_t(cost);
+    if (m_bReadsHeld && !Backlogged(kReceiveBacklog / 2))
+        HoldReads(false);
+}
+
+void VaneSocketServerCon::ResumeReading()
+{
+    std::lock_guard lock(m_backlogLock);
+    if (m_bReadsHeld && !Backlogged(kReceiveBacklog / 2))
+        HoldReads(false);
+}
+
+bool VaneSocketServerCon::Backlogged(uint64_t bound)
+{
+    const uint64_t pooled = uint64_t(std::max<int64_t>(m_backlog, 0));
+    if (pooled >= bound)
+        return true;
+    VaneNotify* notify = GetNotify();
+    if (!notify)
+        return false;
+    const bool full = pooled + notify->ReceiveBacklog() >= bound && !notify->AwaitsReply();
+    Release(notify);
+    return full;
+}
+
+void VaneSocketServerCon::HoldReads(bool hold)
+{
+    m_bReadsHeld = hold;
+    if (CSocketServer::Socket* socket = SafeSocket()) {
+        socket->HoldReads(hold);
+        Release(socket);
+    }
 }
 
 void VaneSocketServerCon::QueueReceived(VaneMessage* message)

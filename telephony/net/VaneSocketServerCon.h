@@ -1,6 +1,8 @@
 // VaneSocketServerCon: the connection object of one socket accepted by the socket server.
 #pragma once
 
+#include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "telephony/net/ESyncObject.h"
@@ -10,9 +12,23 @@
 // It has no threads and no queues of its own: the pool's workers deliver
 // each complete message to the notify object, one at a time and in the order
 // read, and sends go to the socket's write queue.
-// Locks are taken in the order receive, state, socket.
+//
+// Back-pressure as on the client side: the socket stops reading while the
+// messages read and not yet handled (Cost each, in the pool) and what the
+// notify object keeps (its ReceiveBacklog) reach kReceiveBacklog, and reads
+// again below half; TCP slows the peer down and nothing is dropped. While
+// the notify object awaits a reply only the pool's part counts: the reply
+// comes behind the rest, and the pool drains on its own.
+//
+// Locks are taken in the order receive, state, socket; the backlog lock
+// comes before the socket lock and the notify object's.
 class VaneSocketServerCon : public VaneCon {
 public:
+    // What a message in the pool holds besides its bytes: the buffer, its
+    // block and the queue entry.
+    static constexpr uint64_t kMessageOverhead = 128;
+    static constexpr uint64_t Cost(size_t length) { return length + kMessageOverhead; }
+
     VaneSocketServerCon() = default;
     ~VaneSocketServerCon() override;
 
@@ -36,6 +52,11 @@ public:
     int32_t Accept(Vane* owner, const char* address, CSocketServer::Socket* socket);
     // Delivers one complete message (its reference passes) unless closing.
     void Deliver(VaneMessage* message);
+    // The reader handed messages of this cost to the pool; a worker handled one.
+    void Charge(uint64_t cost);
+    void Handled(uint64_t cost);
+    // The notify object's backlog fell, or it awaits a reply now.
+    void ResumeReading() override;
     void SetClosing();
     void OnDisconnect();
     void ForgetSocket();
@@ -43,6 +64,10 @@ public:
 private:
     // The socket with a reference for the caller, or none.
     CSocketServer::Socket* SafeSocket();
+    // Under m_backlogLock: whether the backlog keeps the socket from
+    // reading; bound is the limit, or half of it to read again.
+    bool Backlogged(uint64_t bound);
+    void HoldReads(bool hold);
 
     ECriticalSection m_csSocket;
     CSocketServer::Socket* m_pSocket = nullptr;
@@ -51,4 +76,7 @@ private:
     ECriticalSection m_csState;
     bool m_bClosing = false;
     bool m_bDisconnected = false;
+    std::mutex m_backlogLock;
+    int64_t m_backlog = 0; // a worker may count a message off before it was counted on
+    bool m_bReadsHeld = false;
 };

@@ -98,22 +98,22 @@ void VaneThreadPoolWorkerThread::OnConnectionEstablished(CSocketServer::Socket* 
     Release(con);
 }
 
+// A message that cannot be copied is dropped, but counts off its connection's
+// backlog all the same: reading must not stop for good.
 void VaneThreadPoolWorkerThread::ProcessMessage(CSocketServer::Socket* socket, CIOBuffer* buffer)
 {
     if (!buffer || buffer->GetUsed() == 0)
         return;
-    auto* message = new VaneMessage;
-    if (message->SetData(buffer->GetBuffer(), static_cast<uint32_t>(buffer->GetUsed())) != 0) {
-        Release(message);
-        return;
-    }
     VaneSocketServerCon* con = ConnectionOf(socket);
-    if (!con) {
+    auto* message = new VaneMessage;
+    if (con && message->SetData(buffer->GetBuffer(), static_cast<uint32_t>(buffer->GetUsed())) == 0)
+        con->Deliver(message);
+    else
         Release(message);
-        return;
+    if (con) {
+        con->Handled(VaneSocketServerCon::Cost(buffer->GetUsed()));
+        Release(con);
     }
-    con->Deliver(message);
-    Release(con);
 }
 
 void VaneThreadPoolWorkerThread::OnConnectionClosing(CSocketServer::Socket* socket)

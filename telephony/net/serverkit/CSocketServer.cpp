@@ -56,7 +56,8 @@ void CSocketServer::Socket::UpdateInterest()
 {
     if (m_bClosed || m_nInEvent > 0 || m_fd < 0 || m_server.m_epoll < 0)
         return;
-    const uint32_t wanted = (m_pReadBuffer ? uint32_t(EPOLLIN | EPOLLRDHUP) : 0u) | (m_bWriteBlocked ? uint32_t(EPOLLOUT) : 0u);
+    const bool reading = m_pReadBuffer && !m_bReadsHeld;
+    const uint32_t wanted = (reading ? uint32_t(EPOLLIN | EPOLLRDHUP) : 0u) | (m_bWriteBlocked ? uint32_t(EPOLLOUT) : 0u);
     if (!wanted)
         return;
     epoll_event event{wanted | EPOLLONESHOT, {.u64 = m_id}};
@@ -137,6 +138,13 @@ void CSocketServer::Socket::Shutdown(int how)
     std::lock_guard lock(m_lock);
     if (!m_bClosed)
         shutdown(m_fd, how);
+}
+
+void CSocketServer::Socket::HoldReads(bool hold)
+{
+    std::lock_guard lock(m_lock);
+    m_bReadsHeld = hold;
+    UpdateInterest();
 }
 
 void CSocketServer::Socket::Close()
@@ -309,7 +317,8 @@ void CSocketServer::SocketReady(Socket* socket, uint32_t events)
         ++socket->m_nInEvent;
         if (!socket->m_writeQueue.empty() && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP)))
             failed = !socket->Flush(written);
-        if (!failed && socket->m_pReadBuffer && (events & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP))) {
+        if (!failed && socket->m_pReadBuffer && !socket->m_bReadsHeld
+            && (events & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP))) {
             buffer = socket->m_pReadBuffer;
             socket->m_pReadBuffer = nullptr;
             do {

@@ -41,6 +41,10 @@ public:
         bool Write(CIOBuffer* buffer);
         bool Write(const char* bytes, size_t length);
         void Shutdown(int how);
+        // While held, the socket reads nothing: the peer's bytes wait in the
+        // system's buffers and TCP slows the peer down. A peer's close is
+        // seen once reading goes on.
+        void HoldReads(bool hold);
         // The ordinary close: the closing and closed notifications follow.
         void Close();
         // Close with a reset instead of an orderly end.
@@ -65,6 +69,7 @@ public:
         bool m_bRegistered = false;
         int m_nInEvent = 0; // I/O threads handling its event; the last one arms again
         CIOBuffer* m_pReadBuffer = nullptr;
+        bool m_bReadsHeld = false;
         std::deque<CIOBuffer*> m_writeQueue; // one reference each
         size_t m_writeOffset = 0;            // bytes of the first one written
         bool m_bWriteBlocked = false;

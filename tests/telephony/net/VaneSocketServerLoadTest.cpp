@@ -64,6 +64,42 @@ protected:
     std::string port;
 };
 
+// Two clients send as fast as the server lets them for 10 s to a handler
+// taking 50 us a line: the server stops reading while its backlog is full.
+TEST_F(ServedLoad, AFloodIsTakenAtTheHandlersPaceEveryLineOnceInOrder)
+{
+    AnsweringVane manager(std::chrono::microseconds(50));
+    Listen(manager);
+    const long before = MemoryNow();
+    LineClients flood({"flood", TestHost(), port, "2", "10"});
+    ASSERT_EQ(flood.WaitFor("ready", nettest::kWaitMs), "ready");
+    long sent[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i) {
+        const std::string line = flood.WaitFor("sent", kLongMs);
+        ASSERT_FALSE(line.empty()) << "the clients did not end their flood";
+        sent[std::stoi(Field(line, "sent"))] = std::stol(line.substr(line.rfind(' ') + 1));
+    }
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_GT(sent[c], 0);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                auto* f = manager.FloodOf(c);
+                return f && f->flooded >= sent[c];
+            },
+            kLongMs))
+            << "client " << c << ": " << sent[c] << " lines sent";
+        auto* framing = manager.FloodOf(c);
+        ASSERT_NE(framing, nullptr);
+        EXPECT_EQ(framing->flooded, sent[c]) << "client " << c;
+        EXPECT_TRUE(framing->floodInOrder) << "client " << c;
+    }
+    const long growth = nettest::StatusKiB("VmHWM") - before;
+    std::printf("flood: %ld + %ld lines, resident memory grew by %ld KiB at most\n", sent[0], sent[1], growth);
+    if (!nettest::kSanitized) {
+        EXPECT_LT(growth, 64 * 1024) << "KiB";
+    }
+}
+
 // 20000 clients connect, send a line and close, twice; meanwhile and after,
 // a new client's line is answered within 2 s.
 TEST_F(ServedLoad, ANewClientIsAnsweredDuringAndAfterAStormOfConnections)
