@@ -11,7 +11,8 @@
 
 // It has no threads and no queues of its own: the pool's workers deliver
 // each complete message to the notify object, one at a time and in the order
-// read, and sends go to the socket's write queue.
+// read, and sends go to the socket's write queue (bounded: a peer too far
+// behind loses its connection, see CSocketServer::Socket::Write).
 //
 // Back-pressure as on the client side: the socket stops reading while the
 // messages read and not yet handled (Cost each, in the pool) and what the

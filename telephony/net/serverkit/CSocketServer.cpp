@@ -88,6 +88,7 @@ bool CSocketServer::Socket::Flush(std::vector<CIOBuffer*>& written)
             if (n <= 0)
                 return false;
             m_writeOffset += size_t(n);
+            m_queuedBytes -= size_t(n);
             m_lastWrite = std::chrono::steady_clock::now();
             if (size_t(n) < left)
                 continue;
@@ -110,14 +111,23 @@ bool CSocketServer::Socket::Write(CIOBuffer* buffer)
             Release(buffer);
             return false;
         }
-        if (m_writeQueue.empty())
+        if (m_writeQueue.empty()) {
             m_lastWrite = std::chrono::steady_clock::now();
-        m_writeQueue.push_back(buffer);
-        if (!m_bWriteBlocked)
-            failed = !Flush(written);
-        if (!failed)
-            UpdateInterest();
+        } else if (m_queuedBytes + buffer->GetUsed() > m_server.m_writeQueueLimit) {
+            failed = true; // a peer this far behind would miss this message
+        }
+        if (!failed) {
+            m_writeQueue.push_back(buffer);
+            m_queuedBytes += buffer->GetUsed();
+            buffer = nullptr;
+            if (!m_bWriteBlocked)
+                failed = !Flush(written);
+            if (!failed)
+                UpdateInterest();
+        }
     }
+    if (buffer)
+        Release(buffer); // refused: released unwritten
     m_server.ReportWritten(this, written);
     if (failed)
         AbortiveClose(); // outside the lock: closing takes it
@@ -418,6 +428,7 @@ void CSocketServer::CloseSocket(Socket* socket, bool abortive)
         socket->m_fd = -1;
         socket->SetWriteBlocked(false);
         unwritten.swap(socket->m_writeQueue);
+        socket->m_queuedBytes = 0;
         readBuffer = socket->m_pReadBuffer;
         socket->m_pReadBuffer = nullptr;
     }

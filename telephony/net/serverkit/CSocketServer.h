@@ -38,6 +38,10 @@ public:
         // False when the socket is closed (the buffer is released unwritten).
         // A peer that takes nothing for the server's write wait while bytes
         // wait has its connection closed with a reset, its queue unwritten.
+        // So has a peer whose queue would pass the server's write queue
+        // limit: the write is refused (false), and the peer never sees a
+        // later message after a missing one. An empty queue takes any one
+        // buffer, however large.
         bool Write(CIOBuffer* buffer);
         bool Write(const char* bytes, size_t length);
         void Shutdown(int how);
@@ -72,12 +76,14 @@ public:
         bool m_bReadsHeld = false;
         std::deque<CIOBuffer*> m_writeQueue; // one reference each
         size_t m_writeOffset = 0;            // bytes of the first one written
+        size_t m_queuedBytes = 0;            // not yet written, in the whole queue
         bool m_bWriteBlocked = false;
         std::chrono::steady_clock::time_point m_lastWrite;
         EUnknown* m_pUser = nullptr;
     };
 
     static constexpr uint32_t kWriteWaitMs = 30000;
+    static constexpr size_t kWriteQueueLimit = 8 * 1024 * 1024;
 
     CSocketServer(const std::string& address, uint16_t port, size_t maxFreeSockets, size_t maxFreeBuffers,
                   size_t bufferSize, size_t ioThreads, bool inOrderReads = true, bool altRead = false);
@@ -101,6 +107,9 @@ public:
     // How long queued bytes wait for a peer that takes nothing; tests shorten it.
     void SetWriteWaitMs(uint32_t ms) { m_writeWaitMs = ms; }
     uint32_t WriteWaitMs() const { return m_writeWaitMs; }
+    // Bytes a socket's write queue may hold; tests and benchmarks change it.
+    void SetWriteQueueLimit(size_t bytes) { m_writeQueueLimit = bytes; }
+    size_t WriteQueueLimit() const { return m_writeQueueLimit; }
     // The sockets the server holds: those not closed yet.
     size_t SocketCount();
 
@@ -133,6 +142,7 @@ private:
     uint16_t m_wBoundPort = 0;
     size_t m_bufferSize;
     std::atomic<uint32_t> m_writeWaitMs{kWriteWaitMs};
+    std::atomic<size_t> m_writeQueueLimit{kWriteQueueLimit};
     size_t m_ioThreads;
     int m_listen = -1;
     int m_epoll = -1;

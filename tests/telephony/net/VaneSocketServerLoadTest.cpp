@@ -100,6 +100,58 @@ TEST_F(ServedLoad, AFloodIsTakenAtTheHandlersPaceEveryLineOnceInOrder)
     }
 }
 
+// 256 KiB go to every client each 20 ms. A client reading 64 KB/s falls
+// behind: it loses its connection, never a message in the middle; a client
+// that reads is answered within 1 s throughout.
+TEST_F(ServedLoad, ASlowReaderOfBroadcastsIsDisconnectedAndTheOthersServed)
+{
+    AnsweringVane manager;
+    Listen(manager);
+    const long before = MemoryNow();
+    LineClients slow({"slow", TestHost(), port, "65536", "12"});
+    LineClients reader({"reader", TestHost(), port, "12"});
+    ASSERT_EQ(slow.WaitFor("ready", nettest::kWaitMs), "ready");
+    ASSERT_EQ(reader.WaitFor("ready", nettest::kWaitMs), "ready");
+    ASSERT_TRUE(WaitUntil([&] { return manager.RunningCount() == 2; }));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> broadcasts{0};
+    std::thread broadcaster([&] {
+        std::string message(256 * 1024, 'b');
+        message.back() = '\n';
+        for (int n = 1; !stop; ++n) {
+            const std::string head = "<b n=\"" + std::to_string(n) + "\"";
+            message.replace(0, head.size(), head);
+            manager.SendToAll(nullptr, message.data(), uint32_t(message.size()), 0);
+            broadcasts = n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const std::string readerResult = reader.WaitFor("reader", kLongMs);
+    const std::string slowResult = slow.WaitFor("slow", kLongMs);
+    stop = true;
+    broadcaster.join();
+    const long growth = nettest::StatusKiB("VmHWM") - before;
+    std::printf("%s\n%s\n%d broadcasts; resident memory grew by %ld KiB at most\n", readerResult.c_str(),
+                slowResult.c_str(), broadcasts.load(), growth);
+
+    EXPECT_EQ(Field(readerResult, "end"), "open");
+    EXPECT_EQ(Field(readerResult, "inorder"), "yes");
+    EXPECT_EQ(Field(readerResult, "answers"), Field(readerResult, "questions"));
+    EXPECT_LT(std::stol("0" + Field(readerResult, "worstms")), 1000) << "ms for an answer";
+    EXPECT_GT(std::stol("0" + Field(readerResult, "broadcasts")), 0);
+
+    EXPECT_EQ(Field(slowResult, "inorder"), "yes") << "a broadcast came cut or missing";
+    const bool disconnected = Field(slowResult, "end") != "open";
+    EXPECT_TRUE(disconnected || (Field(slowResult, "partial") == "0"
+                                 && std::stol(Field(slowResult, "broadcasts")) == broadcasts))
+        << "neither every broadcast nor disconnected";
+    EXPECT_TRUE(disconnected) << "a client reading 64 KB/s of 12.8 MB/s kept its connection";
+    if (!nettest::kSanitized) {
+        EXPECT_LT(growth, 100 * 1024) << "KiB";
+    }
+}
+
 // 20000 clients connect, send a line and close, twice; meanwhile and after,
 // a new client's line is answered within 2 s.
 TEST_F(ServedLoad, ANewClientIsAnsweredDuringAndAfterAStormOfConnections)

@@ -349,8 +349,10 @@ TEST(VaneSocketServerLive, ClientsThatNeverReadDelayNoOtherClient)
     }
     ASSERT_TRUE(WaitUntil([&] { return manager.RunningCount() == silent.size(); }));
 
-    // A broadcast far larger than what the silent clients' buffers take.
-    const std::string big(8 * 1024 * 1024, 'x');
+    // A broadcast far larger than what the silent clients' buffers take, and
+    // with what follows still inside a served connection's write queue limit.
+    const std::string big(4 * 1024 * 1024, 'x');
+    const std::string part(1024 * 1024, 'y');
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(manager.SendToAll(nullptr, big.data(), uint32_t(big.size()), 0), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
@@ -365,12 +367,12 @@ TEST(VaneSocketServerLive, ClientsThatNeverReadDelayNoOtherClient)
     AnsweringFraming* stuck = manager.Framing(0);
     ASSERT_NE(stuck, nullptr);
     start = std::chrono::steady_clock::now();
-    EXPECT_NE(stuck->SendLine(big.c_str(), 1), 0);
+    EXPECT_NE(stuck->SendLine(part.c_str(), 1), 0);
     const auto lineWait = std::chrono::steady_clock::now() - start;
     EXPECT_GE(lineWait, std::chrono::milliseconds(900));
     EXPECT_LT(lineWait, std::chrono::seconds(3));
     start = std::chrono::steady_clock::now();
-    EXPECT_NE(stuck->DataSendToThread(big.data(), uint32_t(big.size()), 1), 0);
+    EXPECT_NE(stuck->DataSendToThread(part.data(), uint32_t(part.size()), 1), 0);
     const auto dataWait = std::chrono::steady_clock::now() - start;
     EXPECT_GE(dataWait, std::chrono::milliseconds(4900));
     EXPECT_LT(dataWait, std::chrono::seconds(8));
