@@ -255,7 +255,7 @@ void CSocketServer::IoThread()
     for (;;) {
         // Wakes often enough to close a stalled writer near its time.
         epoll_event event{};
-        const int n = epoll_wait(m_epoll, &event, 1, StallCheckMs());
+        const int n = epoll_wait(m_epoll, &event, 1, WaitMs());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 || (n == 1 && event.data.u64 == kStopTag))
@@ -270,7 +270,27 @@ void CSocketServer::IoThread()
         }
         if (m_nBlockedWriters > 0)
             CloseStalledWriters();
+        if (m_acceptPausedUntil)
+            ResumeAcceptingAfterPause();
     }
+}
+
+void CSocketServer::PauseAccepting()
+{
+    int64_t running = 0;
+    if (!m_acceptPausedUntil.compare_exchange_strong(running, NowMs() + kAcceptPauseMs))
+        return;
+    epoll_event none{0, {.u64 = kListenTag}};
+    epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listen, &none);
+}
+
+void CSocketServer::ResumeAcceptingAfterPause()
+{
+    int64_t until = m_acceptPausedUntil;
+    if (!until || NowMs() < until || !m_acceptPausedUntil.compare_exchange_strong(until, 0))
+        return;
+    epoll_event listenEvent{EPOLLIN, {.u64 = kListenTag}};
+    epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listen, &listenEvent);
 }
 
 CSocketServer::Socket* CSocketServer::Find(uint64_t id)
@@ -289,8 +309,11 @@ void CSocketServer::AcceptAll()
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
         const int fd = accept4(m_listen, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                PauseAccepting();
             return;
+        }
         if (!m_bAccepting || m_bReject || m_bShutdown) {
             linger reset{1, 0};
             setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);

@@ -84,6 +84,7 @@ public:
 
     static constexpr uint32_t kWriteWaitMs = 30000;
     static constexpr size_t kWriteQueueLimit = 8 * 1024 * 1024;
+    static constexpr int kAcceptPauseMs = 200;
 
     CSocketServer(const std::string& address, uint16_t port, size_t maxFreeSockets, size_t maxFreeBuffers,
                   size_t bufferSize, size_t ioThreads, bool inOrderReads = true, bool altRead = false);
@@ -128,6 +129,11 @@ protected:
 private:
     void IoThread();
     void AcceptAll();
+    // Out of descriptors the queued connections stay readable: the listening
+    // socket leaves the epoll set for a pause instead of waking every I/O
+    // thread at once, again and again.
+    void PauseAccepting();
+    void ResumeAcceptingAfterPause();
     // The socket of an epoll event with a reference for the caller, or none.
     Socket* Find(uint64_t id);
     void SocketReady(Socket* socket, uint32_t events);
@@ -136,6 +142,7 @@ private:
     // Closes the sockets whose queued bytes found no taker for the write wait.
     void CloseStalledWriters();
     int StallCheckMs() const { return int(std::clamp<uint32_t>(m_writeWaitMs / 4, 10, 1000)); }
+    int WaitMs() const { return m_acceptPausedUntil ? std::min(StallCheckMs(), kAcceptPauseMs) : StallCheckMs(); }
 
     std::string m_strAddress;
     uint16_t m_wPort;
@@ -152,6 +159,7 @@ private:
     std::atomic<bool> m_bShutdown{false};
     std::atomic<int64_t> m_nextStallCheck{0}; // steady clock, ms
     std::atomic<int> m_nBlockedWriters{0};
+    std::atomic<int64_t> m_acceptPausedUntil{0}; // steady clock, ms; 0 while accepting
     std::vector<std::thread> m_threads;
     std::mutex m_socketsLock;
     uint64_t m_nextId = 2; // 0 and 1 tag the stop event and the listening socket

@@ -11,8 +11,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 #include "telephony/net/Vane.h"
@@ -97,6 +99,32 @@ inline long StatusKiB(const char* field)
     }
     std::fclose(f);
     return value;
+}
+
+// Lowers the descriptor limit until only `spare` numbers are free; *saved
+// gets the limit to put back.
+inline bool LeaveDescriptors(int spare, rlimit* saved)
+{
+    if (getrlimit(RLIMIT_NOFILE, saved) != 0)
+        return false;
+    const int lowestFree = dup(0);
+    close(lowestFree);
+    rlimit full = *saved;
+    full.rlim_cur = rlim_t(lowestFree + spare);
+    return setrlimit(RLIMIT_NOFILE, &full) == 0;
+}
+
+// The process's processor time over a wait of this length, as a share of it.
+inline double CpuShareOver(std::chrono::milliseconds wait)
+{
+    timespec cpu0{}, wall0{}, cpu1{}, wall1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+    clock_gettime(CLOCK_MONOTONIC, &wall0);
+    std::this_thread::sleep_for(wait);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+    clock_gettime(CLOCK_MONOTONIC, &wall1);
+    const auto seconds = [](timespec a, timespec b) { return double(b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) / 1e9; };
+    return seconds(cpu0, cpu1) / seconds(wall0, wall1);
 }
 
 // Starts a new peak of resident memory (VmHWM) at the present size.

@@ -15,6 +15,7 @@
 #include "tests/telephony/net/NetTestSupport.h"
 #include "tests/telephony/net/RecordingNotify.h"
 
+using nettest::LeaveDescriptors;
 using nettest::TestHost;
 using nettest::RecordingNotify;
 using nettest::WaitUntil;
@@ -62,19 +63,6 @@ sockaddr_in AddressOf(const VaneListen& listener)
     inet_pton(AF_INET, TestHost().c_str(), &to.sin_addr);
     to.sin_port = htons(uint16_t(listener.BoundPort()));
     return to;
-}
-
-// Lowers the descriptor limit until only `spare` numbers are free; *saved
-// gets the limit to put back.
-bool LeaveDescriptors(int spare, rlimit* saved)
-{
-    if (getrlimit(RLIMIT_NOFILE, saved) != 0)
-        return false;
-    const int lowestFree = dup(0);
-    close(lowestFree);
-    rlimit full = *saved;
-    full.rlim_cur = rlim_t(lowestFree + spare);
-    return setrlimit(RLIMIT_NOFILE, &full) == 0;
 }
 
 class VaneListenTest : public testing::Test {
@@ -195,14 +183,7 @@ TEST_F(VaneListenTest, AtTheDescriptorLimitTheThreadRestsAndRecovers)
 
     for (size_t i = 0; i + 1 < clients.size(); ++i)
         ASSERT_EQ(connect(clients[i], reinterpret_cast<sockaddr*>(&to), sizeof to), 0) << i;
-    timespec cpu0{}, wall0{}, cpu1{}, wall1{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
-    clock_gettime(CLOCK_MONOTONIC, &wall0);
-    std::this_thread::sleep_for(std::chrono::seconds(2)); // the time whose cost is measured
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
-    clock_gettime(CLOCK_MONOTONIC, &wall1);
-    const auto seconds = [](timespec a, timespec b) { return double(b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) / 1e9; };
-    const double share = seconds(cpu0, cpu1) / seconds(wall0, wall1);
+    const double share = nettest::CpuShareOver(std::chrono::seconds(2));
     RecordProperty("cpu_share_at_limit_percent", std::to_string(share * 100));
     EXPECT_LT(share, 0.05) << "the listening thread spins";
     EXPECT_EQ(connected.load(), 0);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>
@@ -381,6 +382,38 @@ TEST(VaneSocketServerLive, ClientsThatNeverReadDelayNoOtherClient)
     close(other);
     for (int s : silent)
         close(s);
+}
+
+// Out of descriptors the queued clients cannot be taken: the I/O threads
+// rest instead of spinning, and take them once descriptors are free again.
+TEST(VaneSocketServerLive, AtTheDescriptorLimitAcceptingRestsAndRecovers)
+{
+    AnsweringVane manager;
+    ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 1), 1);
+    const int port = manager.SocketServer()->BoundPort();
+    const int first = ConnectClient(port); // the pool's first worker exists
+    ASSERT_GE(AnswerTime(first), 0);
+    close(first);
+    std::vector<int> clients(20);
+    for (int& s : clients)
+        ASSERT_GE(s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), 0);
+    rlimit saved{};
+    ASSERT_TRUE(nettest::LeaveDescriptors(0, &saved));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    inet_pton(AF_INET, TestHost().c_str(), &to.sin_addr);
+    for (int s : clients)
+        ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    const double share = nettest::CpuShareOver(std::chrono::seconds(2));
+    RecordProperty("cpu_share_at_limit_percent", std::to_string(share * 100));
+    EXPECT_LT(share, 0.05) << "the I/O threads spin";
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    for (int s : clients) {
+        const long long ms = AnswerTime(s);
+        EXPECT_GE(ms, 0);
+        close(s);
+    }
 }
 
 TEST(VaneSocketServerLive, EveryLineOfClientsThatCloseAtOnceIsDelivered)
