@@ -101,4 +101,34 @@ private:
     std::mutex m_mutex;
 };
 
+// Sends a numbered line of 256 KiB (<b n="NUMBER" ...) to every served
+// client each 20 ms until it is destroyed.
+class Broadcaster {
+public:
+    explicit Broadcaster(Vane& manager)
+        : m_thread([this, &manager] {
+              std::string message(256 * 1024, 'b');
+              message.back() = '\n';
+              for (int n = 1; !m_stop; ++n) {
+                  const std::string head = "<b n=\"" + std::to_string(n) + "\"";
+                  message.replace(0, head.size(), head);
+                  manager.SendToAll(nullptr, message.data(), uint32_t(message.size()), 0);
+                  sent = n;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    {
+    }
+    ~Broadcaster()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    std::atomic<int> sent{0};
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 } // namespace nettest

@@ -114,26 +114,17 @@ TEST_F(ServedLoad, ASlowReaderOfBroadcastsIsDisconnectedAndTheOthersServed)
     ASSERT_EQ(reader.WaitFor("ready", nettest::kWaitMs), "ready");
     ASSERT_TRUE(WaitUntil([&] { return manager.RunningCount() == 2; }));
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> broadcasts{0};
-    std::thread broadcaster([&] {
-        std::string message(256 * 1024, 'b');
-        message.back() = '\n';
-        for (int n = 1; !stop; ++n) {
-            const std::string head = "<b n=\"" + std::to_string(n) + "\"";
-            message.replace(0, head.size(), head);
-            manager.SendToAll(nullptr, message.data(), uint32_t(message.size()), 0);
-            broadcasts = n;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-    const std::string readerResult = reader.WaitFor("reader", kLongMs);
-    const std::string slowResult = slow.WaitFor("slow", kLongMs);
-    stop = true;
-    broadcaster.join();
+    std::string readerResult, slowResult;
+    int broadcasts;
+    {
+        nettest::Broadcaster broadcaster(manager);
+        readerResult = reader.WaitFor("reader", kLongMs);
+        slowResult = slow.WaitFor("slow", kLongMs);
+        broadcasts = broadcaster.sent;
+    }
     const long growth = nettest::StatusKiB("VmHWM") - before;
     std::printf("%s\n%s\n%d broadcasts; resident memory grew by %ld KiB at most\n", readerResult.c_str(),
-                slowResult.c_str(), broadcasts.load(), growth);
+                slowResult.c_str(), broadcasts, growth);
 
     EXPECT_EQ(Field(readerResult, "end"), "open");
     EXPECT_EQ(Field(readerResult, "inorder"), "yes");
