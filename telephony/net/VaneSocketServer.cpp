@@ -155,7 +155,11 @@ CIOBuffer* VaneSocketServer::CutMessages(Socket* socket, CIOBuffer* buffer, uint
             }
             break;
         }
-        if (n == used) {
+        // A message that fills its buffer goes as it is, unless it uses a
+        // small part of it: thousands of short messages waiting in the pool
+        // would each hold a whole read buffer.
+        const bool whole = n == used;
+        if (whole && n * 4 >= buffer->GetSize()) {
             DispatchMessage(socket, buffer, handedOn);
             return nullptr;
         }
@@ -163,6 +167,8 @@ CIOBuffer* VaneSocketServer::CutMessages(Socket* socket, CIOBuffer* buffer, uint
         message->AddData(buffer->GetBuffer(), n);
         DispatchMessage(socket, message, handedOn);
         Release(message);
+        if (whole)
+            return nullptr; // the next read takes a new buffer
         buffer->ConsumeAndRemove(n);
     }
     AddRef(buffer);

@@ -37,18 +37,20 @@ CSocketServer::Socket::~Socket()
         close(m_fd);
 }
 
+// Without a buffer the new one is made when bytes come: a connection that
+// waits holds none.
 void CSocketServer::Socket::Read(CIOBuffer* buffer)
 {
-    if (!buffer)
-        buffer = m_server.Allocate();
     std::lock_guard lock(m_lock);
     if (m_bClosed) {
-        Release(buffer);
+        if (buffer)
+            Release(buffer);
         return;
     }
     if (m_pReadBuffer)
         Release(m_pReadBuffer);
     m_pReadBuffer = buffer;
+    m_bReading = true;
     UpdateInterest();
 }
 
@@ -56,7 +58,7 @@ void CSocketServer::Socket::UpdateInterest()
 {
     if (m_bClosed || m_nInEvent > 0 || m_fd < 0 || m_server.m_epoll < 0)
         return;
-    const bool reading = m_pReadBuffer && !m_bReadsHeld;
+    const bool reading = m_bReading && !m_bReadsHeld;
     const uint32_t wanted = (reading ? uint32_t(EPOLLIN | EPOLLRDHUP) : 0u) | (m_bWriteBlocked ? uint32_t(EPOLLOUT) : 0u);
     if (!wanted)
         return;
@@ -350,10 +352,11 @@ void CSocketServer::SocketReady(Socket* socket, uint32_t events)
         ++socket->m_nInEvent;
         if (!socket->m_writeQueue.empty() && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP)))
             failed = !socket->Flush(written);
-        if (!failed && socket->m_pReadBuffer && !socket->m_bReadsHeld
+        if (!failed && socket->m_bReading && !socket->m_bReadsHeld
             && (events & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP))) {
-            buffer = socket->m_pReadBuffer;
+            buffer = socket->m_pReadBuffer ? socket->m_pReadBuffer : Allocate();
             socket->m_pReadBuffer = nullptr;
+            socket->m_bReading = false;
             do {
                 n = buffer->GetSpace()
                         ? recv(socket->m_fd, buffer->GetBuffer() + buffer->GetUsed(), buffer->GetSpace(), 0)
@@ -371,8 +374,11 @@ void CSocketServer::SocketReady(Socket* socket, uint32_t events)
             ReadCompleted(socket, buffer);
         } else if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
             std::lock_guard lock(socket->m_lock);
-            if (!socket->m_bClosed && !socket->m_pReadBuffer)
-                std::swap(socket->m_pReadBuffer, buffer);
+            if (!socket->m_bClosed && !socket->m_bReading) {
+                socket->m_bReading = true;
+                if (buffer->GetUsed() > 0)
+                    std::swap(socket->m_pReadBuffer, buffer);
+            }
         } else {
             if (n == 0)
                 OnConnectionClientClose(socket);

@@ -31,7 +31,8 @@ public:
     public:
         explicit Socket(CSocketServer& server, int fd) : m_server(server), m_fd(fd) {}
         ~Socket() override;
-        // Arms the next read into the buffer (a reference passes), or into a new one.
+        // Arms the next read into the buffer (a reference passes), or into a
+        // new one made when bytes come.
         void Read(CIOBuffer* buffer = nullptr);
         // Queues the buffer's bytes (a reference passes) behind the earlier
         // writes; each buffer written whole is reported with WriteCompleted.
@@ -72,7 +73,8 @@ public:
         bool m_bClosed = false;
         bool m_bRegistered = false;
         int m_nInEvent = 0; // I/O threads handling its event; the last one arms again
-        CIOBuffer* m_pReadBuffer = nullptr;
+        bool m_bReading = false;            // a read is posted
+        CIOBuffer* m_pReadBuffer = nullptr; // its buffer, or none for a new one
         bool m_bReadsHeld = false;
         std::deque<CIOBuffer*> m_writeQueue; // one reference each
         size_t m_writeOffset = 0;            // bytes of the first one written
