@@ -16,11 +16,16 @@ VaneSocketServerCon::~VaneSocketServerCon()
     ForgetSocket();
 }
 
-// The owner's NewNotify runs before the state lock is taken: a new notify
-// object may take its own locks, which it otherwise takes before ours.
+// The owner's NewNotify and the attaching run before the state lock is
+// taken: the notify object takes its own locks there, which it otherwise
+// takes before ours (its receive lock while it sends).
 int32_t VaneSocketServerCon::Accept(Vane* owner, const char* address, CSocketServer::Socket* socket)
 {
     VaneNotify* notify = owner ? owner->NewNotify() : nullptr;
+    if (notify) {
+        notify->SetCon(this);
+        notify->m_pContext = nullptr;
+    }
     ESingleLock state(&m_csState, true);
     SetManager(owner);
     m_strAddress = address ? address : "";
@@ -32,8 +37,6 @@ int32_t VaneSocketServerCon::Accept(Vane* owner, const char* address, CSocketSer
     }
     if (!notify)
         return -1;
-    notify->SetCon(this);
-    notify->m_pContext = nullptr;
     const size_t colon = m_strAddress.find(':');
     const std::string host = m_strAddress.substr(0, colon);
     const int32_t port = colon == std::string::npos ? 0 : std::atoi(m_strAddress.c_str() + colon + 1);
