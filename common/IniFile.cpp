@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <sys/stat.h>
 
@@ -14,12 +16,16 @@ namespace {
 
 constexpr int kMaxValue = 1023; // the platform reads into 1024 characters, NUL included
 const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+const QByteArray kUtf16LeMark("\xFF\xFE");
+const QByteArray kUtf16BeMark("\xFE\xFF");
 
 // How the file's bytes carry its text.
 enum class Form {
     CodePage,   // Windows-1252, the system's code page
     Utf8,       // UTF-8 without a mark, as editors on Linux write it
     Utf8Marked, // UTF-8 behind the byte-order mark
+    Utf16Le,    // UTF-16 behind its mark, as Notepad's "Unicode" saves it
+    Utf16Be,
 };
 
 // The file's lines, each with the line end it had ("\r\n", "\n", or none
@@ -75,7 +81,13 @@ IniText parse(const QByteArray &bytes)
 {
     IniText text;
     QString all;
-    if (bytes.startsWith(kUtf8Mark)) {
+    if (bytes.startsWith(kUtf16LeMark) || bytes.startsWith(kUtf16BeMark)) {
+        // Read as text, never as code-page bytes: a write would add lines of
+        // another encoding to it.
+        text.form = bytes.startsWith(kUtf16LeMark) ? Form::Utf16Le : Form::Utf16Be;
+        QStringDecoder decode(text.form == Form::Utf16Le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        all = decode(bytes.mid(2));
+    } else if (bytes.startsWith(kUtf8Mark)) {
         text.form = Form::Utf8Marked;
         all = QString::fromUtf8(bytes.mid(kUtf8Mark.size()));
     } else if (readsAsUtf8(bytes)) {
@@ -120,6 +132,10 @@ std::optional<QByteArray> fileBytes(const IniText &text)
         return kUtf8Mark + all.toUtf8();
     if (text.form == Form::Utf8)
         return all.toUtf8();
+    if (text.form == Form::Utf16Le || text.form == Form::Utf16Be) {
+        QStringEncoder encode(text.form == Form::Utf16Le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return (text.form == Form::Utf16Le ? kUtf16LeMark : kUtf16BeMark) + QByteArray(encode(all));
+    }
     if (!IsAnsiText(all))
         return std::nullopt;
     const QByteArray bytes = ToAnsi(all);

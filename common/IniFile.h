@@ -1,5 +1,6 @@
 // The settings file "ardena.ini": private-profile reads and writes in Windows-1252, or in
-// UTF-8 when the file begins with the UTF-8 byte-order mark or its text outside ASCII is valid UTF-8.
+// UTF-8 when the file begins with the UTF-8 byte-order mark or its text outside ASCII is valid UTF-8,
+// or in UTF-16 behind its byte-order mark.
 #pragma once
 
 #include <QString>
@@ -24,7 +25,7 @@ QString ReadIniValue(const QString &iniFile, const QString &section, const QStri
 // other lines stay as they are. No value (std::nullopt) removes the key.
 // Everything written stays on its one line: a NUL ends the text, and CR and
 // LF become blanks, so no value can add keys or sections of its own.
-// A UTF-8 file stays UTF-8 (with its mark, if it had one) and carries every
+// A UTF-8 or UTF-16 file stays so (UTF-8 with its mark, if it had one) and carries every
 // character; a Windows-1252 file is refused a character the code page lacks
 // (never a "?"): nothing is written and false comes back. Lines not written
 // keep their bytes and their line ends. A value already there leaves the
@@ -35,7 +36,7 @@ bool WriteIniValue(const QString &iniFile, const QString &section, const QString
                    const std::optional<QString> &value);
 
 // The characters of texts that the settings file cannot carry, each once, in
-// the order found: none for a UTF-8 file, those outside Windows-1252 for any
+// the order found: none for a UTF-8 or UTF-16 file, those outside Windows-1252 for any
 // other (also a file not made yet).
 QString IniFileCannotStore(const QString &iniFile, const QStringList &texts);
 // "The settings file cannot store these characters: р (U+0440), ..." with the

@@ -1,10 +1,11 @@
 // Settings file: private-profile read rules (table), writes that keep the rest, file mode,
-// UTF-8 with and without the byte-order mark, characters the code page lacks and a full disk.
+// UTF-8 with and without the byte-order mark, UTF-16, characters the code page lacks and a full disk.
 #include "common/IniFile.h"
 #include "tests/support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -207,6 +208,25 @@ TEST(IniWriteTest, FileWithUtf8MarkStaysUtf8)
     EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF[ardena]\r\nSQLServer=db\r\nTAPIUser=M\xC3\xBCller\r\n"
                                       "TAPIPass=\xC5\x81\xD0\x98\xE2\x82\xAC\r\n"));
     EXPECT_EQ(ReadIniValue(file, "ardena", "TAPIUser", ""), QString::fromUtf8("M\xC3\xBCller"));
+}
+
+// A file saved as "Unicode" (UTF-16 behind its mark, either byte order) is
+// read, and written back in its own form: never with lines of single bytes
+// added to it.
+TEST(IniWriteTest, Utf16FileReadsAndStaysUtf16)
+{
+    for (const auto order : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("ardena.ini");
+        const QByteArray mark = order == QStringConverter::Utf16LE ? "\xFF\xFE" : "\xFE\xFF";
+        const auto utf16 = [order](const QString &text) { return QByteArray(QStringEncoder(order)(text)); };
+        writeBytes(file, mark + utf16(QString::fromUtf8("[ardena]\r\nSQLServer=db\r\nTAPIUser=M\xC3\xBCller\r\n")));
+        EXPECT_EQ(ReadIniValue(file, "ardena", "TAPIUser", ""), QString::fromUtf8("M\xC3\xBCller"));
+        EXPECT_TRUE(IniFileCannotStore(file, {QString::fromUtf8("\xD1\x80")}).isEmpty());
+        EXPECT_TRUE(WriteIniValue(file, "ar-monitor", "PosX", QString::fromUtf8("\xD1\x80")));
+        EXPECT_EQ(bytesOf(file), mark + utf16(QString::fromUtf8("[ardena]\r\nSQLServer=db\r\nTAPIUser=M\xC3\xBCller\r\n"
+                                                                "\r\n[ar-monitor]\r\nPosX=\xD1\x80\r\n")));
+    }
 }
 
 // On a full disk a write fails, says so, and leaves the file as it was: the
