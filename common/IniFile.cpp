@@ -324,3 +324,14 @@ QString IniFileCannotStoreMessage(const QString &iniFile, const QString &charact
            QStringLiteral("\r\n") + QDir::toNativeSeparators(iniFile) +
            QStringLiteral("\r\nPlease replace or remove them.");
 }
+
+QString IniFileNotWrittenMessage(const QString &iniFile)
+{
+    return QStringLiteral("The settings file could not be written:\r\n") + QDir::toNativeSeparators(iniFile);
+}
+
+QString IniFileWriteFailedMessage(const QString &iniFile, const QStringList &texts)
+{
+    const QString refused = IniFileCannotStore(iniFile, texts);
+    return refused.isEmpty() ? IniFileNotWrittenMessage(iniFile) : IniFileCannotStoreMessage(iniFile, refused);
+}

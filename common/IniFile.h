@@ -42,3 +42,9 @@ QString IniFileCannotStore(const QString &iniFile, const QStringList &texts);
 // "The settings file cannot store these characters: р (U+0440), ..." with the
 // file's path, for a refusal that names what to change.
 QString IniFileCannotStoreMessage(const QString &iniFile, const QString &characters);
+// "The settings file could not be written:" with the file's path, for a
+// write that failed for another cause (a full disk, no permission).
+QString IniFileNotWrittenMessage(const QString &iniFile);
+// The message for a write of texts that failed: the characters the file
+// cannot store when there are any, otherwise IniFileNotWrittenMessage.
+QString IniFileWriteFailedMessage(const QString &iniFile, const QStringList &texts);

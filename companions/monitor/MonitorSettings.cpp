@@ -21,9 +21,9 @@ QString MonitorSettings::read(const QString &key, const QString &defaultValue) c
     return ReadIniValue(iniFile_, ownSection, key, defaultValue);
 }
 
-void MonitorSettings::write(const QString &key, const std::optional<QString> &value) const
+bool MonitorSettings::write(const QString &key, const std::optional<QString> &value) const
 {
-    WriteIniValue(iniFile_, ownSection, key, value);
+    return WriteIniValue(iniFile_, ownSection, key, value);
 }
 
 int MonitorSettings::Top() const
@@ -38,8 +38,9 @@ int MonitorSettings::Left() const
 
 void MonitorSettings::SavePosition(int topTwips, int leftTwips) const
 {
-    write(QStringLiteral("PosX"), QString::number(topTwips));
-    write(QStringLiteral("PosY"), QString::number(leftTwips));
+    // Both or neither: a place half written would be one never shown.
+    if (write(QStringLiteral("PosX"), QString::number(topTwips)))
+        (void)write(QStringLiteral("PosY"), QString::number(leftTwips));
 }
 
 QString MonitorSettings::SqlServer() const
@@ -87,21 +88,33 @@ int MonitorSettings::Transparency() const
     return int(std::clamp(value, 100.0, 255.0));
 }
 
-void MonitorSettings::Save(int linesPerColumn, const QStringList &numbers, const QStringList &names, bool onTop,
+bool MonitorSettings::Save(int linesPerColumn, const QStringList &numbers, const QStringList &names, bool onTop,
                            int transparency) const
 {
-    write(QStringLiteral("LinesPerCol"), QString::number(linesPerColumn));
-    // Names first, removals after: a UTF-8 file without a mark stays UTF-8
-    // only while it holds text outside ASCII.
-    for (const bool removals : {false, true})
+    if (!write(QStringLiteral("LinesPerCol"), QString::number(linesPerColumn)))
+        return false;
+    // Names outside ASCII first, then the others, removals last: a UTF-8
+    // file without a mark stays UTF-8 only while it holds text outside ASCII,
+    // so it must never pass through a state of ASCII alone on the way.
+    enum Pass { Wide, Ascii, Removal };
+    const auto passOf = [](const QString &name) {
+        if (name.isEmpty())
+            return Removal;
+        for (const QChar c : name)
+            if (c.unicode() >= 0x80)
+                return Wide;
+        return Ascii;
+    };
+    for (const Pass pass : {Wide, Ascii, Removal})
         for (int k = 0; k < numbers.size(); ++k) {
             const QString key = QStringLiteral("AlternativeName(") + numbers[k] + ')';
             const QString name = names.value(k);
-            if (name.isEmpty() == removals)
-                write(key, removals ? std::nullopt : std::optional<QString>(name));
+            if (passOf(name) == pass &&
+                !write(key, pass == Removal ? std::nullopt : std::optional<QString>(name)))
+                return false;
         }
-    write(QStringLiteral("OnTop"), onTop ? QStringLiteral("1") : QStringLiteral("0"));
-    write(QStringLiteral("Transparency"), QString::number(transparency));
+    return write(QStringLiteral("OnTop"), onTop ? QStringLiteral("1") : QStringLiteral("0")) &&
+           write(QStringLiteral("Transparency"), QString::number(transparency));
 }
 
 std::optional<int> ParseLinesPerColumn(const QString &text)

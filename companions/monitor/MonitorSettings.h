@@ -37,15 +37,16 @@ public:
     int Transparency() const;
 
     // The Save of the settings dialog. names[k] belongs to the normalised
-    // number numbers[k]; an empty name removes its key.
-    void Save(int linesPerColumn, const QStringList &numbers, const QStringList &names, bool onTop,
-              int transparency) const;
+    // number numbers[k]; an empty name removes its key. False when a key
+    // could not be written; the keys after it are not tried.
+    [[nodiscard]] bool Save(int linesPerColumn, const QStringList &numbers, const QStringList &names, bool onTop,
+                            int transparency) const;
 
     const QString &IniFile() const { return iniFile_; }
 
 private:
     QString read(const QString &key, const QString &defaultValue) const;
-    void write(const QString &key, const std::optional<QString> &value) const;
+    [[nodiscard]] bool write(const QString &key, const std::optional<QString> &value) const;
 
     QString iniFile_;
 };

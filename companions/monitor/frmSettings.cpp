@@ -158,7 +158,12 @@ void frmSettings::cmdSave_Click()
                          IniFileCannotStoreMessage(main_.settings.IniFile(), refused));
         return;
     }
-    main_.settings.Save(*perColumn, numbers, names, chkOnTop->isChecked(), sldTransp->value());
+    if (!main_.settings.Save(*perColumn, numbers, names, chkOnTop->isChecked(), sldTransp->value())) {
+        // A full disk, or a file that turned code page meanwhile: the dialog keeps what was typed.
+        MessageBox::show(this, QStringLiteral("Ardena II Monitor"),
+                         IniFileWriteFailedMessage(main_.settings.IniFile(), names));
+        return;
+    }
     hide();
     accept();
 }

@@ -29,8 +29,9 @@ StoredEdges MsnSelector::ReadPosition() const
 
 void MsnSelector::SavePosition(int topTwips, int leftTwips) const
 {
-    WriteIniValue(iniFilePath_, ownSection, QStringLiteral("PosX"), QString::number(topTwips));
-    WriteIniValue(iniFilePath_, ownSection, QStringLiteral("PosY"), QString::number(leftTwips));
+    // Both or neither: a place half written would be one never shown.
+    if (WriteIniValue(iniFilePath_, ownSection, QStringLiteral("PosX"), QString::number(topTwips)))
+        (void)WriteIniValue(iniFilePath_, ownSection, QStringLiteral("PosY"), QString::number(leftTwips));
 }
 
 MsnSelector::StartResult MsnSelector::Start()

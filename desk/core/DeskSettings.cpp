@@ -38,6 +38,7 @@ void SaveWindowPosition(const QString &iniFile, int topTwips, int leftTwips)
 {
     if (iniFile.isEmpty())
         return;
-    WriteIniValue(iniFile, section, QStringLiteral("PosX"), QString::number(topTwips));
-    WriteIniValue(iniFile, section, QStringLiteral("PosY"), QString::number(leftTwips));
+    // Both or neither: a place half written would be one never shown.
+    if (WriteIniValue(iniFile, section, QStringLiteral("PosX"), QString::number(topTwips)))
+        (void)WriteIniValue(iniFile, section, QStringLiteral("PosY"), QString::number(leftTwips));
 }

@@ -20,11 +20,16 @@ QString unknownError(const QString &errorText) {
 }
 } // namespace
 
-void SetupImport::storeHost(const QString &host) {
-    sqlServerHost = host.toLower();
+namespace {
+QString settingsFile() { return iniFilePath.isEmpty() ? IniFilePath() : iniFilePath; }
+} // namespace
+
+QString SetupImport::storeHost(const QString &host) {
     CreateIniFolder();
-    WriteIniValue(iniFilePath.isEmpty() ? IniFilePath() : iniFilePath, QStringLiteral("ardena"),
-                  QStringLiteral("SQLServer"), sqlServerHost);
+    if (!WriteIniValue(settingsFile(), QStringLiteral("ardena"), QStringLiteral("SQLServer"), host.toLower()))
+        return IniFileWriteFailedMessage(settingsFile(), {host.toLower()});
+    sqlServerHost = host.toLower();
+    return QString();
 }
 
 SetupImport::CheckResult SetupImport::Classify(const db::Error &error) {
@@ -48,12 +53,18 @@ void logOnAsDesk(const QString &host) {
 } // namespace
 
 SetupImport::Check SetupImport::CheckHost(const QString &host) {
+    // Typed text the file cannot carry is refused before anything is tried.
+    const QString refused = IniFileCannotStore(settingsFile(), {host.toLower()});
+    if (!refused.isEmpty())
+        return {CheckResult::NotStored, IniFileCannotStoreMessage(settingsFile(), refused)};
     try {
         logOnAsDesk(host);
     } catch (const db::Error &e) {
         return {Classify(e), e.description()};
     }
-    storeHost(host);
+    const QString notStored = storeHost(host);
+    if (!notStored.isEmpty())
+        return {CheckResult::NotStored, notStored};
     return {CheckResult::Connected, QString()};
 }
 
@@ -72,6 +83,7 @@ QString SetupImport::CheckMessage(const Check &check, const QString &host) {
         return QStringLiteral("The MySQL server was found, but it seems as if it was not initialized yet.") + crlf +
                QStringLiteral("You can enter the root password of the MySQL server to initialize the database.");
     case CheckResult::OtherError: break;
+    case CheckResult::NotStored: return check.errorText;
     }
     return unknownError(check.errorText);
 }
@@ -84,15 +96,15 @@ SetupImport::Import SetupImport::ImportDumps(const QString &host, const QString 
     // A missing dump stops before anything runs: a half-made database must
     // not be reported as initialized.
     for (const QString &file : files)
-        if (!QFileInfo::exists(sqlDir + '/' + file)) return {ImportResult::DumpMissing, QString(), file, 0, {}, QString()};
+        if (!QFileInfo::exists(sqlDir + '/' + file)) return {ImportResult::DumpMissing, QString(), file, 0, {}, QString(), QString()};
 
     try {
         dbConnection.Open(host, QStringLiteral("root"), rootPassword, QStringLiteral("mysql"), 3306);
     } catch (const db::Error &e) {
-        return {ImportResult::RootLogonFailed, e.description(), QString(), 0, {}, QString()};
+        return {ImportResult::RootLogonFailed, e.description(), QString(), 0, {}, QString(), QString()};
     }
 
-    Import import{ImportResult::Initialized, QString(), QString(), 0, {}, QString()};
+    Import import{ImportResult::Initialized, QString(), QString(), 0, {}, QString(), QString()};
     // A dump may hold statements that keep the server busy for long.
     db::ScopedStatementLimit longer(dbConnection, db::Connection::LongStatementLimitMs);
     for (const QString &file : files) {
@@ -132,7 +144,9 @@ SetupImport::Import SetupImport::ImportDumps(const QString &host, const QString 
         import.userLogonError = e.description();
         return import;
     }
-    storeHost(host);
+    import.notStored = storeHost(host);
+    if (!import.notStored.isEmpty())
+        import.result = ImportResult::NotStored;
     return import;
 }
 
@@ -183,6 +197,8 @@ QString SetupImport::ImportMessage(const Import &import) {
     case ImportResult::DumpMissing:
         return QStringLiteral("MySQL dump file '") + import.missingFile + QStringLiteral("' cannot be found!") + crlf +
                QStringLiteral("Aborting!");
+    case ImportResult::NotStored:
+        return QStringLiteral("The database has been initialized!") + failures + crlf + crlf + import.notStored;
     }
     return QString();
 }

@@ -20,10 +20,11 @@ public:
         NoServer,       // client error 2003
         NotInitialized, // server error 1045: offer the import
         OtherError,
+        NotStored,      // the settings file refused the host or could not be written (errorText)
     };
     struct Check {
         CheckResult result;
-        QString errorText; // the access layer's description, for OtherError
+        QString errorText; // the access layer's description, for OtherError; the refusal, for NotStored
     };
 
     // Tries ardena_user on host; closes the connection again.
@@ -39,6 +40,7 @@ public:
         UserLogonFailed, // ardena_user cannot log on with SQLUserPass (userLogonError); nothing stored
         RootLogonFailed, // errorText holds the server's message
         DumpMissing,     // missingFile names the dump; nothing stored
+        NotStored,       // imported, but the settings file could not take the host (notStored)
     };
     struct Import {
         ImportResult result;
@@ -47,6 +49,7 @@ public:
         int failed = 0;       // statements the server refused
         QStringList missing;  // what the server lacks after the import
         QString userLogonError; // the server's answer to ardena_user's logon
+        QString notStored;      // why the settings file did not take the host
     };
     // Status text, bar value 0..100 and percentage label; called after every
     // statement, so the window can repaint.
@@ -64,7 +67,9 @@ public:
     static QString ImportMessage(const Import &import);
 
 private:
-    static void storeHost(const QString &host);
+    // Writes the host to the settings file and only then keeps it for the
+    // session; the refusal's message, or "" when stored.
+    static QString storeHost(const QString &host);
     // What the desks need that the server (logged on as root) lacks.
     static QStringList missingAfterImport();
 };

@@ -198,6 +198,7 @@ void frmInit::cmdInitMySQL_Click()
     case SetupImport::ImportResult::Incomplete: // the host stays unset: the desk could not start on it
     case SetupImport::ImportResult::UserLogonFailed:
     case SetupImport::ImportResult::RootLogonFailed:
+    case SetupImport::ImportResult::NotStored:
         MessageBox::show(this, initTitle, SetupImport::ImportMessage(import));
         return;
     }

@@ -15,7 +15,7 @@ TEST(MonitorSettingsFullDisk, SaveAndPositionLeaveTheFileByteForByte)
     ASSERT_TRUE(disk.fill());
 
     const monitor::MonitorSettings settings(disk.path("ardena.ini"));
-    settings.Save(4, {"12", "13"}, {"", QString(8000, 'n')}, true, 180);
+    EXPECT_FALSE(settings.Save(4, {"12", "13"}, {"", QString(8000, 'n')}, true, 180));
     settings.SavePosition(300, 400);
     EXPECT_EQ(disk.contents("ardena.ini"), before);
     EXPECT_EQ(settings.SqlServer(), "db.local");

@@ -71,12 +71,30 @@ TEST_F(Settings, NumbersOutOfRangeAreMissing)
 TEST_F(Settings, SaveWritesAllKeysAndDeletesEmptyNames)
 {
     WriteIniValue(ini, "ar-monitor", "AlternativeName(201)", QStringLiteral("old"));
-    settings.Save(12, {"201", "23"}, {"", "Empfang"}, true, 180);
+    EXPECT_TRUE(settings.Save(12, {"201", "23"}, {"", "Empfang"}, true, 180));
     EXPECT_EQ(fileText(), "[ar-monitor]\r\nLinesPerCol=12\r\nAlternativeName(23)=Empfang\r\nOnTop=1\r\n"
                           "Transparency=180\r\n");
     settings.SavePosition(1200, 3000);
     EXPECT_EQ(settings.Top(), 1200);
     EXPECT_EQ(settings.Left(), 3000);
+}
+
+// A UTF-8 file without a mark whose one name outside ASCII becomes plain
+// text in the same Save that adds a Cyrillic name: the file must never pass
+// through ASCII alone, or it would turn code page and refuse the new name.
+TEST_F(Settings, SaveKeepsAUtf8FileUtf8WhileItsOnlyWideNameBecomesAscii)
+{
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[ar-monitor]\nAlternativeName(201)=Empfang S\xC3\xBC" "d\n");
+    }
+    ASSERT_TRUE(IniFileCannotStore(ini, {QStringLiteral("\u0440")}).isEmpty());
+    EXPECT_TRUE(settings.Save(10, {"201", "202"}, {"Empfang Sued", QStringLiteral("\u0440\u043e\u0434\u0430\u0436")},
+                              false, 230));
+    EXPECT_EQ(settings.AlternativeName("201", ""), "Empfang Sued");
+    EXPECT_EQ(settings.AlternativeName("202", ""), QStringLiteral("\u0440\u043e\u0434\u0430\u0436"));
+    EXPECT_TRUE(fileText().contains("AlternativeName(202)=\xD1\x80\xD0\xBE\xD0\xB4\xD0\xB0\xD0\xB6\n"));
 }
 
 TEST(LinesPerColumnEntry, CutDownToTheWholeNumber)

@@ -210,6 +210,31 @@ TEST_F(SetupImportDbTest, AnAccountThatKeepsAnotherPasswordStoresTheHostOnlyWhen
     TestDatabase::reset(test::Dump::Demo); // the accounts as the other tests know them
 }
 
+// A host the settings file cannot take is never kept for the session nor
+// reported as stored: text the code page lacks is named before any logon,
+// and a file that cannot be written says so after it.
+TEST_F(SetupImportDbTest, AHostTheSettingsFileDoesNotTakeIsNeitherKeptNorReportedStored) {
+    TestDatabase::reset(test::Dump::Empty);
+    const QString cyrillic = QStringLiteral("\u0441\u0435\u0440\u0432\u0435\u0440");
+    const auto refused = SetupImport::CheckHost(cyrillic);
+    EXPECT_EQ(refused.result, SetupImport::CheckResult::NotStored);
+    const QString refusal = SetupImport::CheckMessage(refused, cyrillic);
+    EXPECT_TRUE(refusal.startsWith("The settings file cannot store these characters: \u0441 (U+0441)"))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(appData.iniPath()));
+    EXPECT_FALSE(QFile::exists(appData.iniPath()));
+    EXPECT_EQ(sqlServerHost, "");
+
+    // A folder where the file should be: no write can succeed, not even as root.
+    ASSERT_TRUE(QDir().mkpath(appData.iniPath()));
+    const auto unwritten = SetupImport::CheckHost(TestDatabase::host());
+    EXPECT_EQ(unwritten.result, SetupImport::CheckResult::NotStored);
+    EXPECT_EQ(SetupImport::CheckMessage(unwritten, "x"),
+              "The settings file could not be written:\r\n" + appData.iniPath());
+    EXPECT_EQ(sqlServerHost, "");
+    EXPECT_FALSE(dbConnection.IsOpen());
+}
+
 TEST_F(SetupImportDbTest, NoServerOnTheHost) {
     // .9 of this tree's net: nothing listens there.
     const QString host = qEnvironmentVariable("ARDENA_TEST_NET") + ".9";
