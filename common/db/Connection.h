@@ -77,6 +77,8 @@ public:
               const QString &database = QString(), unsigned port = 3306);
     void Close();
     bool IsOpen() const { return mysql_ != nullptr; }
+    // The last statement lost the connection: the next one logs on again.
+    bool Lost() const { return lost_; }
 
     // Makes the database current for every later statement and recordset.
     void SelectDB(const QString &name);

@@ -8,11 +8,15 @@ namespace db {
 Transaction::Transaction(Connection &connection) : connection_(connection)
 {
     connection_.Execute(QStringLiteral("start transaction"));
+    session_ = connection_.ServerConnectionId();
 }
 
 Transaction::~Transaction()
 {
-    if (!open_)
+    // A lost connection took the transaction with it, or left it to a
+    // session that only KILL ends: a rollback on a new logon undoes nothing
+    // and would only wait for the server once more.
+    if (!open_ || connection_.Lost() || connection_.ServerConnectionId() != session_)
         return;
     try {
         connection_.Execute(QStringLiteral("rollback"));

@@ -1,6 +1,8 @@
 // db::Transaction: statements on one connection that go in together or not at all.
 #pragma once
 
+#include <cstdint>
+
 namespace db {
 
 class Connection;
@@ -29,6 +31,7 @@ public:
 private:
     Connection &connection_;
     bool open_ = true;
+    std::uint64_t session_ = 0; // the server's id of the logon that started it
 };
 
 } // namespace db

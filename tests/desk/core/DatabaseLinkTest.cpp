@@ -9,6 +9,7 @@
 #include "platform/gui/MessageBox.h"
 #include "tests/desk/core/PrivateServerDesk.h"
 #include "tests/desk/core/SendTestSupport.h"
+#include "tests/fakes/db/StatementLossProxy.h"
 #include "tests/fakes/smtp/FakeSmtpServer.h"
 
 #include <QComboBox>
@@ -146,6 +147,49 @@ TEST_F(DatabaseLinkTest, ASendWhoseServerFreezesDuringDeliveryStoresOrReportsEac
             continue; // cut off on its way: either is right
         EXPECT_EQ(scalar(r.stored, r.params), box.contains(r.line + "\r\n") ? "0" : "1");
     }
+}
+
+// The server freezes as the note's insert goes out: the send waits for it
+// once (the statement, then one logon to find out what became of it), says
+// that the message may have been stored, and stores it once when the
+// operator sends again.
+TEST_F(DatabaseLinkTest, ASendWhoseNoteGoesUnansweredOnAFrozenServerWaitsOnce) {
+    fakes::StatementLossProxy proxy((qEnvironmentVariable("ARDENA_TEST_NET") + ".33").toStdString(),
+        host().toStdString());
+    ASSERT_TRUE(proxy.listening());
+    dbConnection.Open(QString::fromStdString(proxy.host()), "ardena_user", TestDatabase::userPassword(),
+        "ardena_master");
+    SendInputs in = sendtest::BakerCall();
+    in.msgType = {0, 0, 0, 1}; // the printer, which this desk lacks
+    clsSendMail mail;
+    sendtest::RecordingView view;
+    SendMessage send(
+        mail, view,
+        [&](int type, int langId, const QString &a, const QString &n) {
+            return ExpandStoredMessage(in.call, type, langId, a, n);
+        },
+        [](clsSendMail &) {}, [](QString &) { return std::unique_ptr<PrintJob>(); });
+    {
+        FrozenServer frozen(*server, 120000, false);
+        proxy.loseNext("insert into `msg_content`", fakes::StatementLossProxy::Loss::Reply);
+        std::thread freezer([&] {
+            for (int i = 0; i < 6000 && !proxy.lost(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            server->Pause();
+        });
+        QElapsedTimer took;
+        took.start();
+        EXPECT_FALSE(send.Send(in));
+        RecordProperty("sendMs", int(took.elapsed()));
+        EXPECT_LE(took.elapsed(), kStatementMs + kSlackMs);
+        freezer.join();
+    }
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_TRUE(view.boxes[0].text.startsWith("The database did not confirm that the message was stored"))
+        << view.boxes[0].text.toStdString();
+    EXPECT_TRUE(send.Send(in));
+    EXPECT_EQ(scalar("select count(*) from ardena_user.msg_content"), "1");
+    EXPECT_EQ(scalar("select TimesOfCalls from ardena_user.callers where CallerNr='0307654321'"), "4");
 }
 
 // The ringing window ends by its 30 s time-out or, with the connection
