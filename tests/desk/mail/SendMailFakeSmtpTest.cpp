@@ -188,17 +188,31 @@ TEST_F(SendMailFake, EmptyUserNameSendsAnEmptyLine)
     EXPECT_EQ(server->transcript().mid(1, 3), (QStringList{"AUTH LOGIN", "", ""}));
 }
 
-TEST_F(SendMailFake, RefusedMailFrom)
+// A refused MAIL FROM fails the send and nothing more is sent but QUIT; a
+// refused QUIT after the message was taken leaves the send successful, its
+// one outcome.
+TEST_F(SendMailFake, RefusedMailFromOrQuit)
 {
-    start(Scenario::RefuseMailFrom);
-    clsSendMail m;
-    EventLog log(m);
-    prepare(m);
-    m.Send();
-    EXPECT_EQ(log.starting("SendFailed"), QStringList{"SendFailed: 550 5.7.1 Sender refused\r\n"});
-    EXPECT_TRUE(log.starting("SendSuccesful").isEmpty());
-    EXPECT_EQ(commands(), (QStringList{"EHLO", "MAIL", "QUIT"}));
-    EXPECT_TRUE(m.errorList().isEmpty());
+    struct Row {
+        const char *name;
+        Scenario scenario;
+        QString outcome;
+        QStringList commands;
+    } rows[] = {
+        {"mail-from", Scenario::RefuseMailFrom, "SendFailed: 550 5.7.1 Sender refused\r\n", {"EHLO", "MAIL", "QUIT"}},
+        {"quit", Scenario::QuitRefused, "SendSuccesful", {"EHLO", "MAIL", "RCPT", "DATA", "QUIT"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        start(row.scenario);
+        clsSendMail m;
+        EventLog log(m);
+        prepare(m);
+        m.Send();
+        EXPECT_EQ(log.starting("Send"), QStringList{row.outcome});
+        EXPECT_EQ(commands(), row.commands);
+        EXPECT_TRUE(m.errorList().isEmpty());
+    }
 }
 
 TEST_F(SendMailFake, AuthRefusedAndAuthSilentFailOnce)

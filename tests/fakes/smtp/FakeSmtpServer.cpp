@@ -284,7 +284,7 @@ void FakeSmtpServer::session(int fd)
                 return;
             reply(fd, "250 2.0.0 queued\r\n");
         } else if (verb == u"QUIT") {
-            reply(fd, "221 2.0.0 bye\r\n");
+            reply(fd, m_scenario == Scenario::QuitRefused ? "421 4.3.2 Shutting down\r\n" : "221 2.0.0 bye\r\n");
             return;
         } else {
             reply(fd, "500 5.5.2 what?\r\n");

@@ -36,6 +36,7 @@ public:
         FloodAfterGreeting, // greets, then sends whole "250" replies without end
         FloodAfterEhlo,  // answers EHLO, then sends whole "250" replies without end
         StallInData,     // stops reading after 20 kB of the message, with a small receive buffer
+        QuitRefused,     // answers QUIT with "421 4.3.2 Shutting down"
     };
 
     // Listens on address:port (0: a free port) and serves connections one by one.
