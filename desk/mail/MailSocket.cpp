@@ -68,6 +68,8 @@ void MailSocket::startTls(const QString &peerName)
 
 qint64 MailSocket::bytesQueued() const { return m_socket ? m_socket->bytesToWrite() : 0; }
 
+qint64 MailSocket::bytesInSystem() const { return m_socket ? m_socket->bytesUnacknowledged() : 0; }
+
 QString MailSocket::localAddress() const { return m_socket ? m_socket->localAddress() : QString(); }
 
 void MailSocket::readAvailable()

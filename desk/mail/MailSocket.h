@@ -47,6 +47,8 @@ public:
     QString localAddress() const;
     // Bytes written but not yet handed to the system.
     qint64 bytesQueued() const;
+    // Bytes handed to the system that the server has not yet acknowledged.
+    qint64 bytesInSystem() const;
     // TLS on the open connection; the encrypted handler or an error follows.
     void startTls(const QString &peerName);
 

@@ -37,6 +37,8 @@ public:
     virtual QByteArray readAll() = 0;
     // Bytes queued in the program, TLS records included.
     virtual qint64 bytesToWrite() const = 0;
+    // Bytes handed to the system that the peer has not yet acknowledged.
+    virtual qint64 bytesUnacknowledged() const = 0;
     virtual QString localAddress() const = 0;
     // Starts TLS on the open connection (after STARTTLS or STLS), checking
     // the certificate against peerName; a failed handshake is an error event.

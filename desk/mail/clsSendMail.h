@@ -176,7 +176,7 @@ private:
     void onEncrypted(bool verified, const QString &detail);
     bool sendRaw(const QByteArray &bytes);
     bool queueThrottle();
-    bool stalled() const;
+    bool stalled();
     bool awaitRoom();
     bool waitWhileMoving(const bool &flag);
     void pumpEvents();
@@ -263,7 +263,10 @@ private:
     qint64 BytesQueued = 0;
     qint32 EstimatedBytes = 0;
     int LastPercent = 0;
-    QElapsedTimer LastMovement;   // between "354" and the final reply: since the socket last reported progress
+    QElapsedTimer LastMovement;   // between "354" and the final reply: since the server last took bytes
+    QElapsedTimer RateWindow;     // between "354" and the final reply: since the last check of the least rate
+    qint64 RateWindowStart = 0;   // BytesTaken when RateWindow started
+    qint64 BytesTaken = 0;        // of BytesSent, what the server has acknowledged
     bool m_failureRaised = false;   // SendFailed already raised in this dialogue
     bool m_closing = false;
     bool m_inDialogue = false;      // inside Send or Connect: a close from the server fails it

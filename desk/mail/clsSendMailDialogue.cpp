@@ -33,6 +33,9 @@ const QString kPop3UnexpectedText = QStringLiteral("Unexpected reply: The POP3 H
 // The most of the message the program holds for a server that takes it
 // slower than we read it: a few Base64 chunks.
 constexpr qint64 kMaxQueued = 64 * 1024;
+// The least the server must take in each MessageTimeout seconds of a message:
+// one Base64 chunk of an attachment.
+constexpr qint64 kLeastBytes = 11400;
 
 // The name the socket connects to: the host's IDNA form, or the name as
 // typed when it has none (the look-up then fails and says so).
@@ -97,6 +100,7 @@ void clsSendMail::Send()
     const QScopedValueRollback dialogue(m_inDialogue, true);
     m_failureRaised = false;
     LastMovement.invalidate();
+    RateWindow.invalidate();
     bool ok = false;
     try {
         ok = runSend();
@@ -212,6 +216,8 @@ bool clsSendMail::runSend()
     if (!WaitForFlag(DataReady, m_MessageTimeout, true) || Aborted)
         return false;
     LastMovement.start();
+    RateWindow.start();
+    BytesTaken = RateWindowStart = BytesSent - sckMail->bytesInSystem();
 
     ReplyOK = false;
     input.localHostName = mail::modMXQuery::LookupHostName(sckMail->localAddress());
@@ -225,6 +231,7 @@ bool clsSendMail::runSend()
     if (!waitWhileMoving(ReplyOK))
         return false;
     LastMovement.invalidate();
+    RateWindow.invalidate();
 
     emit Progress(100);
     emit Status(QStringLiteral("Transmission Complete..."));
@@ -525,11 +532,32 @@ bool clsSendMail::queueThrottle()
     return !Aborted;
 }
 
-// Between "354" and the final reply a server that stops reading is noticed
-// by the socket reporting no progress, whatever step is running.
-bool clsSendMail::stalled() const
+// Between "354" and the final reply, what counts is what the server has
+// taken (acknowledged), not what the system has buffered for it: the system
+// may hold megabytes that a slow link still has to carry. The send fails when
+// the server takes nothing for MessageTimeout seconds, or less than one Base64
+// chunk (kLeastBytes) in a MessageTimeout window while bytes still wait for
+// it: a server that trickles would otherwise hold the send for hours.
+bool clsSendMail::stalled()
 {
-    return LastMovement.isValid() && LastMovement.hasExpired(qint64(m_MessageTimeout) * 1000);
+    if (!LastMovement.isValid())
+        return false;
+    const qint64 pending = sckMail->bytesInSystem();
+    const qint64 taken = BytesSent - pending;
+    if (taken > BytesTaken) {
+        BytesTaken = taken;
+        LastMovement.start();
+    }
+    const qint64 limit = qint64(m_MessageTimeout) * 1000;
+    if (LastMovement.hasExpired(limit))
+        return true;
+    if (!RateWindow.hasExpired(limit))
+        return false;
+    if (taken - RateWindowStart < kLeastBytes && (pending > 0 || sckMail->bytesQueued() > 0))
+        return true;
+    RateWindow.start();
+    RateWindowStart = taken;
+    return false;
 }
 
 // Before each piece of the message: while more than kMaxQueued bytes wait in
@@ -663,8 +691,6 @@ void clsSendMail::onSendProgress(qint64 sent, qint64 remaining)
 {
     BytesSent += sent;
     ChunkAcked = true;
-    if (LastMovement.isValid() && sent > 0)
-        LastMovement.start();
     int percent = 0;
     if (EstimatedBytes > 0)
         percent = int(std::nearbyint(float(BytesSent) / float(EstimatedBytes) * 100.0f));

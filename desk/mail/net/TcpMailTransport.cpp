@@ -8,6 +8,9 @@
 
 #include <type_traits>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 namespace {
 
 // Windows Sockets numbers and the socket control's texts for the usual failures.
@@ -86,6 +89,14 @@ public:
         if (m_socket.mode() == QSslSocket::UnencryptedMode)
             return m_socket.bytesToWrite();
         return m_socket.bytesToWrite() + m_socket.encryptedBytesToWrite();
+    }
+    qint64 bytesUnacknowledged() const override
+    {
+        int held = 0;
+        const qintptr fd = m_socket.socketDescriptor();
+        if (fd < 0 || ::ioctl(int(fd), SIOCOUTQ, &held) != 0)
+            return 0;
+        return held;
     }
     QString localAddress() const override { return m_socket.localAddress().toString(); }
     void startClientEncryption(const QString &peerName) override

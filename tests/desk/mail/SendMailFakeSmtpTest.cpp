@@ -564,6 +564,35 @@ TEST_F(SendMailFake, ServerThatStopsReadingFailsInItsTime)
     }
 }
 
+// A server that keeps reading during DATA, but slower than one Base64 chunk
+// in MessageTimeout seconds, fails the send in its time. A slow link that
+// keeps that pace still delivers, though the system takes the whole message
+// at once and the server needs more than MessageTimeout seconds to read it.
+TEST_F(SendMailFake, ServerThatReadsTooSlowlyFailsInItsTime)
+{
+    QTemporaryDir dir;
+    QByteArray bytes(300 * 1024, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919) >> 3);
+    writeFile(dir.filePath("file.bin"), bytes);
+    const auto args = [&](const char *timeout) {
+        return driverArgs() << timeout << "Attachment=" + dir.filePath("file.bin") << "Send";
+    };
+
+    start(Scenario::TrickleInData);
+    const DriverRun slow = runDriver(args("MessageTimeout=6"));
+    EXPECT_EQ(slow.starting("Send"), QStringList{"SendFailed: " + QString(kTimeout).replace("\r\n", "\\r\\n")})
+        << slow.lines.join('\n').toStdString();
+    EXPECT_LT(slow.elapsedMs, 30000);
+    EXPECT_EQ(slow.afterFailure(), QStringList{"Status: Closing Connection..."});
+
+    start(Scenario::SlowLinkInData);
+    const DriverRun healthy = runDriver(args("MessageTimeout=10"));
+    EXPECT_EQ(healthy.lines.filter("SendSuccesful").size(), 1) << healthy.lines.join('\n').toStdString();
+    ASSERT_EQ(server->messages().size(), 1);
+    EXPECT_GT(server->messages().first().size(), 400000);   // 13 s at the link's pace
+}
+
 // A server that sends whole replies without end, after its greeting or after
 // EHLO, is out of step: the send fails at the first reply nobody asked for,
 // not at a time-out, and the flood costs neither memory nor CPU time.

@@ -46,7 +46,8 @@ FakeSmtpServer::FakeSmtpServer(const QString &address, int port, Scenario scenar
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (scenario == Scenario::StallInData) {
+    if (scenario == Scenario::StallInData || scenario == Scenario::TrickleInData
+        || scenario == Scenario::SlowLinkInData) {
         // Accepted sockets inherit it: the system holds little of what the client sends.
         int size = 16384;
         setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
@@ -167,6 +168,21 @@ void FakeSmtpServer::stall(int fd, QByteArray &buffer)
     }
 }
 
+void FakeSmtpServer::trickle(int fd, QByteArray &buffer, int step)
+{
+    QByteArray chunk(step, '\0');
+    while (!buffer.contains("\r\n.\r\n") && !m_stop) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        const ssize_t n = ::recv(fd, chunk.data(), size_t(step), 0);
+        if (n <= 0)
+            return;
+        buffer.append(chunk.constData(), int(n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 void FakeSmtpServer::recordWhatFollows(int fd)
 {
     // The client's next bytes, whatever they are (a TLS hello or a line in clear).
@@ -270,6 +286,8 @@ void FakeSmtpServer::session(int fd)
                 stall(fd, buffer);
                 return;
             }
+            if (m_scenario == Scenario::TrickleInData || m_scenario == Scenario::SlowLinkInData)
+                trickle(fd, buffer, m_scenario == Scenario::TrickleInData ? 80 : 3200);
             QByteArray message;
             while (readLine(fd, buffer, line, m_stop) && line != ".") {
                 message += line + "\r\n";

@@ -37,6 +37,8 @@ public:
         FloodAfterEhlo,  // answers EHLO, then sends whole "250" replies without end
         StallInData,     // stops reading after 20 kB of the message, with a small receive buffer
         QuitRefused,     // answers QUIT with "421 4.3.2 Shutting down"
+        TrickleInData,   // reads the message 80 bytes each 100 ms, with a small receive buffer
+        SlowLinkInData,  // reads the message 3200 bytes each 100 ms, with a small receive buffer
     };
 
     // Listens on address:port (0: a free port) and serves connections one by one.
@@ -67,6 +69,8 @@ private:
     void recordWhatFollows(int fd);
     // Takes bytes of the message up to 20 kB, then reads nothing until the client goes.
     void stall(int fd, QByteArray &buffer);
+    // Reads at most `step` bytes each 100 ms until the message's end is in.
+    void trickle(int fd, QByteArray &buffer, int step);
     void record(const QString &line);
 
     Scenario m_scenario;
