@@ -61,7 +61,7 @@ void WindowPing::run()
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS"), ping = atom(c, "_NET_WM_PING");
     // The answer goes to the root window, where every client may listen
-    // (Qt sends it for StructureNotify, the specification for SubstructureNotify).
+    // (Qt sends it for StructureNotify, the EWMH standard for SubstructureNotify).
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
