@@ -270,4 +270,6 @@ private:
     bool m_failureRaised = false;   // SendFailed already raised in this dialogue
     bool m_closing = false;
     bool m_inDialogue = false;      // inside Send or Connect: a close from the server fails it
+    bool FinalReplyDue = false;     // the final "." sent, its reply not yet in
+    bool MessageTaken = false;      // the server accepted this send's message
 };

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 using mail::MailSocket;
 
@@ -98,7 +99,7 @@ private:
 void clsSendMail::Send()
 {
     const QScopedValueRollback dialogue(m_inDialogue, true);
-    m_failureRaised = false;
+    m_failureRaised = MessageTaken = FinalReplyDue = false;
     LastMovement.invalidate();
     RateWindow.invalidate();
     bool ok = false;
@@ -227,6 +228,7 @@ bool clsSendMail::runSend()
         return false;
 
     ReplyOK = false;
+    FinalReplyDue = true;
     sendForReply(QByteArrayLiteral(".\r\n"));
     if (!waitWhileMoving(ReplyOK))
         return false;
@@ -245,7 +247,7 @@ bool clsSendMail::Connect()
 {
     KeepOpen = true;
     const QScopedValueRollback dialogue(m_inDialogue, true);
-    m_failureRaised = false;
+    m_failureRaised = MessageTaken = FinalReplyDue = false;
     return ConnectToServer();
 }
 
@@ -675,7 +677,7 @@ void clsSendMail::onClosed()
 // still expects a reply: that wait would only end at its time-out.
 void clsSendMail::connectionLost()
 {
-    if (!m_inDialogue || m_closing || Aborted)
+    if (!m_inDialogue || m_closing || Aborted || MessageTaken)
         return;
     AddError(m_replies.mode() == mail::ReplyReader::Mode::Pop3 ? kPop3ClosedText : kSmtpClosedText);
     ReportFailure();
@@ -683,6 +685,10 @@ void clsSendMail::connectionLost()
 
 void clsSendMail::onError(int, const QString &description)
 {
+    if (MessageTaken) {
+        sckMail->Close();
+        return;
+    }
     AddError(description);
     ReportFailure();
 }
@@ -707,6 +713,13 @@ void clsSendMail::onDataArrival(const QByteArray &bytes)
 {
     if (sckMail->state() != MailSocket::Connected || ClearEnded)
         return;
+    if (!m_inDialogue && !m_closing) {
+        // Between sends on a kept connection nothing has been asked: any
+        // byte, a whole reply or a piece of one, is out of step and would
+        // be taken for the start of the next send's first reply.
+        sckMail->Close();
+        return;
+    }
     m_replies.append(bytes);
     // One reply at a time: once a reply has failed the dialogue or closed
     // the connection, the rest of a flood is never looked at.
@@ -717,7 +730,7 @@ void clsSendMail::onDataArrival(const QByteArray &bytes)
         return;
     // A server that floods is not asked to QUIT: the connection goes at once.
     sckMail->Close();
-    if (!m_inDialogue || Aborted)
+    if (!m_inDialogue || Aborted || MessageTaken)
         return;
     AddError(m_replies.mode() == mail::ReplyReader::Mode::Pop3 ? kPop3TooLongText : kSmtpTooLongText);
     ReportFailure();
@@ -734,6 +747,7 @@ void clsSendMail::dispatchReply(const QString &reply)
         ReplyOK = true;   // whatever the answer to QUIT, the close goes on
         return;
     }
+    const bool finalReply = std::exchange(FinalReplyDue, false);
     const QString code = reply.left(3).toUpper();
     // After the go-ahead for TLS, what still comes in clear may be a man in
     // the middle's: nothing of it is taken for a reply.
@@ -775,15 +789,20 @@ void clsSendMail::dispatchReply(const QString &reply)
         AddError(reply);
         ReportFailure();
     }
+    // Once the server has accepted the message it is delivered: what the
+    // server says or does after that can end the connection, never turn the
+    // send into a failure that would have the message sent again.
+    if (finalReply && ReplyOK && !Aborted)
+        MessageTaken = true;
 }
 
 // A reply no command asked for: the server is out of step with us, and
 // whatever else it says cannot be matched to a command. A running dialogue
-// fails at once; a connection kept open between sends is closed without an
-// event, and the next Send connects again.
+// fails at once, unless the message has been accepted already; otherwise
+// the connection is closed without an event, and the next Send connects again.
 void clsSendMail::unexpectedReply(const QString &reply)
 {
-    if (!m_inDialogue || m_closing || Aborted) {
+    if (!m_inDialogue || m_closing || Aborted || MessageTaken) {
         sckMail->Close();
         return;
     }

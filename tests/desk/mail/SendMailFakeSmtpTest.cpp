@@ -367,21 +367,51 @@ TEST_F(SendMailFake, KeepOpenSendsEnvelopesOnOneConnectionUntilOutOfStep)
     EXPECT_EQ(log.starting("SendSuccesful").size(), 2);
     EXPECT_EQ(server->connections(), 1);
     EXPECT_EQ(commands(), (QStringList{"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA"}));
-    // Between sends, a reply nobody asked for closes the connection without
-    // an event; the next Send connects again.
-    const QStringList before = log.lines;
-    server->say("250 2.0.0 nobody asked\r\n");
-    const QDeadlineTimer deadline(20000);
-    while (server->ended() == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(server->ended(), 1);
-    EXPECT_EQ(log.lines, before);
-    m.Send();
-    EXPECT_EQ(log.starting("Send").size(), 3);
-    EXPECT_EQ(log.lines.last(), "SendSuccesful");
+    // Between sends, a reply nobody asked for, or a piece of one that would
+    // be glued to the next reply, closes the connection without an event;
+    // the next Send connects again.
+    for (const QByteArray &unasked : {QByteArray("250 2.0.0 nobody asked\r\n"), QByteArray("25")}) {
+        SCOPED_TRACE(unasked.constData());
+        const QStringList before = log.lines;
+        const int ended = server->ended();
+        server->say(unasked);
+        const QDeadlineTimer deadline(20000);
+        while (server->ended() == ended && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(server->ended(), ended + 1);
+        EXPECT_EQ(log.lines, before);
+        m.Send();
+        EXPECT_EQ(log.starting("Send").mid(before.filter(QRegularExpression("^Send")).size()), QStringList{"SendSuccesful"});
+    }
     m.Disconnect();
-    EXPECT_EQ(server->connections(), 2);
-    EXPECT_EQ(commands().mid(7), (QStringList{"EHLO", "MAIL", "RCPT", "DATA", "QUIT"}));
+    EXPECT_EQ(server->connections(), 3);
+    EXPECT_EQ(commands().mid(7), (QStringList{"EHLO", "MAIL", "RCPT", "DATA", "EHLO", "MAIL", "RCPT", "DATA", "QUIT"}));
+}
+
+// Once the server has accepted the message, replies nobody asked for behind
+// its acceptance end the connection but leave the send successful: a
+// failure would have the operator send the message again.
+TEST_F(SendMailFake, AcceptedMessageStaysSentWhateverFollows)
+{
+    for (const bool keepOpen : {false, true}) {
+        SCOPED_TRACE(keepOpen ? "kept open" : "one send");
+        start(Scenario::FloodAfterMessage);
+        clsSendMail m;
+        EventLog log(m);
+        prepare(m);
+        if (keepOpen) {
+            ASSERT_TRUE(m.Connect());
+        }
+        m.Send();
+        EXPECT_EQ(log.starting("Send"), QStringList{"SendSuccesful"}) << log.lines.join('\n').toStdString();
+        EXPECT_EQ(server->messages().size(), 1);
+        if (keepOpen) {   // the next send connects again
+            m.Send();
+            EXPECT_EQ(log.starting("Send"), (QStringList{"SendSuccesful", "SendSuccesful"}));
+            EXPECT_EQ(server->connections(), 2);
+            m.Disconnect();
+        }
+    }
 }
 
 // A POP3 server that never answers, or floods without a line end, stops the send before SMTP.

@@ -300,6 +300,12 @@ void FakeSmtpServer::session(int fd)
             }
             if (m_scenario == Scenario::CloseAfterMessage)
                 return;
+            if (m_scenario == Scenario::FloodAfterMessage) {
+                // The acceptance and the first reply too many in one read.
+                reply(fd, "250 2.0.0 queued\r\n250 fake.test says more\r\n");
+                flood(fd, "250 fake.test says more\r\n");
+                return;
+            }
             reply(fd, "250 2.0.0 queued\r\n");
         } else if (verb == u"QUIT") {
             reply(fd, m_scenario == Scenario::QuitRefused ? "421 4.3.2 Shutting down\r\n" : "221 2.0.0 bye\r\n");

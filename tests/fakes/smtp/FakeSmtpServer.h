@@ -39,6 +39,7 @@ public:
         QuitRefused,     // answers QUIT with "421 4.3.2 Shutting down"
         TrickleInData,   // reads the message 80 bytes each 100 ms, with a small receive buffer
         SlowLinkInData,  // reads the message 3200 bytes each 100 ms, with a small receive buffer
+        FloodAfterMessage, // accepts the message, then sends whole "250" replies without end
     };
 
     // Listens on address:port (0: a free port) and serves connections one by one.
