@@ -769,7 +769,9 @@ void clsSendMail::dispatchReply(const QString &reply)
         }
     } else if (code == u"235") {
         AuthAccepted = true;
-    } else if (code == u"334" && AuthPending) {   // a prompt nobody asked for gets no secret
+    } else if (code == u"334" && AuthPending && AuthPrompts < 3) {
+        // A prompt nobody asked for gets no secret; after the user name, the
+        // password and the cancel, a further prompt is the server's fault.
         answerAuthPrompt();
     } else if (code == u"354") {
         DataReady = true;

@@ -625,26 +625,37 @@ TEST_F(SendMailFake, ServerThatReadsTooSlowlyFailsInItsTime)
 
 // A server that sends whole replies without end, after its greeting or after
 // EHLO, is out of step: the send fails at the first reply nobody asked for,
-// not at a time-out, and the flood costs neither memory nor CPU time.
+// not at a time-out, and the flood costs neither memory nor CPU time. So
+// does one that prompts without end after AUTH LOGIN: the user name, the
+// password and the cancel are all it gets.
 TEST_F(SendMailFake, FloodOfWholeRepliesFailsAtOnce)
 {
     start(Scenario::Normal);
     const QStringList login{"UseAuthentication=true", "Username=u", "Password=p", "Send"};
     const DriverRun plain = runDriver(driverArgs() << login);
     ASSERT_EQ(plain.lines.filter("SendSuccesful").size(), 1) << plain.lines.join('\n').toStdString();
-    for (Scenario s : {Scenario::FloodAfterGreeting, Scenario::FloodAfterEhlo}) {
-        SCOPED_TRACE(s == Scenario::FloodAfterGreeting ? "after the greeting" : "after EHLO");
-        start(s);
+    struct Row {
+        const char *name;
+        Scenario scenario;
+        QString failure;
+        QStringList commands;
+    } rows[] = {
+        {"after the greeting", Scenario::FloodAfterGreeting, kUnexpected + "250 fake.test says more\\r\\n", {}},
+        {"after EHLO", Scenario::FloodAfterEhlo, kUnexpected + "250 fake.test says more\\r\\n", {"EHLO"}},
+        {"prompts after AUTH LOGIN", Scenario::PromptFlood, "334 VXNlcm5hbWU6\\r\\n", {"EHLO", "AUTH"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        start(row.scenario);
         const DriverRun run = runDriver(driverArgs() << login);
-        std::printf("flood of replies: %lld ms, peak memory %lld kB (plain send %lld kB), CPU %lld ms\n",
-                    run.elapsedMs, run.peakKb, plain.peakKb, run.cpuMs);
-        EXPECT_EQ(run.starting("Send"), QStringList{"SendFailed: " + kUnexpected + "250 fake.test says more\\r\\n"})
-            << run.lines.join('\n').toStdString();
+        std::printf("flood of replies %s: %lld ms, peak memory %lld kB (plain send %lld kB), CPU %lld ms\n",
+                    row.name, run.elapsedMs, run.peakKb, plain.peakKb, run.cpuMs);
+        EXPECT_EQ(run.starting("Send"), QStringList{"SendFailed: " + row.failure}) << run.lines.join('\n').toStdString();
         EXPECT_LT(run.elapsedMs, 5000);
         EXPECT_LT(run.peakKb, plain.peakKb + 5 * 1024);
         EXPECT_LT(run.cpuMs, 2000);
         EXPECT_EQ(run.afterFailure(), QStringList{"Status: Closing Connection..."});
-        EXPECT_EQ(commands(), s == Scenario::FloodAfterGreeting ? QStringList{} : QStringList{"EHLO"});
+        EXPECT_EQ(commands(), row.commands);
     }
 }
 

@@ -268,6 +268,9 @@ void FakeSmtpServer::session(int fd)
             reply(fd, "this is not a TLS record\r\n");
         } else if (verb == u"HELO") {
             reply(fd, "250 fake.test\r\n");
+        } else if (verb == u"AUTH" && m_scenario == Scenario::PromptFlood) {
+            flood(fd, "334 VXNlcm5hbWU6\r\n");
+            return;
         } else if (verb == u"AUTH") {
             authStep = 1;
             reply(fd, "334 VXNlcm5hbWU6\r\n");

@@ -40,6 +40,7 @@ public:
         TrickleInData,   // reads the message 80 bytes each 100 ms, with a small receive buffer
         SlowLinkInData,  // reads the message 3200 bytes each 100 ms, with a small receive buffer
         FloodAfterMessage, // accepts the message, then sends whole "250" replies without end
+        PromptFlood,     // answers AUTH LOGIN with "334" prompts without end
     };
 
     // Listens on address:port (0: a free port) and serves connections one by one.
