@@ -3,7 +3,30 @@
 
 #include "platform/AnsiCodePage.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
+
 namespace mail {
+
+namespace {
+
+// A reply line's text. Servers that speak SMTPUTF8 write their texts in
+// UTF-8 ("Empfänger unbekannt"): a line that is well-formed UTF-8 with a
+// byte above ASCII is read so, any other in Windows-1252. Such UTF-8
+// sequences are practically unknown in Windows-1252 text ("Ã¤").
+QString lineText(QByteArrayView bytes)
+{
+    if (std::any_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; })) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = utf8(bytes);
+        if (!utf8.hasError())
+            return text;
+    }
+    return FromAnsi(bytes);
+}
+
+} // namespace
 
 void ReplyReader::clear()
 {
@@ -79,7 +102,7 @@ bool ReplyReader::next(QString &reply)
             overflow();
             return false;
         }
-        const QString line = FromAnsi(QByteArrayView(m_pending).sliced(m_start, at - m_start));
+        const QString line = lineText(QByteArrayView(m_pending).sliced(m_start, at - m_start));
         m_start = at + 2;
         if (takeLine(line, reply))
             return true;

@@ -188,9 +188,9 @@ TEST_F(SendMailFake, EmptyUserNameSendsAnEmptyLine)
     EXPECT_EQ(server->transcript().mid(1, 3), (QStringList{"AUTH LOGIN", "", ""}));
 }
 
-// A refused MAIL FROM fails the send and nothing more is sent but QUIT; a
-// refused QUIT after the message was taken leaves the send successful, its
-// one outcome.
+// A refused MAIL FROM fails the send and nothing more is sent but QUIT, its
+// text read as the server wrote it, UTF-8 or Windows-1252; a refused QUIT
+// after the message was taken leaves the send successful, its one outcome.
 TEST_F(SendMailFake, RefusedMailFromOrQuit)
 {
     struct Row {
@@ -200,6 +200,10 @@ TEST_F(SendMailFake, RefusedMailFromOrQuit)
         QStringList commands;
     } rows[] = {
         {"mail-from", Scenario::RefuseMailFrom, "SendFailed: 550 5.7.1 Sender refused\r\n", {"EHLO", "MAIL", "QUIT"}},
+        {"mail-from-utf8", Scenario::RefuseMailFromUtf8,
+         QString::fromUtf8("SendFailed: 550 5.7.1 Absender abgelehnt: Grüße\r\n"), {"EHLO", "MAIL", "QUIT"}},
+        {"mail-from-windows-1252", Scenario::RefuseMailFromLatin,
+         QString::fromUtf8("SendFailed: 550 5.7.1 Absender abgelehnt: Grüße\r\n"), {"EHLO", "MAIL", "QUIT"}},
         {"quit", Scenario::QuitRefused, "SendSuccesful", {"EHLO", "MAIL", "RCPT", "DATA", "QUIT"}},
     };
     for (const Row &row : rows) {

@@ -277,6 +277,10 @@ void FakeSmtpServer::session(int fd)
         } else if (verb == u"MAIL") {
             if (m_scenario == Scenario::RefuseMailFrom)
                 reply(fd, "550 5.7.1 Sender refused\r\n");
+            else if (m_scenario == Scenario::RefuseMailFromUtf8)
+                reply(fd, "550 5.7.1 Absender abgelehnt: Gr\xc3\xbc\xc3\x9f" "e\r\n");
+            else if (m_scenario == Scenario::RefuseMailFromLatin)
+                reply(fd, "550 5.7.1 Absender abgelehnt: Gr\xfc\xdf" "e\r\n");
             else if (m_scenario != Scenario::SilentAtMail)
                 reply(fd, "250 2.1.0 OK\r\n");
         } else if (verb == u"RCPT") {

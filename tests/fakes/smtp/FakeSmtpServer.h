@@ -17,6 +17,8 @@ public:
     enum class Scenario {
         Normal,          // greeting, multi-line EHLO with AUTH LOGIN, 250s, 354, 221
         RefuseMailFrom,  // MAIL FROM gets "550 5.7.1 Sender refused"
+        RefuseMailFromUtf8,   // MAIL FROM gets "550 5.7.1 Absender abgelehnt: Grüße" in UTF-8
+        RefuseMailFromLatin,  // the same in Windows-1252
         SplitReplies,    // every reply written in pieces, the greeting of two lines
         SilentAtMail,    // no answer to MAIL FROM
         DropDuringData,  // closes the connection after the first message bytes
