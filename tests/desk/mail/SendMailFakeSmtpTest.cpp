@@ -39,6 +39,12 @@ struct DriverRun {
 DriverRun runDriver(const QStringList &args)
 {
     QProcess p;
+    // Under AddressSanitizer freed blocks wait in a quarantine of up to
+    // 256 MB before reuse: the peak would count them, not what the driver holds.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+    p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationDirPath() + "/mailDriver", QStringList{"--peak"} + args);
     EXPECT_TRUE(p.waitForFinished(180000));
     DriverRun run;
