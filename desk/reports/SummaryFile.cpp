@@ -57,6 +57,10 @@ SummaryFileResult SummaryFile::Open(const QString &path)
     mode_ = Mode::New;
     fd_ = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
+        struct stat made {};
+        ::fstat(fd_, &made);
+        madeDevice_ = made.st_dev;
+        madeInode_ = made.st_ino;
         gatherNew();
         return {};
     }
@@ -214,11 +218,22 @@ SummaryFileResult SummaryFile::Finish()
     return {};
 }
 
+// The file the export made under the name goes again, unless another
+// program has put a file of its own there meanwhile (another desk's summary
+// of the same name): that one stays. True when the export's file is gone.
+bool SummaryFile::removeMadeFile()
+{
+    struct stat now {};
+    if (::lstat(name_.constData(), &now) != 0 || now.st_dev != madeDevice_ || now.st_ino != madeInode_)
+        return true;
+    return ::unlink(name_.constData()) == 0;
+}
+
 SummaryFileResult SummaryFile::fail(int error)
 {
     const bool existed = mode_ == Mode::Replace || mode_ == Mode::Overwrite;
     dropSpare();
-    const bool removed = mode_ == Mode::New && ::unlink(name_.constData()) == 0;
+    const bool removed = mode_ == Mode::New && removeMadeFile();
     return {SummaryFileResult::WriteFailed, removed, existed && !targetTouched_, systemReason(error)};
 }
 
@@ -228,7 +243,7 @@ void SummaryFile::Discard()
     if (fd_ < 0)
         return;
     if (mode_ == Mode::New)
-        ::unlink(name_.constData());
+        removeMadeFile();
     dropSpare();
     ::close(fd_);
     fd_ = -1;

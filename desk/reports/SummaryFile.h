@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringEncoder>
 
+#include <sys/types.h>
+
 struct stat;
 
 struct SummaryFileResult {
@@ -19,7 +21,8 @@ struct SummaryFileResult {
 // The export's file, written line by line so that no more than a block of
 // it is held. A new file is made empty and the summary gathered beside it
 // until it is complete; it is removed again when writing or closing it
-// fails, or when the export is cancelled. Over an existing file the summary
+// fails, or when the export is cancelled (unless another program has put a
+// file of its own under the name meanwhile). Over an existing file the summary
 // is gathered in a file beside it (behind a link: beside the file the link
 // leads to), which takes the old file's place, owner and mode only once it
 // is complete. Where it cannot take them (another owner, a second name, a
@@ -53,6 +56,7 @@ private:
     SummaryFileResult fail(int error);
     int overwriteTarget();
     void dropSpare();
+    bool removeMadeFile();
 
     Mode mode_ = Mode::New;
     QByteArray name_;      // the path chosen
@@ -60,6 +64,8 @@ private:
     int fd_ = -1;          // where the lines go
     int targetFd_ = -1;    // Overwrite: the existing file
     QByteArray spareName_; // the file the summary is gathered in, if any
+    dev_t madeDevice_ = 0; // New: the empty file made under the name
+    ino_t madeInode_ = 0;
     bool targetTouched_ = false;
     int error_ = 0;
     QByteArray buffer_;

@@ -109,4 +109,40 @@ TEST(SummaryFile, FullDiskNeverCutsTheOlderFile)
     }
 }
 
+// Another desk saves its summary under the same name while this export is
+// made: when this one is cancelled or fails, the other desk's file stays.
+TEST(SummaryFile, AFailedNewSummaryLeavesAnotherDesksFileOfTheSameName)
+{
+    const QByteArray others("another desk's summary\r\n");
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "disk full" : "cancelled");
+        testsupport::FullDisk disk;
+        if (full && !disk.ready()) {
+            GTEST_SKIP() << "mounting a file system needs root";
+        }
+        const QString name = disk.path("Summary.txt");
+        ASSERT_TRUE(disk.put("other.tmp", others));
+        if (full) {
+            ASSERT_TRUE(disk.fill());
+        }
+        {
+            SummaryFile file;
+            ASSERT_EQ(file.Open(name).kind, SummaryFileResult::Written);
+            file.WriteBytes(summary());
+            // The other desk's summary takes the name, as a complete file does.
+            ASSERT_EQ(::rename(QFile::encodeName(disk.path("other.tmp")).constData(),
+                               QFile::encodeName(name).constData()),
+                      0);
+            if (full) {
+                const SummaryFileResult result = file.Finish();
+                EXPECT_EQ(result.kind, SummaryFileResult::WriteFailed);
+                EXPECT_TRUE(result.removed) << "this export's file is gone";
+            } else {
+                file.Discard();
+            }
+        }
+        EXPECT_EQ(disk.contents("Summary.txt"), others);
+    }
+}
+
 } // namespace
