@@ -11,7 +11,10 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace db {
 namespace {
@@ -90,10 +93,25 @@ Error statementError(MYSQL *m) {
 
 } // namespace
 
+namespace {
+
+Error givenUp() {
+    return Error(GivenUp, QStringLiteral("The statement was given up before the server answered"));
+}
+
+} // namespace
+
 void Connection::Open(const QString &host, const QString &user, const QString &password,
                       const QString &database, unsigned port) {
     Close();
-    mysql_ = logOn(host, user, password, database, port);
+    WaitWatchScope watch(whileWaiting_, gaveUp_);
+    try {
+        mysql_ = logOn(host, user, password, database, port);
+    } catch (const Error &) {
+        if (gaveUp_)
+            throw givenUp();
+        throw;
+    }
     selected_ = !database.isEmpty();
     user_ = user;
     host_ = host;
@@ -103,8 +121,17 @@ void Connection::Open(const QString &host, const QString &user, const QString &p
     insertId_ = rowsChanged_ = 0;
 }
 
+void Connection::OpenLike(const Connection &other) {
+    const QString host = other.host_, user = other.user_, password = other.password_, database = other.database_;
+    Open(host, user, password, database, other.port_);
+}
+
 void Connection::Close() {
     if (mysql_) {
+        bool unused = false;
+        const WhileWaiting nothing; // the goodbye runs nothing of an outer wait
+        WaitWatchScope quiet(nothing, unused);
+        ServerWaitScope briefly(LogonLimitMs, LogonLimitMs);
         mysql_close(mysql_);
         mysql_ = nullptr;
     }
@@ -122,7 +149,14 @@ bool Connection::inTransaction() const { return mysql_ && (mysql_->server_status
 
 void Connection::reconnect() {
     lost_ = true; // until the new logon stands
-    MYSQL *fresh = logOn(host_, user_, password_, database_, port_);
+    MYSQL *fresh = nullptr;
+    try {
+        fresh = logOn(host_, user_, password_, database_, port_);
+    } catch (const Error &) {
+        if (gaveUp_)
+            throw givenUp();
+        throw;
+    }
     mysql_close(mysql_);
     mysql_ = fresh;
     selected_ = !database_.isEmpty();
@@ -139,13 +173,39 @@ void Connection::makeReady(bool forWrite) {
     if (!forWrite || inTransaction())
         return;
     if (mysql_ping(m) != 0) {
-        if (!connectionLost(mysql_errno(m)))
-            throw statementError(m);
+        if (!connectionLost(mysql_errno(m)) || gaveUp_)
+            throw failure(m);
         reconnect();
     }
 }
 
+Error Connection::failure(MYSQL *m) {
+    if (!gaveUp_)
+        return statementError(m);
+    cutOff();
+    return givenUp();
+}
+
+void Connection::cutOff() {
+    lost_ = true;
+    selected_ = false;
+    if (!mysql_)
+        return;
+    // An unconnected socket takes the number of the connection's own, so
+    // that the library's next read fails at once (and its own close later
+    // closes the stand-in) while the server sees the end.
+    const int socket = static_cast<int>(mysql_get_socket(mysql_));
+    const int standIn = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket >= 0 && standIn >= 0)
+        ::dup2(standIn, socket);
+    if (standIn >= 0)
+        ::close(standIn);
+    // A query the server is still running goes on until it is told.
+    KillConnectionLater(mysql_thread_id(mysql_));
+}
+
 MYSQL_RES *Connection::runRead(const QByteArray &sql) {
+    WaitWatchScope watch(whileWaiting_, gaveUp_);
     ServerWaitScope limit(statementLimitMs_, statementLimitMs_);
     makeReady(false);
     const bool mayRepeat = !inTransaction();
@@ -161,8 +221,8 @@ MYSQL_RES *Connection::runRead(const QByteArray &sql) {
             }
         }
         selected_ = false;
-        if (!connectionLost(mysql_errno(m)))
-            throw statementError(m);
+        if (!connectionLost(mysql_errno(m)) || gaveUp_)
+            throw failure(m);
         // A server that stayed silent for the whole limit would not answer a
         // second try either: only a connection found broken is made again.
         if (attempt > 0 || !mayRepeat || ServerWaitScope::TimeIsUp()) {
@@ -174,13 +234,14 @@ MYSQL_RES *Connection::runRead(const QByteArray &sql) {
 }
 
 void Connection::runWrite(const QByteArray &sql) {
+    WaitWatchScope watch(whileWaiting_, gaveUp_);
     ServerWaitScope limit(statementLimitMs_, statementLimitMs_);
     makeReady(true);
     MYSQL *m = mysql_;
     if (mysql_real_query(m, sql.constData(), sql.size()) != 0) {
         // It may have been carried out: the caller hears of it, the next statement logs on again.
         lost_ = connectionLost(mysql_errno(m));
-        throw statementError(m);
+        throw failure(m);
     }
     if (mysql_field_count(m) == 0) // an OK answer, which tells of a new database
         noteDatabase();             // ("use", "drop database")
@@ -210,6 +271,7 @@ QByteArray Connection::Bind(const QString &sql, const Params &params) const {
 }
 
 void Connection::SelectDB(const QString &name) {
+    WaitWatchScope watch(whileWaiting_, gaveUp_);
     ServerWaitScope limit(statementLimitMs_, statementLimitMs_);
     makeReady(false);
     // The desk selects the same database for query after query: nothing to
@@ -223,15 +285,16 @@ void Connection::SelectDB(const QString &name) {
     }
     selected_ = false;
     const bool lost = connectionLost(mysql_errno(mysql_));
-    if (!lost || inTransaction() || ServerWaitScope::TimeIsUp()) {
+    if (!lost || inTransaction() || ServerWaitScope::TimeIsUp() || gaveUp_) {
         lost_ = lost;
-        throw statementError(mysql_);
+        throw failure(mysql_);
     }
     database_ = name; // the new logon selects it
     reconnect();
 }
 
 std::uint64_t Connection::Execute(const QString &sql, const Params &params) {
+    WaitWatchScope watch(whileWaiting_, gaveUp_);
     ServerWaitScope limit(statementLimitMs_, statementLimitMs_);
     runWrite(Bind(sql, params));
     MYSQL *m = mysql_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/db/Param.h"
+#include "common/db/ServerWait.h"
 
 #include <QString>
 #include <cstdint>
@@ -10,6 +11,8 @@ typedef struct st_mysql MYSQL;
 typedef struct st_mysql_res MYSQL_RES;
 
 namespace db {
+
+class Error;
 
 // One connection to the server. Statements run in the database made current
 // by Open or SelectDB. Every value from outside goes in as a Param bound to a
@@ -75,6 +78,9 @@ public:
     // An open connection is closed first.
     void Open(const QString &host, const QString &user, const QString &password,
               const QString &database = QString(), unsigned port = 3306);
+    // Logs on as other is logged on (its host, account, port and current
+    // database): a connection of its own for work that must not hold other's.
+    void OpenLike(const Connection &other);
     void Close();
     bool IsOpen() const { return mysql_ != nullptr; }
     // The last statement lost the connection: the next one logs on again.
@@ -90,6 +96,15 @@ public:
     // next statement on and is kept across new logons.
     void SetStatementLimit(int ms) { statementLimitMs_ = ms; }
     int StatementLimit() const { return statementLimitMs_; }
+
+    // While a statement of this connection (a logon included) waits for the
+    // server, whileWaiting runs about every WaitSliceMs: a window repaints
+    // and takes the operator's Cancel there. When it answers false, the
+    // statement is given up at once and throws Error(GivenUp); the
+    // connection is cut, so the next statement logs on again, and the
+    // server is told to end the old session (KillConnectionLater) without
+    // anybody waiting for it. Empty (the default): statements just wait.
+    void SetWhileWaiting(WhileWaiting whileWaiting) { whileWaiting_ = std::move(whileWaiting); }
 
     // Sets a new password for the account this connection is logged on as
     // (a bound value, never logged); a new logon after a lost connection
@@ -146,6 +161,12 @@ private:
     // a write, when the connection does not answer.
     void makeReady(bool forWrite);
     void reconnect();
+    // The error a failed library call ends with: Error(GivenUp) after the
+    // caller gave the wait up (the connection is cut then), the library's otherwise.
+    Error failure(MYSQL *m);
+    // Ends this session from our side at once: the socket goes, the server
+    // is told later, the next statement logs on again.
+    void cutOff();
     bool inTransaction() const;
     // After a lost answer to a password change: true when the new password
     // is in force, false when the old one still is (see ChangePassword).
@@ -163,6 +184,8 @@ private:
     int statementLimitMs_ = DefaultStatementLimitMs;
     unsigned port_ = 3306;
     bool lost_ = false;
+    WhileWaiting whileWaiting_;
+    bool gaveUp_ = false; // set by the wait once whileWaiting answered false
     std::uint64_t insertId_ = 0;
     std::uint64_t rowsChanged_ = 0;
 };

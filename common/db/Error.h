@@ -17,6 +17,7 @@ enum ErrorNumber : int {
     NotOpen = 40008,         // the connection or recordset is not open
     NoTable = 40009,         // rows can only be added or changed for a query on one table
     OutcomeUnknown = 40010,  // the answer was lost and whether the server acted could not be found out
+    GivenUp = 40011,         // the connection's owner stopped waiting for the answer (a Cancel)
 };
 
 class Error : public std::runtime_error {

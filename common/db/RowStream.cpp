@@ -7,9 +7,6 @@
 
 #include <errmsg.h>
 #include <mysql.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace db {
 namespace {
@@ -23,24 +20,13 @@ Error streamError(MYSQL *m)
 
 bool lost(unsigned number) { return number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST; }
 
-// Closes the connection's socket under the library: an unconnected socket
-// takes its number, so that the library's next read fails at once (and its
-// own close later closes the stand-in) while the server sees the end.
-void cutOff(int socket)
-{
-    const int standIn = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (socket >= 0 && standIn >= 0)
-        ::dup2(standIn, socket);
-    if (standIn >= 0)
-        ::close(standIn);
-}
-
 } // namespace
 
 RowStream::RowStream(Connection &connection, const QString &sql, const Params &params)
     : connection_(connection)
 {
     const QByteArray statement = connection.Bind(sql, params);
+    WaitWatchScope watch(connection.whileWaiting_, connection.gaveUp_);
     connection.makeReady(false);
     ServerWaitScope limit(connection.StatementLimit(), connection.StatementLimit());
     MYSQL *m = connection.handle();
@@ -50,6 +36,8 @@ RowStream::RowStream(Connection &connection, const QString &sql, const Params &p
         // A statement without rows may have changed the current database.
         connection.selected_ = false;
         connection.lost_ = lost(mysql_errno(m));
+        if (connection.gaveUp_)
+            throw connection.failure(m);
         if (mysql_errno(m))
             throw streamError(m);
         throw Error(StatementFailed, QStringLiteral("The statement returned no rows"));
@@ -68,14 +56,21 @@ bool RowStream::Next()
         return false;
     // Each fetch has the whole limit: a long export is never cut for its
     // length, only for a row that does not come.
+    WaitWatchScope watch(connection_.whileWaiting_, connection_.gaveUp_);
     ServerWaitScope limit(connection_.StatementLimit(), connection_.StatementLimit());
     row_ = mysql_fetch_row(result_);
     if (row_) {
         lengths_ = mysql_fetch_lengths(result_);
         return true;
     }
-    finished_ = true;
     MYSQL *m = connection_.handle();
+    if (connection_.gaveUp_) {
+        const Error e = connection_.failure(m);
+        finished_ = true; // the connection is cut: nothing more is read
+        Close();
+        throw e;
+    }
+    finished_ = true;
     const unsigned error = mysql_errno(m);
     if (error) {
         connection_.lost_ = lost(error);
@@ -113,6 +108,11 @@ void RowStream::Close()
     row_ = nullptr;
     if (!result_)
         return;
+    // Whatever runs around this (a window's wait on another connection) does
+    // not run within it: it waits for nothing.
+    bool unused = false;
+    const WhileWaiting nothing;
+    WaitWatchScope quiet(nothing, unused);
     if (!finished_) {
         // The rows of a long answer are not read to drop them: that would
         // hold the caller (a window's Cancel) for as long as they come.
@@ -120,12 +120,8 @@ void RowStream::Close()
         ServerWaitScope noWait(0);
         for (int i = 0; i < 16 && !finished_; ++i)
             finished_ = !mysql_fetch_row(result_);
-        if (!finished_ || mysql_errno(m)) {
-            const std::uint64_t id = connection_.ServerConnectionId();
-            cutOff(mysql_get_socket(m));
-            connection_.lost_ = true;
-            connection_.KillConnectionLater(id);
-        }
+        if (!finished_ || mysql_errno(m))
+            connection_.cutOff();
     }
     ServerWaitScope noWait(0);
     mysql_free_result(result_); // the connection is cut: nothing more is read

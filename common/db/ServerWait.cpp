@@ -12,6 +12,7 @@ namespace db {
 namespace {
 
 thread_local ServerWaitScope *innermost = nullptr;
+thread_local WaitWatchScope *watched = nullptr;
 
 long long steadyMs() {
     using namespace std::chrono;
@@ -43,12 +44,40 @@ int ServerWaitScope::NextWaitMs() {
     return static_cast<int>(std::clamp<long long>(s->deadline_ - steadyMs(), 0, s->idleMs_));
 }
 
+WaitWatchScope::WaitWatchScope(const WhileWaiting &whileWaiting, bool &gaveUp)
+    : whileWaiting_(whileWaiting), gaveUp_(gaveUp), lastRun_(steadyMs()), outer_(watched) {
+    if (!outer_ || &outer_->gaveUp_ != &gaveUp)
+        gaveUp = false; // a new call of that connection
+    watched = this;
+}
+
+WaitWatchScope::~WaitWatchScope() { watched = outer_; }
+
 int WaitForServer(int socket, char forRead, int /*libraryTimeoutMs*/) {
+    WaitWatchScope *watch = watched;
+    if (watch && watch->gaveUp_)
+        return 0;
+    const bool running = watch && watch->whileWaiting_;
     pollfd p{socket, static_cast<short>(forRead ? POLLIN : POLLOUT), 0};
     const long long until = steadyMs() + ServerWaitScope::NextWaitMs();
     for (;;) {
-        const int r = poll(&p, 1, static_cast<int>(std::max(0LL, until - steadyMs())));
-        if (r >= 0 || errno != EINTR)
+        long long now = steadyMs();
+        if (running && now - watch->lastRun_ >= WaitSliceMs) {
+            // The time whileWaiting takes (a box the operator answers) is
+            // not the server's: an answer that came meanwhile is taken below.
+            if (!watch->whileWaiting_()) {
+                watch->gaveUp_ = true;
+                return 0;
+            }
+            now = watch->lastRun_ = steadyMs();
+        }
+        long long slice = std::max(0LL, until - now);
+        if (running)
+            slice = std::min(slice, watch->lastRun_ + WaitSliceMs - now);
+        const int r = poll(&p, 1, static_cast<int>(std::max(0LL, slice)));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r != 0 || steadyMs() >= until)
             return r;
     }
 }

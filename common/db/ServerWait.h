@@ -1,7 +1,34 @@
 // ServerWait: how long the client library may wait for the server, set by the connection around each call.
 #pragma once
 
+#include <functional>
+
 namespace db {
+
+// What the owner of a connection does while one of its statements waits for
+// the server (a report window repaints and takes its Cancel there): run
+// about every WaitSliceMs while the wait lasts; false gives the wait up.
+using WhileWaiting = std::function<bool()>;
+constexpr int WaitSliceMs = 25;
+
+// Sets what the waits of one connection's call run on this thread. A call
+// on another connection made meanwhile (from within whileWaiting) sets its
+// own, so that its waits never run the outer one's. Once whileWaiting has
+// answered false, gaveUp is set and every wait of the scope ends at once.
+class WaitWatchScope {
+public:
+    WaitWatchScope(const WhileWaiting &whileWaiting, bool &gaveUp);
+    ~WaitWatchScope();
+    WaitWatchScope(const WaitWatchScope &) = delete;
+    WaitWatchScope &operator=(const WaitWatchScope &) = delete;
+
+private:
+    friend int WaitForServer(int socket, char forRead, int libraryTimeoutMs);
+    const WhileWaiting &whileWaiting_;
+    bool &gaveUp_;
+    long long lastRun_; // steady clock, ms
+    WaitWatchScope *outer_;
+};
 
 // Every connection hands the library WaitForServer as its wait for the
 // socket, so that a silent or slow server (stopped, cut off by the network,
@@ -42,7 +69,8 @@ private:
 
 // The library's wait hook (MARIADB_OPT_IO_WAIT): polls the socket for
 // reading or writing for at most NextWaitMs(), whatever timeout the library
-// passes; answers as poll() does (0: the limit passed).
+// passes, running the innermost WaitWatchScope's whileWaiting meanwhile;
+// answers as poll() does (0: the limit passed, or the wait was given up).
 int WaitForServer(int socket, char forRead, int libraryTimeoutMs);
 
 } // namespace db
