@@ -89,7 +89,8 @@ QString SetupImport::CheckMessage(const Check &check, const QString &host) {
 }
 
 SetupImport::Import SetupImport::ImportDumps(const QString &host, const QString &rootPassword, bool withDemoData,
-                                             const QString &sqlDir, const Progress &progress) {
+                                             const QString &sqlDir, const Progress &progress,
+                                             const db::WhileWaiting &whileWaiting) {
     const QStringList files = {withDemoData ? QStringLiteral("ardena_dump_demo.sql")
                                             : QStringLiteral("ardena_dump_empty.sql"),
                                QStringLiteral("ardena_users.sql")};
@@ -98,15 +99,23 @@ SetupImport::Import SetupImport::ImportDumps(const QString &host, const QString 
     for (const QString &file : files)
         if (!QFileInfo::exists(sqlDir + '/' + file)) return {ImportResult::DumpMissing, QString(), file, 0, {}, QString(), QString()};
 
+    Import import{ImportResult::Initialized, QString(), QString(), 0, {}, QString(), QString()};
+    const auto stopped = [&import] {
+        import.result = ImportResult::Stopped;
+        return import;
+    };
+    db::Connection root;
+    root.SetWhileWaiting(whileWaiting);
     try {
-        dbConnection.Open(host, QStringLiteral("root"), rootPassword, QStringLiteral("mysql"), 3306);
+        root.Open(host, QStringLiteral("root"), rootPassword, QStringLiteral("mysql"), 3306);
     } catch (const db::Error &e) {
+        if (e.number() == db::GivenUp)
+            return stopped();
         return {ImportResult::RootLogonFailed, e.description(), QString(), 0, {}, QString(), QString()};
     }
 
-    Import import{ImportResult::Initialized, QString(), QString(), 0, {}, QString(), QString()};
     // A dump may hold statements that keep the server busy for long.
-    db::ScopedStatementLimit longer(dbConnection, db::Connection::LongStatementLimitMs);
+    db::ScopedStatementLimit longer(root, db::Connection::LongStatementLimitMs);
     for (const QString &file : files) {
         const QString path = sqlDir + '/' + file;
         const QString status = QStringLiteral("Status: importing '") + file + QStringLiteral("' ...");
@@ -115,8 +124,10 @@ SetupImport::Import SetupImport::ImportDumps(const QString &host, const QString 
         QByteArray statement;
         while (dump.Next(statement)) {
             try {
-                dbConnection.Execute(QString::fromUtf8(statement));
+                root.Execute(QString::fromUtf8(statement));
             } catch (const db::Error &e) {
+                if (e.number() == db::GivenUp)
+                    return stopped();
                 // The next statements still run; what they all left is checked below.
                 if (import.failed++ == 0) import.errorText = e.description();
             }
@@ -125,14 +136,18 @@ SetupImport::Import SetupImport::ImportDumps(const QString &host, const QString 
                 const int whole = int(percent > 100.0 ? 100.0 : percent);
                 progress(status, whole, QStringLiteral(" %1%").arg(whole));
             }
+            if (whileWaiting && !whileWaiting())
+                return stopped();
         }
     }
     try {
-        import.missing = missingAfterImport();
+        import.missing = missingAfterImport(root);
     } catch (const db::Error &e) {
+        if (e.number() == db::GivenUp)
+            return stopped();
         import.missing = {e.description()};
     }
-    dbConnection.Close();
+    root.Close();
     if (!import.missing.isEmpty()) {
         import.result = ImportResult::Incomplete;
         return import;
@@ -150,26 +165,25 @@ SetupImport::Import SetupImport::ImportDumps(const QString &host, const QString 
     return import;
 }
 
-QStringList SetupImport::missingAfterImport() {
+QStringList SetupImport::missingAfterImport(db::Connection &root) {
     QStringList missing;
     db::Recordset rs;
     for (const char *database : {"ardena_master", "ardena_user", "ardena_client"}) {
         rs.Open(QStringLiteral("select count(*) as n from information_schema.SCHEMATA where SCHEMA_NAME=?"),
-                dbConnection, {database});
+                root, {database});
         if (rs.Fields(QStringLiteral("n")).Value() != QLatin1String("1"))
             missing << QStringLiteral("database ") + QLatin1String(database);
     }
     bool settingsRow = false;
     try {
-        rs.Open(QStringLiteral("select count(*) as n from `ardena_master`.`settings`"), dbConnection);
+        rs.Open(QStringLiteral("select count(*) as n from `ardena_master`.`settings`"), root);
         settingsRow = rs.Fields(QStringLiteral("n")).Value().toInt() > 0;
     } catch (const db::Error &) {
         // no settings table at all
     }
     if (!settingsRow) missing << QStringLiteral("the row of ardena_master.settings");
     for (const char *account : {"ardena_user", "ardena_master"}) {
-        rs.Open(QStringLiteral("select count(*) as n from mysql.user where User=? and Host='%'"), dbConnection,
-                {account});
+        rs.Open(QStringLiteral("select count(*) as n from mysql.user where User=? and Host='%'"), root, {account});
         if (rs.Fields(QStringLiteral("n")).Value() != QLatin1String("1"))
             missing << QStringLiteral("account ") + QLatin1String(account);
     }
@@ -199,6 +213,9 @@ QString SetupImport::ImportMessage(const Import &import) {
                QStringLiteral("Aborting!");
     case ImportResult::NotStored:
         return QStringLiteral("The database has been initialized!") + failures + crlf + crlf + import.notStored;
+    case ImportResult::Stopped:
+        return QStringLiteral("The initialization has been stopped. The database was left partly initialized: "
+                              "run the initialization again before using Ardena II.");
     }
     return QString();
 }

@@ -1,11 +1,14 @@
 // SetupImport: the first-run set-up's host check and its import of the SQL dumps as root.
 #pragma once
 
+#include "common/db/ServerWait.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace db {
+class Connection;
 class Error;
 }
 
@@ -41,6 +44,7 @@ public:
         RootLogonFailed, // errorText holds the server's message
         DumpMissing,     // missingFile names the dump; nothing stored
         NotStored,       // imported, but the settings file could not take the host (notStored)
+        Stopped,         // the operator stopped it: the server holds part of it; nothing stored
     };
     struct Import {
         ImportResult result;
@@ -62,8 +66,13 @@ public:
     // and ardena_user must log on with the password the desks use
     // ([ardena] SQLUserPass): an account that existed before keeps its own.
     // Only then is the host stored. The root password is never logged.
+    // The import runs on a logon of its own; whileWaiting runs between its
+    // statements and while one waits for the server (the window repaints
+    // there): false stops the import at once, a statement under way given
+    // up (Stopped).
     static Import ImportDumps(const QString &host, const QString &rootPassword, bool withDemoData,
-                              const QString &sqlDir, const Progress &progress = {});
+                              const QString &sqlDir, const Progress &progress = {},
+                              const db::WhileWaiting &whileWaiting = {});
     static QString ImportMessage(const Import &import);
 
 private:
@@ -71,5 +80,5 @@ private:
     // session; the refusal's message, or "" when stored.
     static QString storeHost(const QString &host);
     // What the desks need that the server (logged on as root) lacks.
-    static QStringList missingAfterImport();
+    static QStringList missingAfterImport(db::Connection &root);
 };

@@ -169,6 +169,7 @@ void frmInit::cmdInitMySQL_Click()
     if (importing_)
         return;
     importing_ = true;
+    stopImport_ = false;
     cmdInitMySQL->setEnabled(false);
     const QString host = txtMySQLHost->text();
     const SetupImport::Import import = SetupImport::ImportDumps(
@@ -181,6 +182,10 @@ void frmInit::cmdInitMySQL_Click()
             progress_->pgbEmailSendPercent->setValue(percent);
             progress_->lblEmailSendPercent->setText(percentText);
             QCoreApplication::processEvents();
+        },
+        [this] {
+            QCoreApplication::processEvents();
+            return !stopImport_;
         });
     if (progress_)
         progress_->hide();
@@ -199,7 +204,12 @@ void frmInit::cmdInitMySQL_Click()
     case SetupImport::ImportResult::UserLogonFailed:
     case SetupImport::ImportResult::RootLogonFailed:
     case SetupImport::ImportResult::NotStored:
+    case SetupImport::ImportResult::Stopped:
         MessageBox::show(this, initTitle, SetupImport::ImportMessage(import));
+        if (stopImport_) { // the operator has confirmed the closing already
+            done_ = true;
+            close();
+        }
         return;
     }
 }
@@ -216,15 +226,24 @@ void frmInit::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    if (stopImport_) { // asked already: the import is stopping
+        event->ignore();
+        return;
+    }
     const auto answer = MessageBox::show(this, initTitle,
                                          QStringLiteral("This will cancel the initialization process.\r\n"
                                                         "You can run it again by executing Ardena II\r\n\r\n"
                                                         "Are you sure?"),
                                          MessageBox::Buttons::YesNo);
-    if (answer == MessageBox::Answer::Yes)
-        event->accept();
-    else
+    if (answer != MessageBox::Answer::Yes) {
         event->ignore();
+    } else if (importing_) {
+        // The import stops first (within its next wait), says so, and closes the window.
+        stopImport_ = true;
+        event->ignore();
+    } else {
+        event->accept();
+    }
 }
 
 // Escape closes like the close box, with the question.

@@ -52,4 +52,6 @@ private:
     frmMailSendDialog *progress_ = nullptr;
     bool done_ = false;
     bool importing_ = false;
+    // The close box during the import, confirmed: the import stops, then the window closes.
+    bool stopImport_ = false;
 };

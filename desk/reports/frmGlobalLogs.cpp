@@ -1,6 +1,8 @@
 // frmGlobalLogs: the global log viewer, one month of globallogs filtered by level and MSN.
 #include "desk/reports/frmGlobalLogs.h"
 
+#include "common/db/Connection.h"
+#include "common/db/Recordset.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/StartupErrors.h"
 #include "desk/core/Twips.h"
@@ -24,6 +26,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -119,6 +122,43 @@ frmGlobalLogs::frmGlobalLogs(QWidget *parent)
     connect(cmdRefreshLog, &QPushButton::clicked, this, [this] { RefreshLog(); });
 }
 
+frmGlobalLogs::~frmGlobalLogs() = default;
+
+// The opening's load runs on the shown window, so that it repaints and its
+// Cancel and close box can be used while the server is slow.
+void frmGlobalLogs::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_opened)
+        return;
+    m_opened = true;
+    QTimer::singleShot(0, this, [this] { RefreshLog(); });
+}
+
+void frmGlobalLogs::reject()
+{
+    if (m_loading) {
+        m_cancelled = true;
+        m_closeWhenDone = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+db::Connection &frmGlobalLogs::connection()
+{
+    if (!m_conn) {
+        m_conn = std::make_unique<db::Connection>();
+        m_conn->SetWhileWaiting([this] {
+            QCoreApplication::processEvents();
+            return !m_cancelled && !m_reload;
+        });
+    }
+    if (!m_conn->IsOpen())
+        m_conn->OpenLike(dbConnection);
+    return *m_conn;
+}
+
 // The strip takes the height its title and controls need (more than its
 // 700 twips with most fonts), at the bottom; the grid keeps the rest.
 void frmGlobalLogs::placeFilterStrip()
@@ -167,7 +207,7 @@ void frmGlobalLogs::Form_Load()
     cmbYear->addItems(YearEntries(today.year()));
     cmbMonth->setCurrentIndex(today.month() - 1);
     cmbYear->setCurrentIndex(5);
-    RefreshLog();
+    // The refresh follows once the window shows (showEvent).
 }
 
 void frmGlobalLogs::RefreshLog()
@@ -195,26 +235,35 @@ void frmGlobalLogs::RefreshLog()
         try {
             loadEntries(filter);
         } catch (...) {
-            MessageBox::show(this, QString(), ErrorMessageText(DescribeError(std::current_exception()), sqlServerHost));
+            // A load given up for a Cancel or a new refresh is no failure.
+            if (!m_cancelled && !m_reload)
+                MessageBox::show(this, QString(),
+                                 ErrorMessageText(DescribeError(std::current_exception()), sqlServerHost));
         }
     } while (m_reload && !m_cancelled);
     // The newest entries are the last ones: they are in view.
     fgrGlobalLogs->scrollToBottom();
     showLoading(false);
     m_loading = false;
+    ++m_loads;
+    if (m_closeWhenDone) {
+        m_closeWhenDone = false;
+        QDialog::reject();
+    }
 }
 
 // Reads the month's entries and adds them slice by slice. An entry whose
 // level box was unticked meanwhile is skipped.
 void frmGlobalLogs::loadEntries(const GlobalLogFilter &filter)
 {
-    dbConnection.SelectDB(QStringLiteral("ardena_user"));
+    db::Connection &conn = connection();
+    conn.SelectDB(QStringLiteral("ardena_user"));
     const BoundQuery query = GlobalLogQuery(filter);
-    db::Recordset &rs = dbRecordset;
+    db::Recordset rs;
     {
         // A busy month is tens of thousands of rows.
-        db::ScopedStatementLimit longer(dbConnection, db::Connection::LongStatementLimitMs);
-        rs.Open(query.sql, dbConnection, query.params);
+        db::ScopedStatementLimit longer(conn, db::Connection::LongStatementLimitMs);
+        rs.Open(query.sql, conn, query.params);
     }
     prgLoading->setRange(0, rs.RecordCount());
     std::vector<GlobalLogEntry> slice;

@@ -3,7 +3,12 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <vector>
+
+namespace db {
+class Connection;
+}
 
 class QCheckBox;
 class QComboBox;
@@ -18,6 +23,7 @@ class frmGlobalLogs : public QDialog {
     Q_OBJECT
 public:
     explicit frmGlobalLogs(QWidget *parent = nullptr);
+    ~frmGlobalLogs() override;
 
     QTableWidget *fgrGlobalLogs = nullptr;
     QLabel *txtPleaseWait = nullptr;
@@ -36,6 +42,14 @@ public:
     // Reloads the grid for the chosen month, levels and MSN.
     void RefreshLog();
     void fgrGlobalLogs_DblClick();
+    // The load of the opening has run (it starts once the window shows) and
+    // no load runs now.
+    bool Loaded() const { return m_loads > 0 && !m_loading; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // The close box and Escape while entries load stop the loading first.
+    void reject() override;
 
 private:
     void Form_Load();
@@ -44,7 +58,15 @@ private:
     void addEntryRows(const std::vector<struct GlobalLogEntry> &entries);
     void showLoading(bool loading);
     void fitDateAndTimeColumns();
+    // The viewer's own logon (made at its first load), so that a long or
+    // stalled query never holds the call window's connection, and is given
+    // up at once on Cancel.
+    db::Connection &connection();
 
+    std::unique_ptr<db::Connection> m_conn;
+    int m_loads = 0;
+    bool m_opened = false;
+    bool m_closeWhenDone = false;
     bool m_loading = false;
     bool m_reload = false;
     bool m_cancelled = false;

@@ -1,5 +1,6 @@
 // frmSummary: the summary window: MSNs or customers, time range, kind of summary, and its creation.
 #include "desk/reports/frmSummary.h"
+#include "common/db/Connection.h"
 
 #include "common/gui/ScrollingPage.h"
 #include "common/gui/WindowPlacement.h"
@@ -26,9 +27,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -423,6 +426,22 @@ private:
     QElapsedTimer m_tick;
 };
 
+frmSummary::~frmSummary() = default;
+
+db::Connection &frmSummary::connection()
+{
+    if (!m_conn) {
+        m_conn = std::make_unique<db::Connection>();
+        m_conn->SetWhileWaiting([this] {
+            QCoreApplication::processEvents();
+            return !m_cancelled;
+        });
+    }
+    if (!m_conn->IsOpen())
+        m_conn->OpenLike(dbConnection);
+    return *m_conn;
+}
+
 void frmSummary::setRunning(bool running)
 {
     m_running = running;
@@ -433,6 +452,12 @@ void frmSummary::setRunning(bool running)
     prgSummary->setRange(0, 0);
     prgSummary->setVisible(running);
     cmdSummaryCancel->setVisible(running);
+    // Where the page scrolls (above 96 DPI), the Cancel that has just come is scrolled into view once laid out.
+    if (running)
+        QTimer::singleShot(0, this, [this] {
+            if (auto *page = findChild<QScrollArea *>(QStringLiteral("scrPage")))
+                page->ensureWidgetVisible(cmdSummaryCancel);
+        });
 }
 
 void frmSummary::reject()
@@ -461,7 +486,7 @@ void frmSummary::cmdSummaryCreate_Click()
     bool complete = false;
     std::exception_ptr failed;
     try {
-        complete = WriteSummary(dbConnection, r, progress);
+        complete = WriteSummary(connection(), r, progress);
     } catch (...) {
         failed = std::current_exception();
     }

@@ -7,7 +7,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
+
+namespace db {
+class Connection;
+}
 
 class QCalendarWidget;
 class QCheckBox;
@@ -24,6 +29,7 @@ class frmSummary : public QDialog {
     Q_OBJECT
 public:
     explicit frmSummary(QWidget *parent = nullptr);
+    ~frmSummary() override;
 
     QTabWidget *SSTab1 = nullptr;
     QListWidget *lstSummaryMSN = nullptr;
@@ -75,8 +81,13 @@ private:
     void tickAll(QListWidget *list, bool ticked);
     struct SummaryRequest request() const;
     void setRunning(bool running);
+    // The summary's own logon (made for its first summary): a long or
+    // stalled query never holds the call window's connection, and Cancel
+    // gives it up at once.
+    db::Connection &connection();
     friend class SummaryProgress;
 
+    std::unique_ptr<db::Connection> m_conn;
     std::array<QDate, 2> m_dates;
     int m_currentTab = 0;
     std::vector<QWidget *> m_choices; // disabled while a summary is made

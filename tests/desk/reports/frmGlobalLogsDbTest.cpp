@@ -3,6 +3,7 @@
 #include "tests/desk/core/CallWindowFixture.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -28,6 +29,16 @@ protected:
             {date, QStringLiteral("event %1").arg(level), level, msn, user});
     }
 
+    // Shows the viewer and waits for the load of its opening (30 s for a loaded machine).
+    static void open(frmGlobalLogs &logs)
+    {
+        logs.show();
+        QDeadlineTimer deadline(30000);
+        while (!logs.Loaded() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(logs.Loaded());
+    }
+
     static QStringList column(const QTableWidget *grid, int c)
     {
         QStringList texts;
@@ -44,6 +55,7 @@ TEST_F(GlobalLogsWindow, OpensOnTheMonthWithNoticesAndErrors)
     entry("2024-05-31", 2, "0301234502", "");
     entry("2024-06-01", 2, "0301234502");
     frmGlobalLogs logs(window.get());
+    ASSERT_NO_FATAL_FAILURE(open(logs));
     EXPECT_EQ(logs.windowTitle(), "Ardena II - Global Logs");
     EXPECT_EQ(logs.cmbMonth->currentText(), "May");
     EXPECT_EQ(logs.cmbYear->currentText(), "2024");
@@ -71,6 +83,8 @@ TEST_F(GlobalLogsWindow, NoLevelTickedAsksForOneAndLoadsNothing)
 {
     entry("2024-05-02", 1, "0301234501");
     frmGlobalLogs logs(window.get());
+    ASSERT_NO_FATAL_FAILURE(open(logs));
+    ASSERT_EQ(logs.fgrGlobalLogs->rowCount(), 1);
     logs.chkLogLevel[1]->click();
     ASSERT_EQ(logs.fgrGlobalLogs->rowCount(), 0); // errors only
     EXPECT_TRUE(MessageBox::shown().empty());
@@ -87,6 +101,7 @@ TEST_F(GlobalLogsWindow, DoubleClickTakesTheMsnForTheNextRefresh)
     entry("2024-05-02", 1, "0301234501");
     entry("2024-05-03", 1, "0301234502");
     frmGlobalLogs logs(window.get());
+    ASSERT_NO_FATAL_FAILURE(open(logs));
     logs.fgrGlobalLogs->setCurrentCell(1, 2);
     logs.fgrGlobalLogs_DblClick();
     EXPECT_EQ(logs.txtMSNFilter->text(), "0301234502");
@@ -101,8 +116,7 @@ TEST_F(GlobalLogsWindow, ManyEntriesScrollToTheLast)
     for (int day = 1; day <= 30; ++day)
         entry(QStringLiteral("2024-05-%1").arg(day, 2, 10, QLatin1Char('0')), 1, "0301234501");
     frmGlobalLogs logs(window.get());
-    logs.show();
-    logs.cmdRefreshLog->click();
+    ASSERT_NO_FATAL_FAILURE(open(logs));
     ASSERT_EQ(logs.fgrGlobalLogs->rowCount(), 30);
     // What the operator sees: the newest entry's row whole in the viewport.
     QTableWidget *grid = logs.fgrGlobalLogs;

@@ -185,7 +185,9 @@ TEST_F(ReportsOnDesktop, LongRefreshRepaintsAndTakesCancel)
         if (counter.paints == paintsSeen)
             return;
         repainted = true;
-        const QPoint at = logs.cmdCancelLoading->mapToGlobal(logs.cmdCancelLoading->rect().center());
+        // Qt places in device-independent pixels, X in the screen's own.
+        const QPoint at = logs.cmdCancelLoading->mapToGlobal(logs.cmdCancelLoading->rect().center())
+                          * logs.cmdCancelLoading->devicePixelRatioF();
         // Once xdotool has ended, the click waits in the window system for the window to take it.
         QProcess xdotool;
         xdotool.start("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});

@@ -1,0 +1,267 @@
+// The summary, the global log viewer and the first-run import while the server is stopped (SIGSTOP): each keeps
+// answering the window manager, and its Cancel or close box ends the work within a second.
+#include "common/IniFile.h"
+#include "desk/core/frmInit.h"
+#include "desk/mail/frmMailSendDialog.h"
+#include "desk/reports/frmGlobalLogs.h"
+#include "desk/reports/frmSummary.h"
+#include "tests/desk/core/PrivateServerDesk.h"
+#include "tests/support/ScaledDesktop.h"
+#include "tests/support/WindowPing.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using test::TestDatabase;
+
+namespace {
+
+// What the operator is promised: the window answers, and takes the stop, within a second.
+constexpr qint64 kAnswerMs = 1000;
+// The server stays stopped this long before the operator stops the work.
+constexpr qint64 kFrozenMs = 1500;
+
+struct Thaw {
+    ~Thaw() { server->Resume(); }
+    test::PrivateMariaDb *server;
+};
+
+class FrozenServerDesktopTest : public PrivateServerDesk<27> {
+protected:
+    // Runs events until done() holds or 30 s (a loaded machine) pass.
+    static bool runUntil(const std::function<bool()> &done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(5);
+        }
+        return done();
+    }
+
+    // A real click through the X server; once xdotool has ended, the click
+    // waits in the window system for the program to take it.
+    static void click(QWidget *button)
+    {
+        // Qt places in device-independent pixels, X in the screen's own.
+        const QPoint at = button->mapToGlobal(button->rect().center()) * button->devicePixelRatioF();
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                                      QString::number(at.x()), QString::number(at.y()),
+                                                      QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // The close box, as the window manager passes it on.
+    static void closeBox(QWidget *window)
+    {
+        QProcess::execute(QStringLiteral("wmctrl"),
+                          {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(window->winId())});
+    }
+
+    struct Outcome {
+        bool frozen = false;
+        qint64 stopTookMs = -1;       // from the operator's stop to the end of the work
+        qint64 longestSilenceMs = -1; // the window's longest time without answering a ping
+    };
+
+    // Shows the window and runs work (which returns when the work ends).
+    // Once started() holds (without one: before the work) the server is
+    // stopped; kFrozenMs later stop() plays the operator's Cancel or close box.
+    static Outcome runFrozen(QWidget *window, const std::function<bool()> &started,
+                             const std::function<void()> &stop, const std::function<void()> &work)
+    {
+        Outcome outcome;
+        window->show();
+        test::WindowPing ping(std::uint32_t(window->winId()));
+        if (!runUntil([&] { return ping.Answers() > 0; })) {
+            ADD_FAILURE() << "the window never answered";
+            return outcome;
+        }
+        QElapsedTimer frozen, sinceStop;
+        if (!started) {
+            server->Pause();
+            frozen.start();
+        }
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!frozen.isValid()) {
+                if (started()) {
+                    server->Pause();
+                    frozen.start();
+                }
+            } else if (!sinceStop.isValid() && frozen.elapsed() >= kFrozenMs) {
+                sinceStop.start();
+                stop();
+            }
+        });
+        watch.start();
+        work();
+        watch.stop();
+        outcome.frozen = frozen.isValid();
+        outcome.stopTookMs = sinceStop.isValid() ? sinceStop.elapsed() : -1;
+        outcome.longestSilenceMs = ping.LongestSilenceMs();
+        return outcome;
+    }
+
+    static void expectPrompt(const Outcome &o, const std::string &what)
+    {
+        RecordProperty(what + "StopTookMs", int(o.stopTookMs));
+        RecordProperty(what + "LongestSilenceMs", int(o.longestSilenceMs));
+        EXPECT_TRUE(o.frozen) << "the work ended before the server was stopped";
+        EXPECT_GE(o.stopTookMs, 0) << "the work ended before the operator stopped it";
+        EXPECT_LT(o.stopTookMs, kAnswerMs);
+        EXPECT_LT(o.longestSilenceMs, kAnswerMs);
+    }
+
+    // Once the server runs again: the call window's connection answers at
+    // once, and the stopped statement's session has been ended.
+    void expectNothingHeld(const QString &queryLike)
+    {
+        server->Resume();
+        QElapsedTimer took;
+        took.start();
+        db::Recordset rs;
+        rs.Open(QStringLiteral("select 7 as n"), dbConnection);
+        EXPECT_EQ(rs.Fields(QStringLiteral("n")).Value(), QLatin1String("7"));
+        EXPECT_LT(took.elapsed(), 5000);
+        EXPECT_TRUE(runUntil([&] {
+            return scalar(QStringLiteral("select count(*) from information_schema.processlist "
+                                         "where ID <> connection_id() and INFO like ?"),
+                          {queryLike})
+                   == QLatin1String("0");
+        })) << "the stopped statement still runs on the server";
+    }
+
+    QTemporaryDir dir;
+};
+
+struct Stop {
+    const char *name;
+    bool closeBox;
+};
+
+// A whole-history summary whose rows stop coming: Cancel and the close box
+// end it (the window stays), nothing is written, and the server is told. At
+// 120 and 144 DPI the page scrolls: the Cancel that comes is in view.
+TEST_F(FrozenServerDesktopTest, ASummaryAnswersAndStops)
+{
+    if (test::scaleOfThisRun().isEmpty())
+        return test::runAtEveryScale("FrozenServerDesktopTest.ASummaryAnswersAndStops");
+    sql("insert into ardena_user.msnlogs (MSN, LogDate, Calls) "
+        "select '0301234501', '2024-04-10', 1 from ardena_user.seq_1_to_300000");
+    frmSummary s;
+    s.optSummarySettings[1]->setChecked(true); // the long summary: every row
+    s.optSummary[2]->setChecked(true);         // the whole history
+    for (const Stop stop : {Stop{"Cancel", false}, Stop{"close box", true}}) {
+        SCOPED_TRACE(stop.name);
+        Thaw thaw{server};
+        const QString file = dir.path() + QStringLiteral("/summary.txt");
+        s.CommonDialog1 = [&](const QString &) { return file; };
+        const Outcome o = runFrozen(
+            &s, [&] { return s.Running() && s.prgSummary->value() > 0; },
+            [&] {
+                if (stop.closeBox)
+                    closeBox(&s);
+                else
+                    click(s.cmdSummaryCancel);
+            },
+            [&] { s.cmdSummaryCreate->click(); });
+        expectPrompt(o, std::string("summary ") + stop.name);
+        EXPECT_FALSE(s.Running());
+        EXPECT_TRUE(s.isVisible());
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_TRUE(MessageBox::shown().empty());
+        expectNothingHeld(QStringLiteral("%msnlogs%"));
+    }
+}
+
+// A refresh whose query the stopped server never answers: Cancel ends it
+// (the window stays), the close box ends it and closes the window.
+TEST_F(FrozenServerDesktopTest, TheLogViewerAnswersAndStops)
+{
+    for (const Stop stop : {Stop{"Cancel", false}, Stop{"close box", true}}) {
+        SCOPED_TRACE(stop.name);
+        Thaw thaw{server};
+        frmGlobalLogs logs;
+        logs.show();
+        ASSERT_TRUE(runUntil([&] { return logs.Loaded(); }));
+        const Outcome o = runFrozen(
+            &logs, nullptr,
+            [&] {
+                if (stop.closeBox)
+                    closeBox(&logs);
+                else
+                    click(logs.cmdCancelLoading);
+            },
+            [&] { logs.cmdRefreshLog->click(); });
+        expectPrompt(o, std::string("log viewer ") + stop.name);
+        EXPECT_FALSE(logs.txtPleaseWait->isVisible());
+        EXPECT_EQ(logs.isVisible(), !stop.closeBox);
+        EXPECT_TRUE(MessageBox::shown().empty());
+        expectNothingHeld(QStringLiteral("%globallogs%"));
+    }
+}
+
+// The close box during the import asks first; confirmed, the import stops
+// within a second, says the database was left partly initialized, stores
+// no host, and the window closes.
+TEST_F(FrozenServerDesktopTest, TheImportAnswersAndStopsWhenClosed)
+{
+    for (const char *statement :
+         {"drop database if exists ardena_master", "drop database if exists ardena_user",
+          "drop database if exists ardena_client", "drop user if exists 'ardena_user'@'%'",
+          "drop user if exists 'ardena_master'@'%'"})
+        sql(QString::fromUtf8(statement));
+    QFile ini(appData.iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.close();
+    sqlServerHost.clear();
+    dbConnection.Close();
+    Thaw thaw{server};
+
+    frmInit init;
+    init.txtMySQLHost->setText(host());
+    init.cmdCheckMySQL->click();
+    ASSERT_TRUE(init.cmdInitMySQL->isEnabled());
+    MessageBox::clear();
+    init.SqlDir = TestDatabase::sqlDir();
+    init.txtMySQLRootPW->setText(TestDatabase::rootPassword());
+    init.optCreateDB[1]->setChecked(true);
+    const Outcome o = runFrozen(
+        &init,
+        [&] {
+            auto *progress = init.findChild<frmMailSendDialog *>();
+            return progress && progress->pgbEmailSendPercent->value() > 0;
+        },
+        [&] { closeBox(&init); }, [&] { init.cmdInitMySQL->click(); });
+    expectPrompt(o, "import close box");
+    EXPECT_FALSE(init.isVisible());
+    ASSERT_EQ(MessageBox::shown().size(), 2u);
+    EXPECT_TRUE(MessageBox::shown()[0].text.startsWith("This will cancel the initialization process."));
+    EXPECT_EQ(MessageBox::shown()[1].text, "The initialization has been stopped. The database was left partly "
+                                           "initialized: run the initialization again before using Ardena II.");
+    EXPECT_EQ(sqlServerHost, "");
+    EXPECT_EQ(ReadIniValue(appData.iniPath(), "ardena", "SQLServer", "<none>"), "<none>");
+    server->Resume();
+    EXPECT_TRUE(runUntil([&] {
+        return scalar(QStringLiteral("select count(*) from information_schema.processlist where User='root' "
+                                     "and ID <> connection_id() and Command <> 'Daemon'"))
+               == QLatin1String("0");
+    })) << "the import's session still runs on the server";
+}
+
+} // namespace
