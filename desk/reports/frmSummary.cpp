@@ -462,13 +462,24 @@ void frmSummary::setRunning(bool running)
 
 void frmSummary::reject()
 {
-    if (m_running)
+    if (m_running) {
         m_cancelled = true;
-    else
+        m_closeWhenDone = true;
+    } else {
         QDialog::reject();
+    }
 }
 
 void frmSummary::cmdSummaryCreate_Click()
+{
+    createSummary();
+    if (m_closeWhenDone) {
+        m_closeWhenDone = false;
+        QDialog::reject();
+    }
+}
+
+void frmSummary::createSummary()
 {
     const QString file = CommonDialog1(SummaryFileName(Clock::current().now().date()));
     if (file.isEmpty())

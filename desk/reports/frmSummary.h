@@ -68,7 +68,7 @@ public:
     bool Running() const { return m_running; }
 
 protected:
-    // The close box while a summary is made stops it; the window stays.
+    // The close box while a summary is made stops it, then closes the window.
     void reject() override;
 
 private:
@@ -81,6 +81,7 @@ private:
     void tickAll(QListWidget *list, bool ticked);
     struct SummaryRequest request() const;
     void setRunning(bool running);
+    void createSummary();
     // The summary's own logon (made for its first summary): a long or
     // stalled query never holds the call window's connection, and Cancel
     // gives it up at once.
@@ -93,4 +94,5 @@ private:
     std::vector<QWidget *> m_choices; // disabled while a summary is made
     bool m_running = false;
     bool m_cancelled = false;
+    bool m_closeWhenDone = false;
 };

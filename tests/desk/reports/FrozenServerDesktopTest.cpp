@@ -154,8 +154,9 @@ struct Stop {
     bool closeBox;
 };
 
-// A whole-history summary whose rows stop coming: Cancel and the close box
-// end it (the window stays), nothing is written, and the server is told. At
+// A whole-history summary whose rows stop coming: Cancel ends it (the window
+// stays), the close box ends it and closes the window; nothing is written,
+// and the server is told. At
 // 120 and 144 DPI the page scrolls: the Cancel that comes is in view.
 TEST_F(FrozenServerDesktopTest, ASummaryAnswersAndStops)
 {
@@ -182,7 +183,7 @@ TEST_F(FrozenServerDesktopTest, ASummaryAnswersAndStops)
             [&] { s.cmdSummaryCreate->click(); });
         expectPrompt(o, std::string("summary ") + stop.name);
         EXPECT_FALSE(s.Running());
-        EXPECT_TRUE(s.isVisible());
+        EXPECT_EQ(s.isVisible(), !stop.closeBox);
         EXPECT_FALSE(QFile::exists(file));
         EXPECT_TRUE(MessageBox::shown().empty());
         expectNothingHeld(QStringLiteral("%msnlogs%"));
