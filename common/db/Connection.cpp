@@ -2,12 +2,16 @@
 #include "common/db/Connection.h"
 
 #include "common/db/Error.h"
+#include "common/db/Recordset.h"
 #include "common/db/ServerWait.h"
+
+#include <QCryptographicHash>
 
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -201,7 +205,7 @@ void Connection::cutOff() {
     if (standIn >= 0)
         ::close(standIn);
     // A query the server is still running goes on until it is told.
-    KillConnectionLater(mysql_thread_id(mysql_));
+    KillConnectionLater(mysql_thread_id(mysql_), sent_);
 }
 
 MYSQL_RES *Connection::runRead(const QByteArray &sql) {
@@ -211,6 +215,7 @@ MYSQL_RES *Connection::runRead(const QByteArray &sql) {
     const bool mayRepeat = !inTransaction();
     for (int attempt = 0;; ++attempt) {
         MYSQL *m = mysql_;
+        sent_ = sql;
         if (mysql_real_query(m, sql.constData(), sql.size()) == 0) {
             MYSQL_RES *res = mysql_store_result(m);
             if (res)
@@ -238,6 +243,7 @@ void Connection::runWrite(const QByteArray &sql) {
     ServerWaitScope limit(statementLimitMs_, statementLimitMs_);
     makeReady(true);
     MYSQL *m = mysql_;
+    sent_ = sql;
     if (mysql_real_query(m, sql.constData(), sql.size()) != 0) {
         // It may have been carried out: the caller hears of it, the next statement logs on again.
         lost_ = connectionLost(mysql_errno(m));
@@ -338,16 +344,32 @@ bool Connection::KillConnection(std::uint64_t id, int waitMs) {
     }
 }
 
-void Connection::KillConnectionLater(std::uint64_t id) const {
+void Connection::KillConnectionLater(std::uint64_t id, const QByteArray &statement) const {
     if (id == 0)
         return;
-    std::thread([host = host_, user = user_, password = password_, port = port_, id] {
+    // The session is known by what it runs: its number alone may be another
+    // logon's on a restarted server. The start of the statement is enough,
+    // up to a character the server's list cannot show (it shows "?"); it is
+    // compared by its hash, so that the list shows no copy of it.
+    QString runs = QString::fromUtf8(statement.left(1000));
+    const auto outside = std::find_if(runs.begin(), runs.end(), [](QChar c) { return c.isSurrogate(); });
+    runs.truncate(outside - runs.begin());
+    if (runs.isEmpty())
+        return;
+    const qsizetype length = runs.size();
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(runs.toUtf8(), QCryptographicHash::Md5).toHex());
+    std::thread([host = host_, user = user_, password = password_, port = port_, id, length, hash] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LongStatementLimitMs);
         do {
             try {
                 Connection killer;
                 killer.Open(host, user, password, QString(), port);
-                killer.KillConnection(id, 0);
+                Recordset still;
+                still.Open(QStringLiteral("select count(*) as n from information_schema.processlist "
+                                          "where ID=? and md5(left(convert(INFO using utf8mb4), ?))=?"),
+                           killer, {id, length, hash});
+                if (still.Fields(QStringLiteral("n")).Value() != QLatin1String("0"))
+                    killer.KillConnection(id, 0);
                 return;
             } catch (const Error &) {
                 std::this_thread::sleep_for(std::chrono::seconds(1)); // not yet: try again

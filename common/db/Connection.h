@@ -4,6 +4,7 @@
 #include "common/db/Param.h"
 #include "common/db/ServerWait.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -126,8 +127,10 @@ public:
     bool KillConnection(std::uint64_t id, int waitMs = LogonLimitMs);
     // The same from a logon of its own on another thread, tried until the
     // server takes it (for up to LongStatementLimitMs): the caller never
-    // waits for a server that is slow or silent.
-    void KillConnectionLater(std::uint64_t id) const;
+    // waits for a server that is slow or silent. Only while that session
+    // still runs the statement given: a server restarted meanwhile has
+    // handed its number to another logon.
+    void KillConnectionLater(std::uint64_t id, const QByteArray &statement) const;
 
     // Key given to the last row added on this connection (mysql_insert_id).
     std::uint64_t InsertId() const { return insertId_; }
@@ -186,6 +189,7 @@ private:
     bool lost_ = false;
     WhileWaiting whileWaiting_;
     bool gaveUp_ = false; // set by the wait once whileWaiting answered false
+    QByteArray sent_;     // the last statement sent, which a cut session may still run
     std::uint64_t insertId_ = 0;
     std::uint64_t rowsChanged_ = 0;
 };

@@ -30,6 +30,7 @@ RowStream::RowStream(Connection &connection, const QString &sql, const Params &p
     connection.makeReady(false);
     ServerWaitScope limit(connection.StatementLimit(), connection.StatementLimit());
     MYSQL *m = connection.handle();
+    connection.sent_ = statement;
     if (mysql_real_query(m, statement.constData(), statement.size()) == 0)
         result_ = mysql_use_result(m);
     if (!result_) {

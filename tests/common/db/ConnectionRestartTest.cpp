@@ -4,12 +4,14 @@
 #include "common/db/Recordset.h"
 #include "tests/support/PrivateMariaDb.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TrickleProxy.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 using test::TestDatabase;
@@ -185,6 +187,58 @@ TEST_F(ConnectionRestartTest, ATransactionCutByARestartIsNotContinued) {
     server->Restart();
     EXPECT_THROW(conn.Execute("insert into `activecalls` (MSN, inc) values (?, 1)", {"in-transaction"}), db::Error);
     EXPECT_EQ(read("select count(*) as v from `activecalls` where MSN='in-transaction'"), "0");
+}
+
+// A statement given up while the server could not be reached is ended on
+// the server once it can be; a server restarted meanwhile has given its
+// session's number to another logon, which goes on.
+TEST_F(ConnectionRestartTest, AGivenUpStatementNeverEndsAnotherSessionAfterARestart) {
+    // The desk reaches the server through a link that the test cuts and
+    // lays again: while it is cut nobody gets through.
+    const QString linkHost = qEnvironmentVariable("ARDENA_TEST_NET") + ".43";
+    auto link = std::make_unique<test::TrickleProxy>(linkHost, server->host());
+    db::Connection desk;
+    desk.Open(linkHost, "ardena_user", TestDatabase::userPassword(), "ardena_user");
+    const std::uint64_t victim = desk.ServerConnectionId();
+    desk.SetWhileWaiting([&link] {
+        link.reset();
+        return false;
+    });
+    try {
+        desk.Execute("do sleep(60)");
+        ADD_FAILURE() << "the statement was not given up";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.number(), db::GivenUp) << e.description().toStdString();
+    }
+    server->Restart();
+
+    // Logons of the same account until one has the old session's number.
+    db::Connection stranger;
+    for (int i = 0; i < 1000 && stranger.ServerConnectionId() != victim; ++i)
+        stranger.Open(server->host(), "ardena_user", TestDatabase::userPassword(), "ardena_user");
+    ASSERT_EQ(stranger.ServerConnectionId(), victim);
+    const auto count = [](const QString &sql, const db::Params &params = {}) {
+        db::Recordset rs;
+        rs.Open(sql, root(), params);
+        return rs.Fields("n").Value().toLongLong();
+    };
+    const QString logons("select variable_value as n from information_schema.global_status "
+                         "where variable_name='CONNECTIONS'");
+    const qint64 before = count(logons);
+    link = std::make_unique<test::TrickleProxy>(linkHost, server->host());
+    // The end of the old session comes through the link: wait until it has
+    // logged on and gone again.
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()
+           && (count(logons) == before
+               || count("select count(*) as n from information_schema.processlist where User='ardena_user' "
+                        "and ID<>?", {victim}) > 0))
+        QThread::msleep(20);
+    ASSERT_FALSE(deadline.hasExpired()) << "the old session's end never came";
+    EXPECT_EQ(count("select count(*) as n from information_schema.processlist where ID=?", {victim}), 1)
+        << "another logon's session was ended";
+    db::Recordset rs;
+    EXPECT_NO_THROW(rs.Open("select 1 as n", stranger));
 }
 
 } // namespace

@@ -26,16 +26,27 @@ QString scalar(db::Connection &c, const QString &sql, const db::Params &params =
     return rs.Fields(rs.FieldNames().front()).Value();
 }
 
-// Whether the server still lists the session, asked until it does not (30 s for a loaded machine).
-bool sessionEnds(std::uint64_t id)
+// KILL statements the server has had.
+qint64 kills(db::Connection &admin)
+{
+    return scalar(admin, QStringLiteral("select variable_value from information_schema.global_status "
+                                        "where variable_name='COM_KILL'"))
+        .toLongLong();
+}
+
+// Whether the session is told to end (a KILL comes, for the server may
+// otherwise take seconds to see that nobody waits) and is no longer listed,
+// asked until both hold (30 s for a loaded machine).
+bool sessionEnds(std::uint64_t id, qint64 killsBefore)
 {
     db::Connection admin;
     TestDatabase::connectRoot(admin);
     QElapsedTimer took;
     took.start();
     while (took.elapsed() < 30000) {
-        if (scalar(admin, QStringLiteral("select count(*) from information_schema.processlist where ID=?"), {id})
-            == QLatin1String("0"))
+        if (kills(admin) > killsBefore
+            && scalar(admin, QStringLiteral("select count(*) from information_schema.processlist where ID=?"), {id})
+                   == QLatin1String("0"))
             return true;
         QThread::msleep(50);
     }
@@ -66,18 +77,24 @@ struct Case {
     std::function<void(db::Connection &)> statement;
 };
 
-// Every kind of call gives its wait up the same way: a long query, a write,
-// and a streamed query before its first row.
+// Every kind of call gives its wait up the same way: a long query (one
+// whose text is long too), a write, and a streamed query before its first row.
 TEST_F(WhileWaitingDbTest, AGivenUpStatementEndsAtOnceAndItsSessionGoes)
 {
     const Case cases[] = {
         {"query", [](db::Connection &c) { scalar(c, QStringLiteral("select sleep(60)")); }},
+        {"long query with text outside ASCII", [](db::Connection &c) {
+             scalar(c, QStringLiteral("select sleep(60), ?"), {QStringLiteral("Z\u00fcrich \u20ac\U0001F600 ").repeated(300)});
+         }},
         {"write", [](db::Connection &c) { c.Execute(QStringLiteral("do sleep(60)")); }},
         {"stream", [](db::Connection &c) { db::RowStream rows(c, QStringLiteral("select sleep(60)")); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::uint64_t session = conn.ServerConnectionId();
+        db::Connection admin;
+        TestDatabase::connectRoot(admin);
+        const qint64 killsBefore = kills(admin);
         giveUpAfter(300);
         try {
             c.statement(conn);
@@ -87,7 +104,7 @@ TEST_F(WhileWaitingDbTest, AGivenUpStatementEndsAtOnceAndItsSessionGoes)
         }
         EXPECT_LT(clock.elapsed(), 300 + kSlackMs);
         EXPECT_GE(runs, 5); // every 25 ms while it waited
-        EXPECT_TRUE(sessionEnds(session)) << "the server still runs the given-up statement";
+        EXPECT_TRUE(sessionEnds(session, killsBefore)) << "the server still runs the given-up statement";
         conn.SetWhileWaiting({});
         EXPECT_EQ(scalar(conn, QStringLiteral("select 7")), QLatin1String("7"));
         EXPECT_NE(conn.ServerConnectionId(), session);
