@@ -35,6 +35,12 @@ ServerWaitScope::~ServerWaitScope() {
                 s->deadline_ += steadyMs() - started_;
 }
 
+void ServerWaitScope::GiveBack(long long ms) {
+    for (ServerWaitScope *s = innermost; s; s = s->outer_)
+        if (s->deadline_)
+            s->deadline_ += ms;
+}
+
 int ServerWaitScope::NextWaitMs() {
     const ServerWaitScope *s = innermost;
     if (!s)
@@ -59,16 +65,21 @@ int WaitForServer(int socket, char forRead, int /*libraryTimeoutMs*/) {
         return 0;
     const bool running = watch && watch->whileWaiting_;
     pollfd p{socket, static_cast<short>(forRead ? POLLIN : POLLOUT), 0};
-    const long long until = steadyMs() + ServerWaitScope::NextWaitMs();
+    long long until = steadyMs() + ServerWaitScope::NextWaitMs();
     for (;;) {
         long long now = steadyMs();
         if (running && now - watch->lastRun_ >= WaitSliceMs) {
-            // The time whileWaiting takes (a box the operator answers) is
-            // not the server's: an answer that came meanwhile is taken below.
             if (!watch->whileWaiting_()) {
                 watch->gaveUp_ = true;
                 return 0;
             }
+            // The time whileWaiting took (a box the operator answers) is not
+            // the server's: this wait and every limit of the call get it
+            // back, so that the rest of an answer that came meanwhile (the
+            // steps of a logon) is still waited for.
+            const long long took = steadyMs() - now;
+            until += took;
+            ServerWaitScope::GiveBack(took);
             now = watch->lastRun_ = steadyMs();
         }
         long long slice = std::max(0LL, until - now);

@@ -58,6 +58,9 @@ public:
     static int NextWaitMs();
     // The innermost scope has used up its time: a new attempt would fail at once.
     static bool TimeIsUp() { return NextWaitMs() == 0; }
+    // Time the thread spent on other work while it waited: every scope of
+    // the thread gets it back.
+    static void GiveBack(long long ms);
 
 private:
     int idleMs_;

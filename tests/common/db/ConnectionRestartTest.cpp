@@ -241,4 +241,52 @@ TEST_F(ConnectionRestartTest, AGivenUpStatementNeverEndsAnotherSessionAfterARest
     EXPECT_NO_THROW(rs.Open("select 1 as n", stranger));
 }
 
+// A logon to a server that has stopped answering is given up as a
+// statement is: at once, and the next logon works once the server answers.
+TEST_F(ConnectionRestartTest, ALogonGivenUpWhileTheServerIsFrozenEndsAtOnce) {
+    db::Connection c;
+    QElapsedTimer clock;
+    c.SetWhileWaiting([&clock] { return clock.elapsed() < 300; });
+    server->Pause();
+    clock.start();
+    try {
+        c.Open(server->host(), "ardena_user", TestDatabase::userPassword(), "ardena_user");
+        ADD_FAILURE() << "logged on to a frozen server";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.number(), db::GivenUp) << e.description().toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 300 + 1000);
+    EXPECT_FALSE(c.IsOpen());
+    server->Resume();
+    c.SetWhileWaiting({});
+    c.Open(server->host(), "ardena_user", TestDatabase::userPassword(), "ardena_user");
+    db::Recordset rs;
+    rs.Open("select database() as v", c);
+    EXPECT_EQ(rs.Fields("v").Value(), "ardena_user");
+}
+
+// The time the owner's work takes while a logon waits (a question the
+// operator answers) is not the server's: a server that answered meanwhile
+// finishes the logon, however long the question stayed open.
+TEST_F(ConnectionRestartTest, TheOwnersWorkWhileALogonWaitsDoesNotCountAgainstItsLimit) {
+    db::Connection c;
+    bool asked = false;
+    c.SetWhileWaiting([&] {
+        if (!asked) {
+            asked = true;
+            server->Resume();
+            QThread::msleep(db::Connection::LogonLimitMs + 1000);
+        }
+        return true;
+    });
+    server->Pause();
+    try {
+        c.Open(server->host(), "ardena_user", TestDatabase::userPassword(), "ardena_user");
+    } catch (const db::Error &e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(c.IsOpen());
+}
+
 } // namespace
