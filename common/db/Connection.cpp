@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
@@ -99,6 +100,11 @@ Error statementError(MYSQL *m) {
 
 namespace {
 
+long long steadyNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 Error givenUp() {
     return Error(GivenUp, QStringLiteral("The statement was given up before the server answered"));
 }
@@ -111,6 +117,7 @@ void Connection::Open(const QString &host, const QString &user, const QString &p
     WaitWatchScope watch(whileWaiting_, gaveUp_);
     try {
         mysql_ = logOn(host, user, password, database, port);
+        startedMs_ = steadyNowMs();
     } catch (const Error &) {
         if (gaveUp_)
             throw givenUp();
@@ -163,6 +170,7 @@ void Connection::reconnect() {
     }
     mysql_close(mysql_);
     mysql_ = fresh;
+    startedMs_ = steadyNowMs();
     selected_ = !database_.isEmpty();
     lost_ = false;
 }
@@ -317,9 +325,21 @@ std::uint64_t Connection::Execute(const QString &sql, const Params &params) {
 
 std::uint64_t Connection::ServerConnectionId() const { return mysql_ ? mysql_thread_id(mysql_) : 0; }
 
-bool Connection::KillConnection(std::uint64_t id, int waitMs) {
+bool Connection::KillConnection(std::uint64_t id, int waitMs, long long startedMs) {
     if (id == 0 || id == ServerConnectionId())
         return false;
+    if (startedMs > 0) {
+        // The server's uptime counts whole seconds: a start found later than
+        // the session's by more than one is a restart since.
+        MYSQL_RES *res = runRead(QByteArrayLiteral("select variable_value from information_schema.global_status "
+                                                   "where variable_name='UPTIME'"));
+        MYSQL_ROW row = res ? mysql_fetch_row(res) : nullptr;
+        const long long uptimeMs = row && row[0] ? std::atoll(row[0]) * 1000 : -1;
+        if (res)
+            mysql_free_result(res);
+        if (uptimeMs >= 0 && steadyNowMs() - uptimeMs > startedMs + 1000)
+            return true;
+    }
     try {
         Execute(QStringLiteral("kill connection ") + QString::number(id));
     } catch (const Error &e) {
@@ -403,6 +423,7 @@ Error outcomeUnknown(const QString &why) {
 } // namespace
 
 bool Connection::passwordTook(std::uint64_t session, const QString &newPassword) {
+    const long long started = startedMs_; // the session's, as no logon came since
     // The old session may still carry the change out: end it first, from a
     // logon with whichever password holds now.
     Connection probe;
@@ -417,14 +438,14 @@ bool Connection::passwordTook(std::uint64_t session, const QString &newPassword)
             throw outcomeUnknown(e.description());
         }
         try {
-            probe.KillConnection(session);
+            probe.KillConnection(session, LogonLimitMs, started);
         } catch (const Error &) {
             // The new password is in force whatever the old session still does.
         }
         return true;
     }
     try {
-        if (!probe.KillConnection(session))
+        if (!probe.KillConnection(session, LogonLimitMs, started))
             throw outcomeUnknown(QStringLiteral("the old session did not end"));
         Connection check;
         check.Open(host_, user_, newPassword, QString(), port_);

@@ -124,7 +124,12 @@ public:
     // lists it, so that whatever that session had received (a COMMIT whose
     // reply was lost) has been carried out or undone. True once it is gone,
     // false when it is still listed after waitMs. Throws Error as Execute does.
-    bool KillConnection(std::uint64_t id, int waitMs = LogonLimitMs);
+    // startedMs (SessionStartedMs of the connection that had that id) guards
+    // against a server restarted since: it hands old numbers to new logons,
+    // and the session meant is gone then anyway, so nothing is killed.
+    bool KillConnection(std::uint64_t id, int waitMs = LogonLimitMs, long long startedMs = 0);
+    // When the current session began (steady clock, ms).
+    long long SessionStartedMs() const { return startedMs_; }
     // The same from a logon of its own on another thread, tried until the
     // server takes it (for up to LongStatementLimitMs): the caller never
     // waits for a server that is slow or silent. Only while that session
@@ -189,6 +194,7 @@ private:
     bool lost_ = false;
     WhileWaiting whileWaiting_;
     bool gaveUp_ = false; // set by the wait once whileWaiting answered false
+    long long startedMs_ = 0;
     QByteArray sent_;     // the last statement sent, which a cut session may still run
     std::uint64_t insertId_ = 0;
     std::uint64_t rowsChanged_ = 0;

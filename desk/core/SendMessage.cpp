@@ -136,7 +136,7 @@ SendMessage::NoteState SendMessage::confirmNote(std::optional<UnconfirmedNote> &
         // The old session may still carry out the COMMIT it received, and
         // holds the rows it changed until it ends: end it first.
         dbConnection.SelectDB(QStringLiteral("ardena_user"));
-        if (!dbConnection.KillConnection(note->session))
+        if (!dbConnection.KillConnection(note->session, db::Connection::LogonLimitMs, note->sessionStartedMs))
             return NoteState::Unknown;
         db::Recordset rs;
         rs.Open(QStringLiteral("select ID from `msg_content` where ID=?"), dbConnection, {note->id});
@@ -155,6 +155,7 @@ SendMessage::NoteState SendMessage::confirmNote(std::optional<UnconfirmedNote> &
 bool SendMessage::storeNote(std::optional<UnconfirmedNote> &pending, const std::function<bool()> &statements) {
     db::Transaction transaction(dbConnection);
     const std::uint64_t session = dbConnection.ServerConnectionId();
+    const long long started = dbConnection.SessionStartedMs();
     lastMsgContentID = 0;
     try {
         if (!statements())
@@ -165,7 +166,7 @@ bool SendMessage::storeNote(std::optional<UnconfirmedNote> &pending, const std::
         // session may still hold the rows. The ID is 0 when the note's own
         // insert went unanswered: no COMMIT was sent then.
         if (e.LostConnection() && !e.NotSent())
-            pending = UnconfirmedNote{lastMsgContentID, session};
+            pending = UnconfirmedNote{lastMsgContentID, session, started};
         throw;
     }
     return true;

@@ -116,6 +116,7 @@ private:
     struct UnconfirmedNote {
         std::int32_t id = 0;       // 0 when the note's insert itself went unanswered
         std::uint64_t session = 0; // the server's id of the connection that sent them
+        long long sessionStartedMs = 0;
         bool stored = false;
     };
     // Whether the note whose COMMIT got no answer is stored: ends its old

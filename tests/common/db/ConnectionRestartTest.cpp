@@ -289,4 +289,24 @@ TEST_F(ConnectionRestartTest, TheOwnersWorkWhileALogonWaitsDoesNotCountAgainstIt
     EXPECT_TRUE(c.IsOpen());
 }
 
+// A session whose answer was lost to a restart: its number may now be
+// another logon's, which ending the old session must spare.
+TEST_F(ConnectionRestartTest, EndingASessionLostToARestartSparesTheLogonWithItsNumber) {
+    const std::uint64_t lost = conn.ServerConnectionId();
+    const long long started = conn.SessionStartedMs();
+    // A session of some age: the server tells its start in whole seconds.
+    QThread::msleep(2500);
+    server->Restart();
+    db::Connection stranger;
+    for (int i = 0; i < 1000 && stranger.ServerConnectionId() != lost; ++i)
+        stranger.Open(server->host(), "ardena_user", TestDatabase::userPassword(), "ardena_user");
+    ASSERT_EQ(stranger.ServerConnectionId(), lost);
+    db::Connection desk;
+    desk.Open(server->host(), "ardena_user", TestDatabase::userPassword(), "ardena_user");
+    EXPECT_TRUE(desk.KillConnection(lost, db::Connection::LogonLimitMs, started)) << "the old session is gone";
+    db::Recordset rs;
+    rs.Open("select count(*) as n from information_schema.processlist where ID=?", root(), {lost});
+    EXPECT_EQ(rs.Fields("n").Value(), "1") << "another logon's session was ended";
+}
+
 } // namespace
