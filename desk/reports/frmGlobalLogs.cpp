@@ -145,19 +145,6 @@ void frmGlobalLogs::reject()
     QDialog::reject();
 }
 
-db::Connection &frmGlobalLogs::connection()
-{
-    if (!m_conn) {
-        m_conn = std::make_unique<db::Connection>();
-        m_conn->SetWhileWaiting([this] {
-            QCoreApplication::processEvents();
-            return !m_cancelled && !m_reload;
-        });
-    }
-    if (!m_conn->IsOpen())
-        m_conn->OpenLike(dbConnection);
-    return *m_conn;
-}
 
 // The strip takes the height its title and controls need (more than its
 // 700 twips with most fonts), at the bottom; the grid keeps the rest.
@@ -256,7 +243,7 @@ void frmGlobalLogs::RefreshLog()
 // level box was unticked meanwhile is skipped.
 void frmGlobalLogs::loadEntries(const GlobalLogFilter &filter)
 {
-    db::Connection &conn = connection();
+    db::Connection &conn = m_logon.Get();
     conn.SelectDB(QStringLiteral("ardena_user"));
     const BoundQuery query = GlobalLogQuery(filter);
     db::Recordset rs;

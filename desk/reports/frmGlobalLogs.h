@@ -3,12 +3,9 @@
 
 #include <QDialog>
 
-#include <memory>
-#include <vector>
+#include "desk/reports/ReportLogon.h"
 
-namespace db {
-class Connection;
-}
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -58,12 +55,8 @@ private:
     void addEntryRows(const std::vector<struct GlobalLogEntry> &entries);
     void showLoading(bool loading);
     void fitDateAndTimeColumns();
-    // The viewer's own logon (made at its first load), so that a long or
-    // stalled query never holds the call window's connection, and is given
-    // up at once on Cancel.
-    db::Connection &connection();
-
-    std::unique_ptr<db::Connection> m_conn;
+    // A Cancel or a new refresh gives a waiting query up.
+    ReportLogon m_logon{[this] { return m_cancelled || m_reload; }};
     int m_loads = 0;
     bool m_opened = false;
     bool m_closeWhenDone = false;

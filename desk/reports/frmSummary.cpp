@@ -428,20 +428,6 @@ private:
 
 frmSummary::~frmSummary() = default;
 
-db::Connection &frmSummary::connection()
-{
-    if (!m_conn) {
-        m_conn = std::make_unique<db::Connection>();
-        m_conn->SetWhileWaiting([this] {
-            QCoreApplication::processEvents();
-            return !m_cancelled;
-        });
-    }
-    if (!m_conn->IsOpen())
-        m_conn->OpenLike(dbConnection);
-    return *m_conn;
-}
-
 void frmSummary::setRunning(bool running)
 {
     m_running = running;
@@ -497,7 +483,7 @@ void frmSummary::createSummary()
     bool complete = false;
     std::exception_ptr failed;
     try {
-        complete = WriteSummary(connection(), r, progress);
+        complete = WriteSummary(m_logon.Get(), r, progress);
     } catch (...) {
         failed = std::current_exception();
     }

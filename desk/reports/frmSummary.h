@@ -7,12 +7,9 @@
 
 #include <array>
 #include <functional>
-#include <memory>
-#include <vector>
+#include "desk/reports/ReportLogon.h"
 
-namespace db {
-class Connection;
-}
+#include <vector>
 
 class QCalendarWidget;
 class QCheckBox;
@@ -82,17 +79,13 @@ private:
     struct SummaryRequest request() const;
     void setRunning(bool running);
     void createSummary();
-    // The summary's own logon (made for its first summary): a long or
-    // stalled query never holds the call window's connection, and Cancel
-    // gives it up at once.
-    db::Connection &connection();
     friend class SummaryProgress;
 
-    std::unique_ptr<db::Connection> m_conn;
     std::array<QDate, 2> m_dates;
     int m_currentTab = 0;
     std::vector<QWidget *> m_choices; // disabled while a summary is made
     bool m_running = false;
     bool m_cancelled = false;
     bool m_closeWhenDone = false;
+    ReportLogon m_logon{[this] { return m_cancelled; }};
 };
