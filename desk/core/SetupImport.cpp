@@ -178,8 +178,9 @@ QStringList SetupImport::missingAfterImport(db::Connection &root) {
     try {
         rs.Open(QStringLiteral("select count(*) as n from `ardena_master`.`settings`"), root);
         settingsRow = rs.Fields(QStringLiteral("n")).Value().toInt() > 0;
-    } catch (const db::Error &) {
-        // no settings table at all
+    } catch (const db::Error &e) {
+        if (e.serverErrno() != 1146 && e.serverErrno() != 1049) // no settings table or database: missing
+            throw;
     }
     if (!settingsRow) missing << QStringLiteral("the row of ardena_master.settings");
     for (const char *account : {"ardena_user", "ardena_master"}) {
