@@ -68,6 +68,8 @@ protected:
     {
         db::Connection root;
         test::TestDatabase::connectRoot(root);
+        // A test's bulk rows may take a loaded machine longer than a desk statement's limit.
+        db::ScopedStatementLimit longer(root, db::Connection::LongStatementLimitMs);
         root.Execute(statement, params);
     }
 

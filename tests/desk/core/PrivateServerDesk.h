@@ -60,6 +60,8 @@ protected:
     static void sql(const QString &statement, const db::Params &params = {}) {
         db::Connection root;
         root.Open(host(), "root", test::TestDatabase::rootPassword());
+        // A test's bulk rows may take a loaded machine longer than a desk statement's limit.
+        db::ScopedStatementLimit longer(root, db::Connection::LongStatementLimitMs);
         root.Execute(statement, params);
     }
 
