@@ -330,14 +330,16 @@ bool Connection::KillConnection(std::uint64_t id, int waitMs, long long startedM
         return false;
     if (startedMs > 0) {
         // The server's uptime counts whole seconds: a start found later than
-        // the session's by more than one is a restart since.
+        // the session's by more than one is a restart since. The clock is
+        // read before asking, so that a slow answer never makes it look so.
+        const long long askedMs = steadyNowMs();
         MYSQL_RES *res = runRead(QByteArrayLiteral("select variable_value from information_schema.global_status "
                                                    "where variable_name='UPTIME'"));
         MYSQL_ROW row = res ? mysql_fetch_row(res) : nullptr;
         const long long uptimeMs = row && row[0] ? std::atoll(row[0]) * 1000 : -1;
         if (res)
             mysql_free_result(res);
-        if (uptimeMs >= 0 && steadyNowMs() - uptimeMs > startedMs + 1000)
+        if (uptimeMs >= 0 && askedMs - uptimeMs > startedMs + 1000)
             return true;
     }
     try {

@@ -309,4 +309,31 @@ TEST_F(ConnectionRestartTest, EndingASessionLostToARestartSparesTheLogonWithItsN
     EXPECT_EQ(rs.Fields("n").Value(), "1") << "another logon's session was ended";
 }
 
+// A session that logged on just after the server started, and whose reply
+// was lost on a cut link: the server was not restarted, and a slow answer
+// to the question about it must not make it look so.
+TEST_F(ConnectionRestartTest, ASlowAnswerDoesNotPassForARestartAndTheOldSessionEnds) {
+    server->Restart();
+    db::Connection old;
+    old.Open(server->host(), "ardena_user", TestDatabase::userPassword(), "ardena_user");
+    const std::uint64_t id = old.ServerConnectionId();
+    db::Connection desk;
+    desk.Open(server->host(), "ardena_user", TestDatabase::userPassword(), "ardena_user");
+    bool asked = false;
+    desk.SetWhileWaiting([&] {
+        if (!asked) {
+            asked = true;
+            server->Resume();
+            QThread::msleep(5000); // the owner's work while the answer is on its way
+        }
+        return true;
+    });
+    server->Pause();
+    EXPECT_TRUE(desk.KillConnection(id, db::Connection::LogonLimitMs, old.SessionStartedMs()));
+    EXPECT_TRUE(asked);
+    db::Recordset rs;
+    rs.Open("select count(*) as n from information_schema.processlist where ID=?", root(), {id});
+    EXPECT_EQ(rs.Fields("n").Value(), "0") << "the old session was left running";
+}
+
 } // namespace
