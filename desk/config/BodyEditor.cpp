@@ -28,34 +28,63 @@ MessageTemplate TemplateForBoxes(const MessageTemplate &stored, bool printInvolv
     return stored;
 }
 
-bool SaveBodyTemplate(db::Connection &connection, int langId, int type, const QString &languageName,
-    const MessageTemplate &boxes)
+SaveResult SaveBodyTemplate(db::Connection &connection, int langId, int type, const QString &languageName,
+    const MessageTemplate &shown, const MessageTemplate &edited, const MessageTemplate &loaded, bool overwrite,
+    MessageTemplate *stored)
 {
     const bool print = type == kPrintType;
+    // Print has no To and Subject: stored ones go, as changes of the user's.
+    const MessageTemplate from = print ? MessageTemplate{loaded.recipient, loaded.subject, shown.text} : shown;
+    const MessageTemplate to = print ? MessageTemplate{QString(), QString(), edited.text} : edited;
     {
         db::Transaction transaction(connection);
         // A template of a deleted language could never be reached.
         if (!LockEditorLanguage(connection, langId))
-            return false;
+            return {SaveOutcome::Gone, {}, {}};
         db::Recordset rs;
-        rs.Open(pairQuery, connection, {langId, type});
-        if (rs.Eof()) {
-            rs.AddNew();
-            rs.Fields(QStringLiteral("LangID")).SetValue(langId);
-            rs.Fields(QStringLiteral("MessageType")).SetValue(type);
-        }
-        rs.Fields(QStringLiteral("Recipient")).SetValue(print ? QString() : boxes.recipient);
-        rs.Fields(QStringLiteral("Subject")).SetValue(print ? QString() : boxes.subject);
-        rs.Fields(QStringLiteral("Text")).SetValue(boxes.text);
-        rs.Update();
+        rs.Open(pairQuery + QStringLiteral(" limit 1 for update"), connection, {langId, type});
+        const bool exists = !rs.Eof();
+        MessageTemplate now{rs.Fields(QStringLiteral("Recipient")).Value(), rs.Fields(QStringLiteral("Subject")).Value(),
+            rs.Fields(QStringLiteral("Text")).Value()};
         rs.Close();
+        const struct {
+            const char *column;
+            const char *name;
+            QString MessageTemplate::*member;
+        } parts[] = {{"Recipient", "To", &MessageTemplate::recipient}, {"Subject", "subject", &MessageTemplate::subject},
+            {"Text", "text", &MessageTemplate::text}};
+        EditCheck check(overwrite);
+        QStringList assignments;
+        db::Params values;
+        for (const auto &part : parts) {
+            if (!check.write(QLatin1String(part.name), from.*part.member, to.*part.member, loaded.*part.member,
+                    now.*part.member))
+                continue;
+            assignments << QLatin1String(part.column) + QStringLiteral("=?");
+            values.emplace_back(to.*part.member);
+            now.*part.member = to.*part.member;
+        }
+        if (check.meetsOtherChange())
+            return check.changed();
+        if (!assignments.isEmpty() && exists) {
+            values.insert(values.end(), {langId, type});
+            connection.Execute(QStringLiteral("update `message` set ") + assignments.join(QStringLiteral(", "))
+                    + QStringLiteral(" where LangID=? and MessageType=? limit 1"),
+                values);
+        } else if (!assignments.isEmpty()) {
+            connection.Execute(QStringLiteral("insert into `message` (LangID, MessageType, Recipient, Subject, Text) "
+                                              "values (?, ?, ?, ?, ?)"),
+                {langId, type, now.recipient, now.subject, now.text});
+        }
         transaction.Commit();
+        if (stored)
+            *stored = now;
     }
     WriteGlobalLog(QStringLiteral("changed body message for language '") + languageName + QStringLiteral("' (")
             + QString::number(langId) + QStringLiteral("), msgtype '") + QLatin1String(kMessageTypeNames.at(type))
             + QStringLiteral("'"),
         LogNotice, QString(), QString());
-    return true;
+    return {};
 }
 
 QString TextTooLongMessage(const QString &name, const QString &text)

@@ -1,6 +1,7 @@
 // BodyEditor: reading, comparing and saving the message templates of one language and message type.
 #pragma once
 
+#include "desk/config/EditCheck.h"
 #include "desk/core/MessageTemplate.h"
 
 #include <QString>
@@ -50,12 +51,17 @@ bool BodyTemplateChanged(const MessageTemplate &stored, const MessageTemplate &b
 // What a load or a copy puts into the boxes: Print keeps only the text.
 MessageTemplate TemplateForBoxes(const MessageTemplate &stored, bool printInvolved);
 
-// Writes the boxes into the first row of the pair, adding it when there is
-// none (Print: To and Subject empty), then logs the change at level 1. False
-// when the language is no longer in `languages` (another desk deleted it):
-// nothing is written or logged.
-bool SaveBodyTemplate(db::Connection &connection, int langId, int type, const QString &languageName,
-    const MessageTemplate &boxes);
+// Writes to the first row of the pair the texts that differ between shown
+// (the boxes right after loading) and edited, adding the row when there is
+// none; Print writes To and Subject empty, so stored ones count as changed.
+// Before writing, unless overwrite is set: when another desk changed one of
+// them since loaded (no row reads as empty texts), Changed and nothing
+// written. Gone when the language is no longer in `languages` (another desk
+// deleted it): nothing is written. Once saved it logs the change at level 1
+// and stored takes the texts as the save left them.
+SaveResult SaveBodyTemplate(db::Connection &connection, int langId, int type, const QString &languageName,
+    const MessageTemplate &shown, const MessageTemplate &edited, const MessageTemplate &loaded, bool overwrite,
+    MessageTemplate *stored);
 
 // "copy from '<chosen>' to '<loaded>'" with "language / type" names.
 QString CopyFromTooltip(const QString &chosen, const QString &loaded);

@@ -3,7 +3,6 @@
 
 #include "common/db/Connection.h"
 #include "common/db/Recordset.h"
-#include "common/db/Transaction.h"
 #include "desk/core/GlobalLog.h"
 
 namespace {
@@ -18,25 +17,14 @@ QString LoadImpInfo(db::Connection &connection, const QString &msn)
     return rs.Fields(QStringLiteral("ImpInfo")).Value();
 }
 
-ImpInfoSave SaveImpInfo(db::Connection &connection, const QString &msn, const QString &impInfo,
-                        const std::optional<QString> &loaded)
+SaveResult SaveImpInfo(db::Connection &connection, const QString &msn, const QString &shown, const QString &impInfo,
+                       const QString &loaded, bool overwrite)
 {
     connection.SelectDB(clientDatabase);
-    {
-        // The row stays locked from the comparison to the write.
-        db::Transaction transaction(connection);
-        db::Recordset rs;
-        rs.Open(QStringLiteral("select * from `msn_data` where MSN=? for update"), connection, {msn});
-        if (rs.Eof())
-            return ImpInfoSave::Gone;
-        if (loaded && rs.Fields(QStringLiteral("ImpInfo")).Value() != *loaded)
-            return ImpInfoSave::Changed;
-        // The row the call window showed: the first of the MSN, found by its ID.
-        rs.Fields(QStringLiteral("ImpInfo")).SetValue(impInfo);
-        rs.Update();
-        rs.Close();
-        transaction.Commit();
-    }
-    WriteGlobalLog(QStringLiteral("changed 'important infos'"), LogNotice, msn, QString());
-    return ImpInfoSave::Saved;
+    // The row the call window showed: the first of the MSN.
+    const SaveResult result = SaveColumnEdits(connection, {QStringLiteral("msn_data"), QStringLiteral("MSN=?"), {msn}},
+        {{QStringLiteral("ImpInfo"), QStringLiteral("important infos"), shown, impInfo, loaded}}, overwrite);
+    if (result.outcome == SaveOutcome::Saved)
+        WriteGlobalLog(QStringLiteral("changed 'important infos'"), LogNotice, msn, QString());
+    return result;
 }

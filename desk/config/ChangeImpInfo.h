@@ -1,9 +1,9 @@
 // ChangeImpInfo: the important information (msn_data.ImpInfo) of one client, read and written by its MSN.
 #pragma once
 
-#include <QString>
+#include "desk/config/EditCheck.h"
 
-#include <optional>
+#include <QString>
 
 namespace db {
 class Connection;
@@ -16,14 +16,10 @@ constexpr int ImpInfoWidth = 2000;
 // ardena_user current: the global log's).
 // The stored text; empty when the MSN has no row.
 QString LoadImpInfo(db::Connection &connection, const QString &msn);
-enum class ImpInfoSave {
-    Saved,
-    Gone,    // the MSN's row was deleted meanwhile
-    Changed, // the stored text is no longer the one loaded
-};
-// Stores the text in the MSN's row and logs "changed 'important infos'" with
-// the MSN. With loaded given, only while the stored text is still that one
-// (another desk may have changed it since): otherwise Changed. Gone and
-// Changed write and log nothing.
-ImpInfoSave SaveImpInfo(db::Connection &connection, const QString &msn, const QString &impInfo,
-                        const std::optional<QString> &loaded = std::nullopt);
+// Stores the text in the MSN's row when it differs from shown (the text as
+// the window showed it after loading) and logs "changed 'important infos'"
+// with the MSN. Changed when another desk stored another text than loaded
+// meanwhile and overwrite is not set; Gone when the row was deleted. Gone
+// and Changed write and log nothing.
+SaveResult SaveImpInfo(db::Connection &connection, const QString &msn, const QString &shown, const QString &impInfo,
+                       const QString &loaded, bool overwrite = false);

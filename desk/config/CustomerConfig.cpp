@@ -35,11 +35,13 @@ std::vector<CustomerListEntry> LoadCustomerList(db::Connection &connection)
     return list;
 }
 
-std::optional<CustomerDetails> LoadCustomer(db::Connection &connection, int id)
+std::optional<CustomerDetails> LoadCustomer(db::Connection &connection, int id, RowTexts *stored)
 {
     connection.SelectDB(clientDatabase);
     db::Recordset rs;
     rs.Open(QStringLiteral("SELECT * FROM `customers` WHERE ID=?"), connection, {id});
+    if (stored)
+        *stored = RowTextsOf(rs);
     if (rs.Eof())
         return std::nullopt;
     CustomerDetails details;
@@ -70,17 +72,21 @@ int AddCustomer(db::Connection &connection, const QString &name)
     return int(connection.InsertId());
 }
 
-bool SaveCustomer(db::Connection &connection, int id, const CustomerDetails &details)
+SaveResult SaveCustomer(db::Connection &connection, int id, const CustomerDetails &shown,
+                        const CustomerDetails &edited, const RowTexts &loaded, bool overwrite)
 {
+    static const QStringList names{QStringLiteral("name"),      QStringLiteral("customer number"),
+                                   QStringLiteral("address"),   QStringLiteral("telephone"),
+                                   QStringLiteral("e-mail"),    QStringLiteral("notes")};
+    QStringList columns, shownValues, editedValues;
+    for (const DetailColumn &column : detailColumns) {
+        columns << QLatin1String(column.name);
+        shownValues << shown.*column.member;
+        editedValues << edited.*column.member;
+    }
     connection.SelectDB(clientDatabase);
-    db::Recordset rs;
-    rs.Open(QStringLiteral("SELECT * FROM `customers` WHERE ID=?"), connection, {id});
-    if (rs.Eof())
-        return false;
-    for (const DetailColumn &column : detailColumns)
-        rs.Fields(QLatin1String(column.name)).SetValue(details.*column.member);
-    rs.Update();
-    return true;
+    return SaveColumnEdits(connection, {QStringLiteral("customers"), QStringLiteral("ID=?"), {id}},
+                           ColumnEdits(columns, names, shownValues, editedValues, loaded), overwrite);
 }
 
 void DeleteCustomer(db::Connection &connection, int id)

@@ -3,31 +3,28 @@
 
 #include "common/db/Connection.h"
 #include "common/db/Recordset.h"
-#include "desk/core/GlobalLog.h"
+#include "desk/config/SmtpSettings.h"
 
 namespace {
 const QString settingsQuery = QStringLiteral("select * from `settings`");
 } // namespace
 
-MailHeaderFooter LoadHeaderFooter(db::Connection &connection)
+MailHeaderFooter LoadHeaderFooter(db::Connection &connection, RowTexts *stored)
 {
     connection.SelectDB(QStringLiteral("ardena_master"));
     db::Recordset rs;
     rs.Open(settingsQuery, connection);
+    if (stored)
+        *stored = RowTextsOf(rs);
     return {rs.Fields(QStringLiteral("MailHeader")).Value(), rs.Fields(QStringLiteral("MailFooter")).Value()};
 }
 
-bool SaveHeaderFooter(db::Connection &connection, const MailHeaderFooter &texts)
+SaveResult SaveHeaderFooter(db::Connection &connection, const MailHeaderFooter &shown, const MailHeaderFooter &edited,
+                            const RowTexts &loaded, bool overwrite)
 {
-    connection.SelectDB(QStringLiteral("ardena_master"));
-    db::Recordset rs;
-    rs.Open(settingsQuery, connection);
-    if (rs.Eof())
-        return false;
-    rs.Fields(QStringLiteral("MailHeader")).SetValue(texts.header);
-    rs.Fields(QStringLiteral("MailFooter")).SetValue(texts.footer);
-    rs.Update();
-    rs.Close();
-    WriteGlobalLog(QStringLiteral("changed header/footer"), LogNotice, QString(), QString());
-    return true;
+    return SaveSettingsEdits(connection,
+                             ColumnEdits({QStringLiteral("MailHeader"), QStringLiteral("MailFooter")},
+                                         {QStringLiteral("mail header"), QStringLiteral("mail footer")},
+                                         {shown.header, shown.footer}, {edited.header, edited.footer}, loaded),
+                             overwrite, QStringLiteral("changed header/footer"));
 }

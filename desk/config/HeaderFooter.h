@@ -1,6 +1,8 @@
 // HeaderFooter: the mail header and footer of the settings row, read and saved.
 #pragma once
 
+#include "desk/config/EditCheck.h"
+
 #include <QString>
 
 namespace db {
@@ -13,10 +15,14 @@ struct MailHeaderFooter {
 };
 
 // MailHeader and MailFooter of the first `settings` row; empty texts when
-// the table has no row. Selects ardena_master.
-MailHeaderFooter LoadHeaderFooter(db::Connection &connection);
+// the table has no row. stored, when given, takes the row's columns as
+// stored. Selects ardena_master.
+MailHeaderFooter LoadHeaderFooter(db::Connection &connection, RowTexts *stored = nullptr);
 
-// Writes both texts to the first `settings` row and logs "changed
-// header/footer" at level 1. Without a row nothing is written or logged and
-// the result is false: the table's one row is the set-up's to make.
-bool SaveHeaderFooter(db::Connection &connection, const MailHeaderFooter &texts);
+// Writes the texts that differ between shown (the boxes right after
+// loading) and edited to the first `settings` row, asking first (Changed)
+// when another desk changed one of them since loaded, and logs "changed
+// header/footer" at level 1. Gone without a row: nothing is written or
+// logged, the table's one row is the set-up's to make.
+SaveResult SaveHeaderFooter(db::Connection &connection, const MailHeaderFooter &shown, const MailHeaderFooter &edited,
+                            const RowTexts &loaded, bool overwrite = false);

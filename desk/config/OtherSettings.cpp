@@ -7,13 +7,15 @@
 
 namespace {
 const QString masterDatabase = QStringLiteral("ardena_master");
-}
+} // namespace
 
-OtherSettings LoadOtherSettings(db::Connection &connection)
+OtherSettings LoadOtherSettings(db::Connection &connection, RowTexts *stored)
 {
     connection.SelectDB(masterDatabase);
     db::Recordset rs;
     rs.Open(QStringLiteral("select * from `settings`"), connection);
+    if (stored)
+        *stored = RowTextsOf(rs);
     OtherSettings s;
     // As the readers take them: only 1 switches an option on.
     for (std::size_t i = 0; i < OtherSettingsColumns.size(); ++i)
@@ -22,15 +24,29 @@ OtherSettings LoadOtherSettings(db::Connection &connection)
     return s;
 }
 
-bool SaveOtherSettings(db::Connection &connection, const OtherSettings &settings)
+namespace {
+
+QStringList otherColumnValues(const OtherSettings &s)
 {
-    QStringList columns;
-    db::Params values;
-    for (std::size_t i = 0; i < OtherSettingsColumns.size(); ++i) {
-        columns << QLatin1String(OtherSettingsColumns[i]);
-        values.emplace_back(settings.options[i] ? 1 : 0);
-    }
-    columns << QStringLiteral("TAPIServer");
-    values.emplace_back(settings.tapiServer);
-    return UpdateSettingsRow(connection, columns, values, QStringLiteral("changed 'other settings'"));
+    QStringList values;
+    for (bool on : s.options)
+        values << (on ? QStringLiteral("1") : QStringLiteral("0"));
+    return values << s.tapiServer;
+}
+
+} // namespace
+
+SaveResult SaveOtherSettings(db::Connection &connection, const OtherSettings &shown, const OtherSettings &edited,
+                             const RowTexts &loaded, bool overwrite)
+{
+    static const QStringList columns = [] {
+        QStringList list;
+        for (const char *column : OtherSettingsColumns)
+            list << QLatin1String(column);
+        return list << QStringLiteral("TAPIServer");
+    }();
+    // The question names each part by its column.
+    return SaveSettingsEdits(connection,
+                             ColumnEdits(columns, columns, otherColumnValues(shown), otherColumnValues(edited), loaded),
+                             overwrite, QStringLiteral("changed 'other settings'"));
 }

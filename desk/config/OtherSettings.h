@@ -1,6 +1,8 @@
 // OtherSettings: the six on/off options and the TAPI server host of the settings row.
 #pragma once
 
+#include "desk/config/EditCheck.h"
+
 #include <QString>
 
 #include <array>
@@ -20,9 +22,12 @@ struct OtherSettings {
 };
 
 // Both make ardena_master the current database first.
-// The first settings row; all off and no host when there is none.
-OtherSettings LoadOtherSettings(db::Connection &connection);
-// Writes the options as 0 or 1 and the host as typed to the first row and
-// logs "changed 'other settings'"; false when there is no row, and nothing
-// is written or logged.
-bool SaveOtherSettings(db::Connection &connection, const OtherSettings &settings);
+// The first settings row; all off and no host when there is none. stored,
+// when given, takes the row's columns as stored.
+OtherSettings LoadOtherSettings(db::Connection &connection, RowTexts *stored = nullptr);
+// Writes the options (as 0 or 1) and the host (as typed) that differ between
+// shown and edited to the first row, asking first (Changed) when another desk
+// changed one of them since loaded; then logs "changed 'other settings'".
+// Gone when there is no row: nothing is written or logged.
+SaveResult SaveOtherSettings(db::Connection &connection, const OtherSettings &shown, const OtherSettings &edited,
+                             const RowTexts &loaded, bool overwrite = false);

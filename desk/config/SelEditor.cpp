@@ -1,4 +1,4 @@
-// SelEditor: the two answer lists of one language, edited as a working copy and saved as a whole.
+// SelEditor: the two answer lists of one language, edited as a working copy and saved list by list.
 #include "desk/config/SelEditor.h"
 
 #include "common/db/Connection.h"
@@ -12,15 +12,15 @@
 
 namespace {
 QString table(std::size_t list) { return QStringLiteral("`") + QLatin1String(kSelectionTables.at(list)) + QLatin1Char('`'); }
-} // namespace
 
-SelectionLists LoadSelectionLists(db::Connection &connection, int langId)
+// Both lists; locking reads them as stored now and holds them to the commit.
+SelectionLists readLists(db::Connection &connection, int langId, bool lock)
 {
-    connection.SelectDB(QStringLiteral("ardena_master"));
     SelectionLists lists;
     for (std::size_t i = 0; i < lists.size(); ++i) {
         db::Recordset rs;
-        rs.Open(QStringLiteral("select * from ") + table(i) + QStringLiteral(" where LangID=? order by EntryID"),
+        rs.Open(QStringLiteral("select * from ") + table(i) + QStringLiteral(" where LangID=? order by EntryID")
+                + (lock ? QStringLiteral(" for update") : QString()),
             connection, {langId});
         for (; !rs.Eof() && int(lists[i].size()) < kSelectionListLimit; rs.MoveNext())
             lists[i].push_back({rs.Fields(QStringLiteral("TextDisplay")).Value(),
@@ -29,29 +29,53 @@ SelectionLists LoadSelectionLists(db::Connection &connection, int langId)
     return lists;
 }
 
-bool SaveSelectionLists(db::Connection &connection, int langId, const QString &languageName, const SelectionLists &lists)
+const char *const listNames[] = {"\"You've been\" selection", "\"The caller\" selection"};
+
+} // namespace
+
+SelectionLists LoadSelectionLists(db::Connection &connection, int langId)
+{
+    connection.SelectDB(QStringLiteral("ardena_master"));
+    return readLists(connection, langId, false);
+}
+
+SaveResult SaveSelectionLists(db::Connection &connection, int langId, const QString &languageName,
+    const SelectionLists &shown, const SelectionLists &edited, const SelectionLists &loaded, bool overwrite,
+    SelectionLists *stored)
 {
     connection.SelectDB(QStringLiteral("ardena_master"));
     {
         // An error leaves the lists as they were.
         db::Transaction transaction(connection);
         if (!LockEditorLanguage(connection, langId))
-            return false;
-        for (std::size_t i = 0; i < lists.size(); ++i) {
+            return {SaveOutcome::Gone, {}, {}};
+        SelectionLists now = readLists(connection, langId, true);
+        EditCheck check(overwrite);
+        std::array<bool, 2> write{};
+        for (std::size_t i = 0; i < now.size(); ++i)
+            write[i] = check.write(QLatin1String(listNames[i]), shown[i], edited[i], loaded[i], now[i]);
+        if (check.meetsOtherChange())
+            return check.changed();
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (!write[i])
+                continue;
             connection.Execute(QStringLiteral("delete from ") + table(i) + QStringLiteral(" where LangID=?"), {langId});
-            for (std::size_t n = 0; n < lists[i].size(); ++n) {
-                const SelectionEntry &entry = lists[i][n];
+            for (std::size_t n = 0; n < edited[i].size(); ++n) {
+                const SelectionEntry &entry = edited[i][n];
                 connection.Execute(QStringLiteral("insert into ") + table(i)
                         + QStringLiteral(" (LangID, EntryID, TextDisplay, TextShort, TextLong) values (?, ?, ?, ?, ?)"),
                     {langId, n, entry.display, entry.shortText, entry.longText});
             }
+            now[i] = edited[i];
         }
         transaction.Commit();
+        if (stored)
+            *stored = now;
     }
     WriteGlobalLog(QStringLiteral("modified selections for language '") + languageName + QStringLiteral("' (")
             + QString::number(langId) + QStringLiteral(")"),
         LogNotice, QString(), QString());
-    return true;
+    return {};
 }
 
 int AddSelectionEntry(SelectionList &list, const QString &display)

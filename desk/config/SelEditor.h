@@ -1,5 +1,7 @@
-// SelEditor: the two answer lists of one language, edited as a working copy and saved as a whole.
+// SelEditor: the two answer lists of one language, edited as a working copy and saved list by list.
 #pragma once
+
+#include "desk/config/EditCheck.h"
 
 #include <QString>
 
@@ -31,12 +33,18 @@ using SelectionLists = std::array<SelectionList, 2>;
 // Both lists of the language in EntryID order. Selects ardena_master.
 SelectionLists LoadSelectionLists(db::Connection &connection, int langId);
 
-// Replaces every row of the language in both tables by the lists, EntryID
-// 0, 1, 2 ... in list order, as one transaction: a failure leaves the old
-// rows. Then logs the change at level 1. False when the language is no
-// longer in `languages` (another desk deleted it): nothing is written or
+// Replaces the rows of the language of each list that differs between shown
+// (the lists right after loading) and edited, EntryID 0, 1, 2 ... in the
+// edited list's order; a list the user left keeps its rows, also another
+// desk's. Before writing, unless overwrite is set: when another desk changed
+// such a list since loaded, Changed and nothing written. One transaction: a
+// failure leaves the old rows. Once saved it logs the change at level 1 and
+// stored takes both lists as the save left them. Gone when the language is
+// no longer in `languages` (another desk deleted it): nothing is written or
 // logged, as rows of a deleted language can never be reached.
-bool SaveSelectionLists(db::Connection &connection, int langId, const QString &languageName, const SelectionLists &lists);
+SaveResult SaveSelectionLists(db::Connection &connection, int langId, const QString &languageName,
+    const SelectionLists &shown, const SelectionLists &edited, const SelectionLists &loaded, bool overwrite,
+    SelectionLists *stored);
 
 // Editing the working copy; each returns the position to select, -1 for none.
 // A new entry goes last (not on a full list: -1).

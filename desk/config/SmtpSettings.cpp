@@ -42,11 +42,13 @@ QString SmtpMultiLineBox(const SmtpSettings &settings)
     return QString();
 }
 
-SmtpSettings LoadSmtpSettings(db::Connection &connection)
+SmtpSettings LoadSmtpSettings(db::Connection &connection, RowTexts *stored)
 {
     connection.SelectDB(masterDatabase);
     db::Recordset rs;
     rs.Open(QStringLiteral("select * from `settings`"), connection);
+    if (stored)
+        *stored = RowTextsOf(rs);
     // At the end (no row) every field reads "".
     auto field = [&rs](const char *name) { return rs.Fields(QLatin1String(name)).Value(); };
     SmtpSettings s;
@@ -61,35 +63,43 @@ SmtpSettings LoadSmtpSettings(db::Connection &connection)
     return s;
 }
 
-bool UpdateSettingsRow(db::Connection &connection, const QStringList &columns, const db::Params &values,
-                       const QString &logEvent)
+SaveResult SaveSettingsEdits(db::Connection &connection, const std::vector<ColumnEdit> &edits, bool overwrite,
+                             const QString &logEvent)
 {
     connection.SelectDB(masterDatabase);
-    db::Recordset rs;
-    rs.Open(QStringLiteral("select * from `settings`"), connection);
-    if (rs.Eof())
-        return false;
-    rs.Close();
     // The table holds one row: the first is the one the dialog showed.
-    connection.Execute(QStringLiteral("update `settings` set ") + columns.join(QStringLiteral("=?, "))
-                           + QStringLiteral("=? limit 1"),
-                       values);
-    WriteGlobalLog(logEvent, LogNotice, QString(), QString());
-    return true;
+    const SaveResult result = SaveColumnEdits(connection, {QStringLiteral("settings"), QString(), {}}, edits, overwrite);
+    if (result.outcome == SaveOutcome::Saved)
+        WriteGlobalLog(logEvent, LogNotice, QString(), QString());
+    return result;
 }
 
-bool SaveSmtpSettings(db::Connection &connection, const SmtpSettings &settings)
+namespace {
+
+// The columns as a save writes them.
+QStringList smtpColumnValues(const SmtpSettings &s)
 {
-    const bool auth = settings.authentification;
-    return UpdateSettingsRow(connection,
-                             {QStringLiteral("SMTPServer"), QStringLiteral("SMTPAuthentification"),
-                              QStringLiteral("SMTPAuthUser"), QStringLiteral("SMTPAuthPass"), QStringLiteral("MailCopy"),
-                              QStringLiteral("MailSenderName"), QStringLiteral("MailSender"),
-                              QStringLiteral("MailCharSet")},
-                             {settings.smtpServer, auth ? 1 : 0, auth ? settings.authUser : QString(),
-                              auth ? settings.authPass : QString(), settings.mailCopy, settings.mailSenderName,
-                              settings.mailSender, settings.mailCharSet},
-                             QStringLiteral("changed SMTP settings"));
+    const bool auth = s.authentification;
+    return {s.smtpServer,     auth ? QStringLiteral("1") : QStringLiteral("0"), auth ? s.authUser : QString(),
+            auth ? s.authPass : QString(), s.mailCopy, s.mailSenderName, s.mailSender, s.mailCharSet};
+}
+
+} // namespace
+
+SaveResult SaveSmtpSettings(db::Connection &connection, const SmtpSettings &shown, const SmtpSettings &edited,
+                            const RowTexts &loaded, bool overwrite)
+{
+    static const QStringList columns{
+        QStringLiteral("SMTPServer"), QStringLiteral("SMTPAuthentification"), QStringLiteral("SMTPAuthUser"),
+        QStringLiteral("SMTPAuthPass"), QStringLiteral("MailCopy"), QStringLiteral("MailSenderName"),
+        QStringLiteral("MailSender"), QStringLiteral("MailCharSet")};
+    static const QStringList names{
+        QStringLiteral("SMTP server"), QStringLiteral("authentification"), QStringLiteral("username"),
+        QStringLiteral("password"), QStringLiteral("email copy"), QStringLiteral("email sender name"),
+        QStringLiteral("email sender address"), QStringLiteral("character set")};
+    return SaveSettingsEdits(connection,
+                             ColumnEdits(columns, names, smtpColumnValues(shown), smtpColumnValues(edited), loaded),
+                             overwrite, QStringLiteral("changed SMTP settings"));
 }
 
 const QStringList &MailCharSets()

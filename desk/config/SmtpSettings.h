@@ -1,7 +1,7 @@
 // SmtpSettings: the SMTP and sender columns of the settings row, and the character sets offered for them.
 #pragma once
 
-#include "common/db/Param.h"
+#include "desk/config/EditCheck.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,19 +28,22 @@ struct SmtpSettings {
 QString SmtpMultiLineBox(const SmtpSettings &settings);
 
 // Both make ardena_master the current database first.
-// The first settings row; empty values when there is none.
-SmtpSettings LoadSmtpSettings(db::Connection &connection);
-// Writes the columns to the first row (without authentification user and
-// password go empty, whatever they hold) and logs "changed SMTP settings";
-// false when there is no row, and nothing is written or logged.
-bool SaveSmtpSettings(db::Connection &connection, const SmtpSettings &settings);
+// The first settings row; empty values when there is none. stored, when
+// given, takes the row's columns as stored.
+SmtpSettings LoadSmtpSettings(db::Connection &connection, RowTexts *stored = nullptr);
+// Writes to the first row the columns whose value differs between shown
+// (the dialog right after loading) and edited (without authentification user
+// and password go empty, whatever the boxes hold), asking first (Changed)
+// when another desk changed one of them since loaded; then logs "changed
+// SMTP settings". Gone when there is no row: nothing is written or logged.
+SaveResult SaveSmtpSettings(db::Connection &connection, const SmtpSettings &shown, const SmtpSettings &edited,
+                            const RowTexts &loaded, bool overwrite = false);
 
-// The settings row as both settings dialogs write it: makes ardena_master
-// current, writes "column=?" assignments (values as parameters) to the first
-// row and logs logEvent at level 1; false when there is no row, and nothing
-// is written or logged.
-bool UpdateSettingsRow(db::Connection &connection, const QStringList &columns, const db::Params &values,
-                       const QString &logEvent);
+// How both settings dialogs save the settings row: makes ardena_master
+// current, writes the changed columns (SaveColumnEdits) and, once saved, logs
+// logEvent at level 1.
+SaveResult SaveSettingsEdits(db::Connection &connection, const std::vector<ColumnEdit> &edits, bool overwrite,
+                             const QString &logEvent);
 
 // The character sets of the list, in its order, and the help box text:
 // one line each, joined by CR LF.

@@ -158,10 +158,12 @@ void frmBodyEditor::LoadMessageTemplate()
 {
     const TemplatePair chosen = chosenPair();
     const bool print = chosen.type == kPrintType;
-    const MessageTemplate boxes = TemplateForBoxes(LoadBodyTemplate(dbConnection, langIdAt(chosen.language), chosen.type), print);
+    m_loaded = LoadBodyTemplate(dbConnection, langIdAt(chosen.language), chosen.type);
+    const MessageTemplate boxes = TemplateForBoxes(m_loaded, print);
     SetBoxText(2, ToBoxLines(boxes.text));
     SetBoxText(0, boxes.recipient);
     SetBoxText(1, boxes.subject);
+    m_shown = Boxes();
     for (int i = 0; i < 2; ++i) {
         txtEditor[i]->setEnabled(!print);
         lblEditor[i]->setEnabled(!print);
@@ -231,12 +233,21 @@ bool frmBodyEditor::Save()
         return false;
     }
     try {
-        if (!SaveBodyTemplate(dbConnection, langIdAt(loadedPair.language), loadedPair.type,
-                cmbEditorMessageLanguage->itemText(loadedPair.language), boxes)) {
+        MessageTemplate stored;
+        const SaveResult saved = SaveAskingOverwrite(this, QStringLiteral("texts of this message"), [&](bool overwrite) {
+            return SaveBodyTemplate(dbConnection, langIdAt(loadedPair.language), loadedPair.type,
+                cmbEditorMessageLanguage->itemText(loadedPair.language), m_shown, boxes, m_loaded, overwrite, &stored);
+        });
+        if (saved.outcome == SaveOutcome::Changed)
+            return false;
+        if (saved.outcome == SaveOutcome::Gone) {
             MessageBox::show(this, QStringLiteral("Ardena II"),
                 QStringLiteral("Nothing has been saved! This language is no longer in the database."));
             return false;
         }
+        // The boxes stay: the next save compares with this one.
+        m_loaded = stored;
+        m_shown = boxes;
         ShowSubtitle(QStringLiteral("Changes have been saved!"), 3, 28);
         return true;
     } catch (...) {

@@ -90,6 +90,10 @@ private:
 
     std::vector<EditorLanguage> m_languages;
     bool m_doubleClicked = false; // the next release ends a double-click
+    // The loaded pair's row as loaded and the boxes right after loading (or
+    // both as the last save left them): a save writes only what differs.
+    MessageTemplate m_loaded;
+    MessageTemplate m_shown;
 };
 
 // --- helpers shared by the message designer's windows

@@ -24,7 +24,9 @@ public:
 
 private:
     void Form_Load();
+    QString boxText() const; // as stored
 
     QString m_msn;
     QString m_loaded; // the stored text as loaded, to see another desk's change at saving
+    QString m_shown;  // the box's text right after loading, as a save would store it
 };

@@ -67,10 +67,14 @@ QString AskDatabaseText(QWidget *parent, const QString &prompt, const QString &t
     }
 }
 
-void SaveSettingsAndClose(QDialog *dialog, const std::function<bool()> &save)
+void SaveSettingsAndClose(QDialog *dialog, const QString &what,
+                          const std::function<SaveResult(bool overwrite)> &save)
 {
     try {
-        if (!save()) {
+        const SaveOutcome saved = SaveAskingOverwrite(dialog, what, save).outcome;
+        if (saved == SaveOutcome::Changed)
+            return;
+        if (saved == SaveOutcome::Gone) {
             MessageBox::show(dialog, QString(), QStringLiteral("Settings not found in database!"));
             return;
         }
@@ -80,4 +84,18 @@ void SaveSettingsAndClose(QDialog *dialog, const std::function<bool()> &save)
     }
     ShowSubtitle(QStringLiteral("Settings have been saved!"), 3, 28);
     dialog->accept();
+}
+
+SaveResult SaveAskingOverwrite(QWidget *parent, const QString &what,
+                                const std::function<SaveResult(bool overwrite)> &save, bool nameParts)
+{
+    SaveResult first = save(false);
+    if (first.outcome != SaveOutcome::Changed)
+        return first;
+    if (MessageBox::show(parent, QStringLiteral("Ardena II"),
+                         OverwriteQuestion(what, nameParts ? first.changedMeanwhile : QStringList()),
+                         MessageBox::Buttons::YesNo)
+        != MessageBox::Answer::Yes)
+        return first;
+    return save(true);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/gui/WindowPlacement.h"
+#include "desk/config/EditCheck.h"
 #include "platform/gui/CloseBoxOnly.h"
 #include "platform/gui/MessageBox.h"
 
@@ -43,7 +44,17 @@ bool TextsFitDatabase(QWidget *parent, const QStringList &texts);
 QString AskDatabaseText(QWidget *parent, const QString &prompt, const QString &title, int maxLength,
                         const QString &defaultText = QString());
 
-// How both settings dialogs save: save() writes the row (false: there is
-// none); then the subtitle shows and the dialog closes. Without a row or on
-// a database error a box tells, and the dialog stays open.
-void SaveSettingsAndClose(QDialog *dialog, const std::function<bool()> &save);
+// How both settings dialogs save: save(overwrite) writes the row, asking
+// first when another desk changed what it would write (SaveAskingOverwrite,
+// about what); then the subtitle shows and the dialog closes. Without a row
+// or on a database error a box tells, and the dialog stays open; so it does
+// when the user keeps the other desk's change.
+void SaveSettingsAndClose(QDialog *dialog, const QString &what,
+                          const std::function<SaveResult(bool overwrite)> &save);
+
+// Saves with save(false); when another desk changed what the save would
+// write, asks whether to overwrite the what (naming the parts when
+// nameParts) and, on Yes, saves with save(true). No gives Changed: nothing
+// written, the window stays open with its edits. Gives the last save's result.
+SaveResult SaveAskingOverwrite(QWidget *parent, const QString &what,
+                                const std::function<SaveResult(bool overwrite)> &save, bool nameParts = true);

@@ -164,7 +164,8 @@ void frmCustomerConfig::lstCustomers_Click()
     const int id = selectedID();
     try {
         // A row another desk deleted meanwhile shows empty details.
-        showDetails(LoadCustomer(dbConnection, id).value_or(CustomerDetails{}));
+        showDetails(LoadCustomer(dbConnection, id, &m_loaded).value_or(CustomerDetails{}));
+        m_shown = shownDetails();
         lstMSNs->clear();
         lstMSNs->addItems(LoadCustomerMSNs(dbConnection, id));
     } catch (...) {
@@ -199,11 +200,19 @@ void frmCustomerConfig::cmdSave_Click()
                                  details.notes}))
         return;
     try {
-        if (!SaveCustomer(dbConnection, selectedID(), details)) {
+        const SaveResult saved = SaveAskingOverwrite(this, QStringLiteral("details of this customer"), [&](bool overwrite) {
+            return SaveCustomer(dbConnection, selectedID(), m_shown, details, m_loaded, overwrite);
+        });
+        if (saved.outcome == SaveOutcome::Changed)
+            return;
+        if (saved.outcome == SaveOutcome::Gone) {
             // The list follows the row: nothing saved, nothing renamed.
             MessageBox::show(this, boxTitle, QStringLiteral("Customer not found in database!"));
             return;
         }
+        // The window stays open: the next save compares with this one.
+        m_shown = details;
+        m_loaded = saved.stored;
     } catch (...) {
         ReportDatabaseError(this);
         return;

@@ -55,4 +55,9 @@ private:
     void showDetails(const CustomerDetails &details);
     CustomerDetails shownDetails() const;
     int selectedID() const;
+
+    // The selected customer as shown after loading (or as the last save left
+    // it) and as stored then: a save writes only what differs from shown.
+    CustomerDetails m_shown;
+    RowTexts m_loaded;
 };

@@ -70,23 +70,28 @@ void frmHeaderFooter::showEvent(QShowEvent *event)
 void frmHeaderFooter::Form_Load()
 {
     try {
-        const MailHeaderFooter texts = LoadHeaderFooter(dbConnection);
+        const MailHeaderFooter texts = LoadHeaderFooter(dbConnection, &m_loaded);
         txtMailHeader->setPlainText(ToBoxLines(texts.header));
         txtMailFooter->setPlainText(ToBoxLines(texts.footer));
+        m_shown = boxes();
     } catch (...) {
         ReportDesignerError(this);
     }
 }
 
+MailHeaderFooter frmHeaderFooter::boxes() const
+{
+    return {FromBoxLines(txtMailHeader->toPlainText()), FromBoxLines(txtMailFooter->toPlainText())};
+}
+
 void frmHeaderFooter::cmdMsgCommonSave_Click()
 {
-    const QString header = FromBoxLines(txtMailHeader->toPlainText());
-    const QString footer = FromBoxLines(txtMailFooter->toPlainText());
-    if (!TextsFitDatabase(this, {header, footer}))
+    const MailHeaderFooter edited = boxes();
+    if (!TextsFitDatabase(this, {edited.header, edited.footer}))
         return;
     // Each is a text column, which would keep only its first 65,535 characters.
     const std::pair<QString, QString> texts[]
-        = {{QStringLiteral("mail header"), header}, {QStringLiteral("mail footer"), footer}};
+        = {{QStringLiteral("mail header"), edited.header}, {QStringLiteral("mail footer"), edited.footer}};
     for (const auto &[name, text] : texts) {
         if (const QString tooLong = TextTooLongMessage(name, text); !tooLong.isEmpty()) {
             MessageBox::show(this, QStringLiteral("Ardena II"), tooLong);
@@ -94,10 +99,17 @@ void frmHeaderFooter::cmdMsgCommonSave_Click()
         }
     }
     try {
-        if (SaveHeaderFooter(dbConnection, {header, footer}))
+        const SaveResult saved = SaveAskingOverwrite(this, QStringLiteral("header and footer"), [&](bool overwrite) {
+            return SaveHeaderFooter(dbConnection, m_shown, edited, m_loaded, overwrite);
+        });
+        if (saved.outcome == SaveOutcome::Saved) {
+            // The window stays open: the next save compares with this one.
+            m_shown = edited;
+            m_loaded = saved.stored;
             ShowSubtitle(QStringLiteral("Settings have been saved!"), 3, 28);
-        else
+        } else if (saved.outcome == SaveOutcome::Gone) {
             MessageBox::show(this, QString(), QStringLiteral("Settings not found in database!"));
+        }
     } catch (...) {
         ReportDesignerError(this);
     }

@@ -1,6 +1,8 @@
 // frmHeaderFooter: the editor of the mail header and footer that the templates take in.
 #pragma once
 
+#include "desk/config/HeaderFooter.h"
+
 #include <QDialog>
 
 class QGroupBox;
@@ -23,4 +25,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    MailHeaderFooter boxes() const; // as stored
+
+    MailHeaderFooter m_shown; // the boxes right after loading
+    RowTexts m_loaded;        // the row as loaded
 };

@@ -88,22 +88,31 @@ std::array<QCheckBox *, 6> frmOtherSettings::options() const
 void frmOtherSettings::Form_Load()
 {
     try {
-        const OtherSettings s = LoadOtherSettings(dbConnection);
+        const OtherSettings s = LoadOtherSettings(dbConnection, &m_loaded);
         for (std::size_t i = 0; i < s.options.size(); ++i)
             options()[i]->setChecked(s.options[i]);
         txtTAPIServer->setText(s.tapiServer);
     } catch (...) {
         ReportDatabaseError(this);
     }
+    m_shown = boxes();
 }
 
-void frmOtherSettings::cmdSaveConfiguration_Click()
+OtherSettings frmOtherSettings::boxes() const
 {
     OtherSettings s;
     for (std::size_t i = 0; i < s.options.size(); ++i)
         s.options[i] = options()[i]->isChecked();
     s.tapiServer = txtTAPIServer->text();
+    return s;
+}
+
+void frmOtherSettings::cmdSaveConfiguration_Click()
+{
+    const OtherSettings s = boxes();
     if (!TextsFitDatabase(this, {s.tapiServer}))
         return;
-    SaveSettingsAndClose(this, [&s] { return SaveOtherSettings(dbConnection, s); });
+    SaveSettingsAndClose(this, QStringLiteral("other settings"), [&](bool overwrite) {
+        return SaveOtherSettings(dbConnection, m_shown, s, m_loaded, overwrite);
+    });
 }

@@ -1,6 +1,8 @@
 // frmOtherSettings: the dialog of the desk's six on/off options and the TAPI server host.
 #pragma once
 
+#include "desk/config/OtherSettings.h"
+
 #include <QDialog>
 
 #include <array>
@@ -33,4 +35,8 @@ public:
 
 private:
     void Form_Load();
+    OtherSettings boxes() const; // what the boxes hold
+
+    OtherSettings m_shown; // the boxes right after loading
+    RowTexts m_loaded;     // the row as loaded
 };

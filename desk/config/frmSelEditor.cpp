@@ -109,6 +109,7 @@ void frmSelEditor::cmbLanguage_Click()
         return;
     try {
         entries = LoadSelectionLists(dbConnection, m_languages[language].langId);
+        m_loaded = m_shown = entries;
     } catch (...) {
         ReportDesignerError(this);
         return;
@@ -231,11 +232,22 @@ void frmSelEditor::cmdSave_Click()
     if (!TextsFitDatabase(this, texts))
         return;
     try {
-        if (!SaveSelectionLists(dbConnection, m_languages[language].langId, m_languages[language].name, entries)) {
+        SelectionLists stored;
+        const SaveResult saved = SaveAskingOverwrite(this, QStringLiteral("selection lists of this language"),
+            [&](bool overwrite) {
+                return SaveSelectionLists(dbConnection, m_languages[language].langId, m_languages[language].name,
+                    m_shown, entries, m_loaded, overwrite, &stored);
+            });
+        if (saved.outcome == SaveOutcome::Changed)
+            return;
+        if (saved.outcome == SaveOutcome::Gone) {
             MessageBox::show(this, QStringLiteral("Ardena II"),
                 QStringLiteral("Nothing has been saved! This language is no longer in the database."));
             return;
         }
+        // The lists stay as edited: the next save compares with this one.
+        m_loaded = stored;
+        m_shown = entries;
         ShowSubtitle(QStringLiteral("Changes have been saved!"), 3, 28);
     } catch (...) {
         ReportDesignerError(this);

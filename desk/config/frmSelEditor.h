@@ -39,6 +39,10 @@ public:
 
     // The working copy of the chosen language's two lists.
     SelectionLists entries;
+    // The lists as loaded and as shown after loading (or both as the last
+    // save left them): a save writes only a list that differs from shown.
+    SelectionLists m_loaded;
+    SelectionLists m_shown;
 
     void Form_Load();
     void cmbLanguage_Click();

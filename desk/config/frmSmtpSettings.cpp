@@ -93,7 +93,7 @@ frmSmtpSettings::frmSmtpSettings(QWidget *parent) : QDialog(parent, Qt::Dialog |
 void frmSmtpSettings::Form_Load()
 {
     try {
-        const SmtpSettings s = LoadSmtpSettings(dbConnection);
+        const SmtpSettings s = LoadSmtpSettings(dbConnection, &m_loaded);
         txtSMTPServer->setText(s.smtpServer);
         chkSMTPAuthentification->setChecked(s.authentification);
         txtSMTPAuthUser->setText(s.authUser);
@@ -106,6 +106,21 @@ void frmSmtpSettings::Form_Load()
         ReportDatabaseError(this);
     }
     chkSMTPAuthentification_Click();
+    m_shown = boxes();
+}
+
+SmtpSettings frmSmtpSettings::boxes() const
+{
+    SmtpSettings s;
+    s.smtpServer = txtSMTPServer->text();
+    s.authentification = chkSMTPAuthentification->isChecked();
+    s.authUser = txtSMTPAuthUser->text();
+    s.authPass = txtSMTPAuthPass->text();
+    s.mailCopy = txtMailCopy->text();
+    s.mailSenderName = txtMailSenderName->text();
+    s.mailSender = txtMailSender->text();
+    s.mailCharSet = cmbMailCharSet->currentText();
+    return s;
 }
 
 void frmSmtpSettings::chkSMTPAuthentification_Click()
@@ -123,15 +138,7 @@ void frmSmtpSettings::cmdCharSetHelp_Click()
 
 void frmSmtpSettings::cmdSaveSettings_Click()
 {
-    SmtpSettings s;
-    s.smtpServer = txtSMTPServer->text();
-    s.authentification = chkSMTPAuthentification->isChecked();
-    s.authUser = txtSMTPAuthUser->text();
-    s.authPass = txtSMTPAuthPass->text();
-    s.mailCopy = txtMailCopy->text();
-    s.mailSenderName = txtMailSenderName->text();
-    s.mailSender = txtMailSender->text();
-    s.mailCharSet = cmbMailCharSet->currentText();
+    const SmtpSettings s = boxes();
     // User and password are stored only with authentification.
     const QString user = s.authentification ? s.authUser : QString();
     if (!TextsFitDatabase(this, {s.smtpServer, user, s.mailCopy, s.mailSenderName, s.mailSender, s.mailCharSet}))
@@ -148,5 +155,7 @@ void frmSmtpSettings::cmdSaveSettings_Click()
                              + QStringLiteral("\" must be one line, without line breaks or control characters."));
         return;
     }
-    SaveSettingsAndClose(this, [&s] { return SaveSmtpSettings(dbConnection, s); });
+    SaveSettingsAndClose(this, QStringLiteral("SMTP settings"), [&](bool overwrite) {
+        return SaveSmtpSettings(dbConnection, m_shown, s, m_loaded, overwrite);
+    });
 }

@@ -1,6 +1,8 @@
 // frmSmtpSettings: the dialog of the SMTP server, its log-on, the blind copy, the sender and the character set.
 #pragma once
 
+#include "desk/config/SmtpSettings.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -33,4 +35,8 @@ public:
 
 private:
     void Form_Load();
+    SmtpSettings boxes() const; // what the boxes hold
+
+    SmtpSettings m_shown; // the boxes right after loading
+    RowTexts m_loaded;    // the row as loaded
 };

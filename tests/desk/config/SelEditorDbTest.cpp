@@ -181,14 +181,15 @@ TEST_F(SelEditorWindow, AFailedSaveKeepsTheOldRows)
     SelectionLists lists;
     lists[0] = {{"only", "", ""}};
     lists[1] = {{"fine", "", ""}, {"boom", "", ""}};
-    EXPECT_THROW(SaveSelectionLists(dbConnection, 1, "English", lists), db::Error);
+    const SelectionLists stored = LoadSelectionLists(dbConnection, 1);
+    EXPECT_THROW(SaveSelectionLists(dbConnection, 1, "English", stored, lists, stored, false, nullptr), db::Error);
     EXPECT_EQ(scalar("select count(*) from ardena_master.selection_youvebeen where LangID=1"), "4");
     EXPECT_EQ(scalar("select count(*) from ardena_master.selection_thecaller where LangID=1"), "4");
     EXPECT_EQ(logged("modified selections for language 'English' (1)"), 0);
 
     // The connection is usable afterwards and the next save goes through.
     lists[1].pop_back();
-    SaveSelectionLists(dbConnection, 1, "English", lists);
+    SaveSelectionLists(dbConnection, 1, "English", stored, lists, stored, false, nullptr);
     EXPECT_EQ(rows("selection_thecaller", 1), "0:fine//");
 }
 

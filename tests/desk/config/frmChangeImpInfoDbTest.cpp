@@ -150,7 +150,7 @@ TEST_F(ImpInfo, AQuoteInTheMSNIsOnlyACharacter)
 {
     sql("insert into ardena_client.msn_data (MSN, CompanyName, ImpInfo) values ('05''1', 'Quote Co', 'q')");
     EXPECT_EQ(LoadImpInfo(dbConnection, "05'1"), "q");
-    EXPECT_EQ(SaveImpInfo(dbConnection, "05'1", "it's kept"), ImpInfoSave::Saved);
+    EXPECT_EQ(SaveImpInfo(dbConnection, "05'1", "q", "it's kept", "q").outcome, SaveOutcome::Saved);
     EXPECT_EQ(stored("05'1"), "it's kept");
     EXPECT_EQ(stored("0301234501"), "Burst pipes and flooding: always take the full address!");
 }
