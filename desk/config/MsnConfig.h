@@ -23,6 +23,7 @@ struct MsnRecipient {
     QString address;
     QString name;
     bool selected = false;
+    bool operator==(const MsnRecipient &) const = default;
 };
 
 struct MsnButton {
@@ -31,6 +32,7 @@ struct MsnButton {
     QString link;
     QString parameters;
     QString directory;
+    bool operator==(const MsnButton &) const = default;
 };
 
 // One MSN as the window edits it. customerId and stdLanguage are empty when

@@ -6,47 +6,113 @@
 #include "common/db/Transaction.h"
 #include "desk/core/GlobalLog.h"
 
+#include <algorithm>
+
 namespace {
 
-void updateData(db::Connection &connection, const QString &msn, const MsnSettings &s)
+// A column of msn_data as the window edits it; no value: nothing chosen,
+// which never writes.
+struct ColumnPart {
+    const char *column;
+    const char *name; // as the question names it
+    std::optional<QString> (*value)(const MsnSettings &);
+};
+
+std::optional<QString> number(const std::optional<int> &n)
 {
-    QString sql = QStringLiteral("update `msn_data` set CompanyName=?, GreetingMsg=?, ImpInfo=?, Info=?, ");
-    db::Params params{s.companyName, s.greetingMsg, s.impInfo, s.info};
-    // Nothing chosen in the window: the stored value stays.
-    if (s.customerId) {
-        sql += QStringLiteral("CustomerID=?, ");
-        params.emplace_back(*s.customerId);
-    }
-    if (s.stdLanguage) {
-        sql += QStringLiteral("StdLanguage=?, StdYouveBeen=?, StdTheCaller=?, ");
-        params.insert(params.end(), {*s.stdLanguage, s.stdYouveBeen, s.stdTheCaller});
-    }
-    sql += QStringLiteral("StdCallerInfos=? where MSN=?");
-    params.insert(params.end(), {s.stdCallerInfos, msn});
-    connection.Execute(sql, params);
+    return n ? std::optional<QString>(QString::number(*n)) : std::nullopt;
 }
 
-void replaceRecipients(db::Connection &connection, const QString &msn, const MsnSettings &s)
+const ColumnPart columnParts[] = {
+    {"CompanyName", "company name", [](const MsnSettings &s) -> std::optional<QString> { return s.companyName; }},
+    {"GreetingMsg", "greeting message", [](const MsnSettings &s) -> std::optional<QString> { return s.greetingMsg; }},
+    {"ImpInfo", "important infos", [](const MsnSettings &s) -> std::optional<QString> { return s.impInfo; }},
+    {"Info", "information", [](const MsnSettings &s) -> std::optional<QString> { return s.info; }},
+    {"CustomerID", "customer", [](const MsnSettings &s) { return number(s.customerId); }},
+    {"StdLanguage", "default language", [](const MsnSettings &s) { return number(s.stdLanguage); }},
+    {"StdYouveBeen", "default \"You've been\"", [](const MsnSettings &s) { return number(s.stdYouveBeen); }},
+    {"StdTheCaller", "default \"The caller\"", [](const MsnSettings &s) { return number(s.stdTheCaller); }},
+    {"StdCallerInfos", "more information",
+        [](const MsnSettings &s) -> std::optional<QString> { return s.stdCallerInfos; }},
+};
+
+const char *const recipientNames[MsnRecipientTypes] = {"E-Mail recipients", "SMS recipients", "Fax recipients"};
+
+QString buttonName(int nr) { return QStringLiteral("button ") + QString::number(nr + 1); }
+
+// Every part the user changed, checked against what another desk stored.
+void checkParts(EditCheck &check, const MsnSettingsEdit &e, const MsnSettings &now)
 {
-    connection.Execute(QStringLiteral("delete from `msn_address` where MSN=?"), {msn});
-    const QString insert = QStringLiteral(
-        "insert into `msn_address` (MSN, MessageType, Address, Name, Selected) values (?, ?, ?, ?, ?)");
-    for (int type = 0; type < MsnRecipientTypes; ++type)
-        for (const MsnRecipient &r : s.recipients[type])
-            connection.Execute(insert, {msn, type, r.address, r.name, r.selected ? 1 : 0});
+    for (const ColumnPart &c : columnParts)
+        check.write(QLatin1String(c.name), c.value(e.shown), c.value(e.edited), c.value(e.loaded), c.value(now));
+    for (int t = 0; t < MsnRecipientTypes; ++t)
+        check.write(QLatin1String(recipientNames[t]), e.shown.recipients[t], e.edited.recipients[t],
+            e.loaded.recipients[t], now.recipients[t]);
+    check.write(QStringLiteral("print by default"), e.shown.printByDefault, e.edited.printByDefault,
+        e.loaded.printByDefault, now.printByDefault);
+    for (int b = 0; b < MsnButtonCount; ++b)
+        check.write(buttonName(b), e.shown.buttons[b], e.edited.buttons[b], e.loaded.buttons[b], now.buttons[b]);
+}
+
+void updateData(db::Connection &connection, const QString &msn, const MsnSettingsEdit &e)
+{
+    QStringList assignments;
+    db::Params params;
+    for (const ColumnPart &c : columnParts) {
+        const std::optional<QString> edited = c.value(e.edited);
+        if (!edited || edited == c.value(e.shown))
+            continue;
+        assignments << QLatin1String(c.column) + QStringLiteral("=?");
+        params.emplace_back(*edited);
+    }
+    if (assignments.isEmpty())
+        return;
+    params.emplace_back(msn);
+    connection.Execute(
+        QStringLiteral("update `msn_data` set ") + assignments.join(QStringLiteral(", ")) + QStringLiteral(" where MSN=?"),
+        params);
+}
+
+void replaceRecipients(db::Connection &connection, const QString &msn, const MsnSettingsEdit &e)
+{
+    const QString remove = QStringLiteral("delete from `msn_address` where MSN=? and MessageType=?");
+    for (int type = 0; type < MsnRecipientTypes; ++type) {
+        if (e.edited.recipients[type] == e.shown.recipients[type])
+            continue;
+        connection.Execute(remove, {msn, type});
+        // Inserted in list order: the list shows them in the order the server returns them.
+        for (const MsnRecipient &r : e.edited.recipients[type])
+            connection.Execute(QStringLiteral("insert into `msn_address` (MSN, MessageType, Address, Name, Selected) "
+                                              "values (?, ?, ?, ?, ?)"),
+                {msn, type, r.address, r.name, r.selected ? 1 : 0});
+    }
+    if (e.edited.printByDefault == e.shown.printByDefault)
+        return;
+    connection.Execute(remove, {msn, 3});
     connection.Execute(QStringLiteral("insert into `msn_address` (MSN, MessageType, Selected) values (?, 3, ?)"),
-        {msn, s.printByDefault ? 1 : 0});
+        {msn, e.edited.printByDefault ? 1 : 0});
 }
 
-void replaceButtons(db::Connection &connection, const QString &msn, const MsnSettings &s)
+void replaceButtons(db::Connection &connection, const QString &msn, const MsnSettingsEdit &e)
 {
-    connection.Execute(QStringLiteral("delete from `msn_button` where MSN=?"), {msn});
-    const QString insert = QStringLiteral("insert into `msn_button` (MSN, ButtonNr, ButtonCaption, ButtonAction, "
-                                          "ButtonLink, ButtonParameters, ButtonDirectory) values (?, ?, ?, ?, ?, ?, ?)");
     for (int nr = 0; nr < MsnButtonCount; ++nr) {
-        const MsnButton &b = s.buttons[nr];
-        connection.Execute(insert, {msn, nr, b.caption, b.action, b.link, b.parameters, b.directory});
+        const MsnButton &b = e.edited.buttons[nr];
+        if (b == e.shown.buttons[nr])
+            continue;
+        connection.Execute(QStringLiteral("delete from `msn_button` where MSN=? and ButtonNr=?"), {msn, nr});
+        connection.Execute(QStringLiteral("insert into `msn_button` (MSN, ButtonNr, ButtonCaption, ButtonAction, "
+                                          "ButtonLink, ButtonParameters, ButtonDirectory) values (?, ?, ?, ?, ?, ?, ?)"),
+            {msn, nr, b.caption, b.action, b.link, b.parameters, b.directory});
     }
+}
+
+// Locks the MSN's data row until the commit, so that a desk deleting or
+// saving the MSN meanwhile waits; false when it has none.
+bool lockMsn(db::Connection &connection, const QString &msn)
+{
+    db::Recordset rs;
+    rs.Open(QStringLiteral("select ID from `msn_data` where MSN=? for update"), connection, {msn});
+    return !rs.Eof();
 }
 
 } // namespace
@@ -107,38 +173,46 @@ CustomerGroup LoadCustomerGroup(db::Connection &connection, const QString &msn)
     return group;
 }
 
-int SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns, const MsnSettings &settings,
-    const QString &shownMsn, const std::optional<QString> &customerName)
+MsnSaveResult SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns,
+    const MsnSettingsEdit &edit, const QString &shownMsn, const std::optional<QString> &customerName, bool overwrite)
 {
+    MsnSaveResult out;
     db::Transaction transaction(connection);
     connection.SelectDB(QStringLiteral("ardena_client"));
-    if (settings.customerId) {
+    const bool showsSaved = std::find(msns.begin(), msns.end(), shownMsn) != msns.end();
+    if (showsSaved && lockMsn(connection, shownMsn)) {
+        EditCheck check(overwrite);
+        checkParts(check, edit, LoadMsnSettings(connection, shownMsn));
+        if (check.meetsOtherChange()) {
+            out.result = check.changed();
+            return out;
+        }
+    }
+    if (edit.edited.customerId && edit.edited.customerId != edit.shown.customerId) {
         // Held to the commit, so that a desk deleting the customer waits.
         db::Recordset rs;
         rs.Open(QStringLiteral("select ID from `customers` where ID=? lock in share mode"), connection,
-            {*settings.customerId});
-        if (rs.Eof())
-            return CustomerGone;
+            {*edit.edited.customerId});
+        if (rs.Eof()) {
+            out.saved = CustomerGone;
+            return out;
+        }
     }
-    int saved = 0;
     for (const QString &msn : msns) {
-        // Locked until the commit, so that a desk deleting the MSN meanwhile
-        // waits instead of leaving recipients and buttons of no MSN.
-        db::Recordset rs;
-        rs.Open(QStringLiteral("select ID from `msn_data` where MSN=? for update"), connection, {msn});
-        if (rs.Eof())
+        if (!lockMsn(connection, msn))
             continue;
-        rs.Close();
-        updateData(connection, msn, settings);
-        replaceRecipients(connection, msn, settings);
-        replaceButtons(connection, msn, settings);
-        ++saved;
+        updateData(connection, msn, edit);
+        replaceRecipients(connection, msn, edit);
+        replaceButtons(connection, msn, edit);
+        ++out.saved;
     }
+    if (showsSaved)
+        out.stored = LoadMsnSettings(connection, shownMsn);
     transaction.Commit();
-    if (saved > 0)
+    if (out.saved > 0)
         WriteGlobalLog(customerName ? QStringLiteral("altered MSN settings for customer '") + *customerName
                                         + QLatin1Char('\'')
                                     : QStringLiteral("altered MSN ") + shownMsn,
             LogNotice, shownMsn, QString());
-    return saved;
+    return out;
 }

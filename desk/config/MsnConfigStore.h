@@ -1,6 +1,7 @@
 // MsnConfigStore: creating, deleting and saving MSNs, each command in one transaction.
 #pragma once
 
+#include "desk/config/EditCheck.h"
 #include "desk/config/MsnConfig.h"
 
 #include <QString>
@@ -39,16 +40,36 @@ struct CustomerGroup {
 };
 CustomerGroup LoadCustomerGroup(db::Connection &connection, const QString &msn);
 
-// Writes the settings to every MSN of the list that has its msn_data row:
-// that row, its recipients (all msn_address rows replaced: one per recipient
-// of types 0 to 2 and one print row of type 3) and exactly twelve msn_button
-// rows. An MSN without a data row gets nothing. The whole list is one
-// transaction: a failure leaves every MSN as it was. Gives the number of MSNs
-// written. When that is not 0 it logs the save with shownMsn, the MSN the
-// window shows: "altered MSN <msn>", or for a save "for all MSNs by this
+// One MSN's settings as the window loaded them from the database, as it
+// showed them right after loading (what a save of untouched editors would
+// write) and as the editors hold them now.
+struct MsnSettingsEdit {
+    MsnSettings loaded;
+    MsnSettings shown;
+    MsnSettings edited;
+};
+
+struct MsnSaveResult {
+    SaveResult result; // Changed: nothing written
+    int saved = 0;     // MSNs written; CustomerGone: nothing written
+    MsnSettings stored; // the shown MSN's settings as the save left them
+};
+
+// Writes to every MSN of the list that has its msn_data row the parts of the
+// settings the user changed (edited differs from shown), each part whole: a
+// column of the row, the recipients of one message type (a list: its rows
+// replaced in the list's order), the print flag, one button. Every other
+// part keeps what is stored, also another desk's change. Before writing,
+// unless overwrite is set, the parts the user changed are compared on
+// shownMsn (the MSN the window shows) with loaded: when another desk changed
+// one of them meanwhile, nothing is written and the result is Changed,
+// naming the parts. The whole list is one transaction: a failure leaves
+// every MSN as it was. When an MSN was written it logs the save with
+// shownMsn: "altered MSN <msn>", or for a save "for all MSNs by this
 // Customer" "altered MSN settings for customer '<customerName>'".
-// CustomerGone when the chosen customer is no longer in the database: nothing
-// is written, so no MSN points to a customer nobody can reach.
+// CustomerGone when the customer chosen anew is no longer in the database:
+// nothing is written, so no MSN points to a customer nobody can reach.
 constexpr int CustomerGone = -1;
-int SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns, const MsnSettings &settings,
-    const QString &shownMsn, const std::optional<QString> &customerName);
+MsnSaveResult SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns,
+    const MsnSettingsEdit &edit, const QString &shownMsn, const std::optional<QString> &customerName,
+    bool overwrite = false);

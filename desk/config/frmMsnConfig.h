@@ -2,6 +2,7 @@
 #pragma once
 
 #include "desk/config/MsnConfig.h"
+#include "desk/config/MsnConfigStore.h"
 
 #include <QDialog>
 
@@ -155,4 +156,7 @@ private:
     frmArdena *m_callWindow = nullptr;
     std::vector<CustomerChoice> m_customers;
     std::vector<QWidget *> m_editors; // enabled exactly while an MSN is selected
+    // The selected MSN as loaded and as shown after loading (or as the last
+    // save left them): a save writes only what differs from shown.
+    MsnSettingsEdit m_edit;
 };

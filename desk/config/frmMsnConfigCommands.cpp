@@ -104,8 +104,8 @@ void frmMsnConfig::cmdConfigSave_Click(int index)
     if (i < 0 || i >= int(clientMSN.size()))
         return;
     const QString msn = clientMSN[i];
-    const MsnSettings settings = EditorSettings();
-    if (!TextsFitDatabase(this, MsnSettingsTexts(settings)))
+    m_edit.edited = EditorSettings();
+    if (!TextsFitDatabase(this, MsnSettingsTexts(m_edit.edited)))
         return;
     std::vector<QString> saveSet{msn};
     if (index == 1) {
@@ -129,16 +129,25 @@ void frmMsnConfig::cmdConfigSave_Click(int index)
     }
     const std::optional<QString> customerName =
         index == 1 ? std::optional<QString>(cmbCustomer->currentText()) : std::nullopt;
-    const int saved = SaveMsnSettings(dbConnection, saveSet, settings, msn, customerName);
-    if (saved == CustomerGone) {
+    MsnSaveResult last;
+    const SaveResult asked = SaveAskingOverwrite(this, QStringLiteral("settings of this MSN"), [&](bool overwrite) {
+        last = SaveMsnSettings(dbConnection, saveSet, m_edit, msn, customerName, overwrite);
+        return last.result;
+    });
+    if (asked.outcome == SaveOutcome::Changed)
+        return;
+    if (last.saved == CustomerGone) {
         MessageBox::show(this, QStringLiteral("Ardena II"), QStringLiteral("Customer not found in database!"));
         return;
     }
-    if (saved == 0) {
+    if (last.saved == 0) {
         MessageBox::show(this, QStringLiteral("Ardena II"),
             QStringLiteral("Nothing has been saved! The data of this MSN is no longer in the database."));
         return;
     }
+    // The window stays as it is: the next save compares with this one.
+    m_edit.loaded = last.stored;
+    m_edit.shown = m_edit.edited;
     renameSavedEntries(saveSet);
     ShowSubtitle(QStringLiteral("Changes have been saved!"), 3, 28);
 }

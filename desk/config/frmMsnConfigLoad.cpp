@@ -74,7 +74,9 @@ void frmMsnConfig::lstConfigmsn_Click()
         return;
     const QString msn = clientMSN[i];
     lblSelectedMSN->setText(msn);
-    showSettings(LoadMsnSettings(dbConnection, msn));
+    m_edit.loaded = LoadMsnSettings(dbConnection, msn);
+    showSettings(m_edit.loaded);
+    m_edit.shown = EditorSettings();
 }
 
 void frmMsnConfig::showSettings(const MsnSettings &s)

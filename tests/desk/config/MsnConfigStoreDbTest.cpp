@@ -34,6 +34,13 @@ protected:
         return scalar(QStringLiteral("select count(*) from %1 where MSN=?").arg(QLatin1String(table)), {msn}).toInt();
     }
 
+    // The user's edits of the MSN as stored now.
+    MsnSettingsEdit editOf(const QString &msn, const MsnSettings &edited)
+    {
+        const MsnSettings stored = LoadMsnSettings(conn, msn);
+        return {stored, stored, edited};
+    }
+
     static int logged(const QString &event)
     {
         return scalar("select count(*) from ardena_user.globallogs where LogEvent like ?", {event}).toInt();
@@ -119,14 +126,16 @@ TEST_F(MsnStore, SavingTwiceLeavesTheSameRows)
     s.recipients[1].clear();
     s.printByDefault = true;
     s.buttons[11] = {"Last", 3, "/srv", "p", "d"};
+    const MsnSettingsEdit edit = editOf("0301234501", s);
     for (int i = 0; i < 2; ++i)
-        SaveMsnSettings(conn, {"0301234501"}, s, "0301234501", std::nullopt);
+        EXPECT_EQ(SaveMsnSettings(conn, {"0301234501"}, edit, "0301234501", std::nullopt).saved, 1);
     EXPECT_EQ(count("ardena_client.msn_data", "0301234501"), 1);
     EXPECT_EQ(scalar("select GreetingMsg from ardena_client.msn_data where MSN='0301234501'"), "$S09Hi");
     EXPECT_EQ(scalar("select CompanyName from ardena_client.msn_data where MSN='0301234501'"), "Baker's");
     EXPECT_EQ(count("ardena_client.msn_address", "0301234501"), 2 + 0 + 1 + 1);
     EXPECT_EQ(scalar("select Selected from ardena_client.msn_address where MSN='0301234501' and MessageType=3"), "1");
-    EXPECT_EQ(count("ardena_client.msn_button", "0301234501"), 12);
+    // Three stored buttons and the one changed: the others stay without a row.
+    EXPECT_EQ(count("ardena_client.msn_button", "0301234501"), 4);
     EXPECT_EQ(scalar("select concat(ButtonCaption,ButtonAction,ButtonLink,ButtonParameters,ButtonDirectory) from "
                      "ardena_client.msn_button where MSN='0301234501' and ButtonNr=11"),
         "Last3/srvpd");
@@ -142,7 +151,7 @@ TEST_F(MsnStore, NothingChosenKeepsCustomerAndLanguage)
     MsnSettings s = LoadMsnSettings(conn, "0301234502");
     s.customerId.reset();
     s.stdLanguage.reset();
-    SaveMsnSettings(conn, {"0301234502"}, s, "0301234502", std::nullopt);
+    SaveMsnSettings(conn, {"0301234502"}, editOf("0301234502", s), "0301234502", std::nullopt);
     EXPECT_EQ(scalar("select concat(CustomerID, '/', StdLanguage) from ardena_client.msn_data where "
                      "MSN='0301234502'"),
         "2/2");
@@ -174,8 +183,9 @@ TEST_F(MsnStore, RefusedStatementUndoesTheWholeCommand)
     const QString before503 = scalar(addresses, {"0301234503"});
     root("create trigger refuse_button before insert on msn_button for each row "
          "if new.MSN = '0301234503' then signal sqlstate '45000' set message_text = 'refused'; end if");
-    MsnSettings s = LoadMsnSettings(conn, "0301234501");
-    EXPECT_THROW(SaveMsnSettings(conn, {"0301234502", "0301234503"}, s, "0301234502", QString("Dr. Anna Schmidt")), db::Error);
+    const MsnSettingsEdit edit = editOf("0301234502", LoadMsnSettings(conn, "0301234501"));
+    EXPECT_THROW(SaveMsnSettings(conn, {"0301234502", "0301234503"}, edit, "0301234502", QString("Dr. Anna Schmidt")),
+        db::Error);
     root("drop trigger refuse_button");
     EXPECT_EQ(scalar(addresses, {"0301234502"}), before502);
     EXPECT_EQ(scalar(addresses, {"0301234503"}), before503);

@@ -98,7 +98,8 @@ TEST_F(MsnConfigCommands, CreateOverALeftOverDataRowUsesIt)
     EXPECT_EQ(form->cmbCustomer->currentText(), "Greenfield IT");
     form->cmdConfigSave_Click(0);
     EXPECT_EQ(count("ardena_client.msn_data", "0777"), 1);
-    EXPECT_EQ(count("ardena_client.msn_button", "0777"), 12);
+    // Nothing was changed, so nothing is written: no button rows appear.
+    EXPECT_EQ(count("ardena_client.msn_button", "0777"), 0);
 }
 
 // A save that finds no data row writes nothing, says so and logs nothing.
@@ -123,12 +124,13 @@ TEST_F(MsnConfigCommands, SaveWithoutDataRowSaysNothingWasSaved)
 }
 
 // The customer chosen in the window was deleted by another desk meanwhile:
-// no MSN is pointed at it, for one MSN or all of the customer's.
+// no MSN is pointed at it, for one MSN or all of the customer's. A customer
+// the user left alone is not written: the MSN keeps what the delete gave it.
 TEST_F(MsnConfigCommands, SaveForACustomerAnotherDeskDeletedSavesNothing)
 {
     open();
-    pick("0891234505");
-    ASSERT_EQ(form->cmbCustomer->currentText(), "Greenfield IT");
+    pick("0301234501");
+    form->cmbCustomer->setCurrentIndex(form->cmbCustomer->findText("Greenfield IT"));
     sql("delete from ardena_client.customers where ID=3");
     sql("update ardena_client.msn_data set CustomerID=-1 where CustomerID=3");
     for (int index : {0, 1}) {
@@ -140,6 +142,13 @@ TEST_F(MsnConfigCommands, SaveForACustomerAnotherDeskDeletedSavesNothing)
     EXPECT_FALSE(frmSubtitle::busy());
     EXPECT_EQ(scalar("select count(*) from ardena_client.msn_data where CustomerID=3"), "0");
     EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs where LogEvent like 'altered MSN%'"), "0");
+
+    pick("0301234502");
+    sql("delete from ardena_client.customers where ID=2");
+    sql("update ardena_client.msn_data set CustomerID=-1 where CustomerID=2");
+    form->txtConfigInfo->setPlainText("Closed");
+    form->cmdConfigSave_Click(0);
+    EXPECT_EQ(data("concat(CustomerID, Info)", "0301234502"), "-1Closed");
 }
 
 TEST_F(MsnConfigCommands, DeleteClosesTheGapEverywhere)
@@ -213,7 +222,8 @@ TEST_F(MsnConfigCommands, SaveWritesTheEditorsAndRenamesTheEntry)
     EXPECT_EQ(count("ardena_client.msn_address", "0301234503"), 3);
     EXPECT_EQ(scalar("select Selected from ardena_client.msn_address where MSN='0301234503' and MessageType=1"), "0");
     EXPECT_EQ(scalar("select Selected from ardena_client.msn_address where MSN='0301234503' and MessageType=3"), "1");
-    EXPECT_EQ(count("ardena_client.msn_button", "0301234503"), 12);
+    // Its one stored button and the one changed.
+    EXPECT_EQ(count("ardena_client.msn_button", "0301234503"), 2);
     EXPECT_EQ(scalar("select concat(ButtonAction, ButtonLink) from ardena_client.msn_button where MSN='0301234503' "
                      "and ButtonNr=4"),
         "40170 5");
@@ -253,14 +263,13 @@ TEST_F(MsnConfigCommands, SaveForTheCustomerWritesTheWholeGroup)
 
     MessageBox::script({MessageBox::Answer::Yes});
     form->cmdConfigSave[1]->click();
-    for (const char *msn : {"0301234502", "0301234503"}) {
+    // Only the changed name goes to every MSN of the group; each keeps the rest.
+    for (const char *msn : {"0301234502", "0301234503"})
         EXPECT_EQ(data("CompanyName", msn), "Praxis Schmidt") << msn;
-        EXPECT_EQ(count("ardena_client.msn_button", msn), 12) << msn;
-        EXPECT_EQ(scalar("select group_concat(Name) from ardena_client.msn_address where MSN=? and MessageType=0",
-                      {msn}),
-            "Praxis")
-            << msn;
-    }
+    EXPECT_EQ(count("ardena_client.msn_button", "0301234503"), 1);
+    EXPECT_EQ(scalar("select group_concat(Name) from ardena_client.msn_address where MSN='0301234503' and "
+                     "MessageType=0"),
+        "Notdienst");
     EXPECT_EQ(msnList()[3], "Praxis Schmidt [0301234502]");
     EXPECT_EQ(msnList()[4], "Praxis Schmidt [0301234503]");
     EXPECT_EQ(clientList(), msnList());
@@ -312,6 +321,7 @@ TEST_F(MsnConfigCommands, RefusedSaveShowsTheErrorAndKeepsTheRows)
     sql("create trigger ardena_client.refuse_button before insert on ardena_client.msn_button for each row "
         "signal sqlstate '45000' set message_text = 'refused'");
     form->txtConfigcompanyname->setText("Lost?");
+    form->txtConfigButtonCaption[5]->setText("Refused"); // written after the name, in the same transaction
     form->cmdConfigSave[0]->click();
     sql("drop trigger ardena_client.refuse_button");
     EXPECT_TRUE(lastBoxText().contains("refused")) << lastBoxText().toStdString();
