@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -14,9 +15,21 @@ class VaneThreadPool;
 // first 0xEE), 1 text lines (up to the first line feed), 3 HTTP requests (the
 // whole buffer once complete), 4 length-prefixed records. Detection per
 // buffer gives 0 or 1; 3 and 4 only come forced through SetProtocol.
+//
+// Cutting looks at each byte once: a buffer remembers how far it was
+// scanned, messages are cut by offset and the rest moves to the front once
+// per read. A buffer grown for a long message goes back to the usual size
+// once that message is handed on or thrown away.
+//
+// What all connections hold unfinished (read buffers) or unhandled (messages
+// in the pool) is bounded by the held limit, counted as allocated buffer
+// sizes. Past it the connection holding the largest unfinished message is
+// reset and logged; without one grown for a long message, the connection
+// with the most unhandled messages.
 class VaneSocketServer : public CSocketServer {
 public:
     static constexpr size_t kMaxBuffered = 20000000;
+    static constexpr int64_t kHeldLimit = 256 * 1024 * 1024;
 
     VaneSocketServer(const std::string& address, uint16_t port, size_t freeSockets, size_t freeBuffers,
                      size_t bufferSize, VaneThreadPool* pool, size_t ioThreads);
@@ -26,6 +39,11 @@ public:
     int32_t Protocol() const { return m_lProtocol.load(); }
     static size_t MinimumMessageSize() { return 3; }
     int32_t ConnectionCount() const { return m_lConnections.load(); }
+    void SetHeldLimit(int64_t bytes) { m_heldLimit = bytes; }
+    int64_t HeldLimit() const { return m_heldLimit; }
+    // The most bytes one read handed on besides its longest message (which
+    // alone may pass any bound).
+    size_t PeakHandedOnBesideLongest() const { return m_peakBesideLongest; }
 
     // Dispatches every complete message of the buffer; answers the buffer to
     // read into next (with a reference for the caller), or none for a new one.
@@ -51,12 +69,26 @@ protected:
     void OnError(const std::string&) override {}
 
 private:
-    CIOBuffer* CutMessages(Socket* socket, CIOBuffer* buffer, uint64_t& handedOn);
-    // Adds the message's cost to handedOn when it went to the pool.
-    void DispatchMessage(Socket* socket, CIOBuffer* message, uint64_t& handedOn);
+    // What one read handed on to the pool.
+    struct HandedOn {
+        uint64_t cost = 0;
+        size_t bytes = 0;
+        size_t longest = 0;
+    };
+    CIOBuffer* CutMessages(Socket* socket, CIOBuffer* buffer, HandedOn& handedOn);
+    // The rest of the buffer from offset on, in the buffer to read into next.
+    CIOBuffer* KeepRest(CIOBuffer* buffer, size_t offset);
+    // GetMessageSize for the message that starts at offset.
+    size_t MessageSize(Socket* socket, CIOBuffer* buffer, size_t offset);
+    void DispatchMessage(Socket* socket, CIOBuffer* message, HandedOn& handedOn);
+    // Resets connections while the held bytes pass the limit.
+    void KeepHeldBytesBounded();
     VaneThreadPool* Pool() const { return m_pPool.load(); }
 
     std::atomic<int32_t> m_lConnections{0};
     std::atomic<int32_t> m_lProtocol{-1};
     std::atomic<VaneThreadPool*> m_pPool;
+    std::atomic<int64_t> m_heldLimit{kHeldLimit};
+    std::atomic<size_t> m_peakBesideLongest{0};
+    std::mutex m_resetLock;
 };

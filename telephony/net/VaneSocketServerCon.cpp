@@ -93,6 +93,12 @@ void VaneSocketServerCon::Handled(uint64_t cost)
         HoldReads(false);
 }
 
+uint64_t VaneSocketServerCon::Backlog()
+{
+    std::lock_guard lock(m_backlogLock);
+    return uint64_t(std::max<int64_t>(m_backlog, 0));
+}
+
 void VaneSocketServerCon::ResumeReading()
 {
     std::lock_guard lock(m_backlogLock);

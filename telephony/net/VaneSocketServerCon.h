@@ -56,6 +56,8 @@ public:
     // The reader handed messages of this cost to the pool; a worker handled one.
     void Charge(uint64_t cost);
     void Handled(uint64_t cost);
+    // What its messages in the pool cost now.
+    uint64_t Backlog();
     // The notify object's backlog fell, or it awaits a reply now.
     void ResumeReading() override;
     void SetClosing();

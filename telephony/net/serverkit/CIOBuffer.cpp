@@ -1,13 +1,40 @@
-// CIOBuffer: appending and consuming the bytes of a kit buffer.
+// CIOBuffer: the block of a kit buffer, appending and consuming its bytes.
 #include "telephony/net/serverkit/CIOBuffer.h"
 
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
+
+CIOBuffer::CIOBuffer(size_t capacity, std::shared_ptr<CBufferMeter> meter)
+    : m_capacity(capacity), m_bMapped(capacity >= kMappedFrom), m_meter(std::move(meter))
+{
+    if (m_bMapped) {
+        void* block = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        m_pData = static_cast<char*>(block);
+    } else {
+        m_pData = new char[capacity ? capacity : 1];
+    }
+    if (m_meter)
+        *m_meter += int64_t(m_capacity);
+}
+
+CIOBuffer::~CIOBuffer()
+{
+    if (m_bMapped)
+        munmap(m_pData, m_capacity);
+    else
+        delete[] m_pData;
+    if (m_meter)
+        *m_meter -= int64_t(m_capacity);
+}
 
 void CIOBuffer::AddData(const char* bytes, size_t length)
 {
     if (length > GetSpace())
         throw CKitException("CIOBuffer::AddData()", "Not enough space in buffer");
-    std::memcpy(m_pData.get() + m_used, bytes, length);
+    std::memcpy(m_pData + m_used, bytes, length);
     m_used += length;
 }
 
@@ -21,9 +48,10 @@ void CIOBuffer::Use(size_t length)
 void CIOBuffer::ConsumeAndRemove(size_t length)
 {
     if (length >= m_used) {
-        m_used = 0;
+        Empty();
         return;
     }
-    std::memmove(m_pData.get(), m_pData.get() + length, m_used - length);
+    std::memmove(m_pData, m_pData + length, m_used - length);
     m_used -= length;
+    m_scanned = m_scanned > length ? m_scanned - length : 0;
 }

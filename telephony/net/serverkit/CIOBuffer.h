@@ -1,6 +1,7 @@
 // CIOBuffer: the socket server kit's reference-counted read and write buffer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -21,28 +22,43 @@ private:
     std::string m_strWhere;
 };
 
+// Bytes of the blocks counted on it, from their allocation to their release.
+using CBufferMeter = std::atomic<int64_t>;
+
 // A block of fixed capacity with its used size and one user value (the
-// protocol of a read buffer, -1 on a new buffer).
+// protocol of a read buffer, -1 on a new buffer). A large block is mapped
+// apart from the heap, so that its memory goes back to the system when it is
+// released instead of staying with the allocator.
 class CIOBuffer : public EUnknown {
 public:
-    explicit CIOBuffer(size_t capacity) : m_pData(new char[capacity ? capacity : 1]), m_capacity(capacity) {}
+    static constexpr size_t kMappedFrom = 256 * 1024;
 
-    char* GetBuffer() const { return m_pData.get(); }
+    explicit CIOBuffer(size_t capacity, std::shared_ptr<CBufferMeter> meter = {});
+    ~CIOBuffer() override;
+
+    char* GetBuffer() const { return m_pData; }
     size_t GetUsed() const { return m_used; }
     size_t GetSize() const { return m_capacity; }
     size_t GetSpace() const { return m_capacity - m_used; }
     // Appends; more than the space left is the kit's error.
     void AddData(const char* bytes, size_t length);
     void Use(size_t length);
-    void Empty() { m_used = 0; }
+    void Empty() { m_used = 0; m_scanned = 0; }
     // Drops the first length bytes.
     void ConsumeAndRemove(size_t length);
     int32_t GetUserData() const { return m_lUserData; }
     void SetUserData(int32_t value) { m_lUserData = value; }
+    // How many of the used bytes a reader has looked at without finding
+    // what it looks for, so that the next look starts behind them.
+    size_t GetScanned() const { return m_scanned; }
+    void SetScanned(size_t scanned) { m_scanned = scanned; }
 
 private:
-    std::unique_ptr<char[]> m_pData;
+    char* m_pData;
     size_t m_capacity;
+    bool m_bMapped;
     size_t m_used = 0;
+    size_t m_scanned = 0;
     int32_t m_lUserData = -1;
+    std::shared_ptr<CBufferMeter> m_meter;
 };

@@ -50,6 +50,7 @@ void CSocketServer::Socket::Read(CIOBuffer* buffer)
     if (m_pReadBuffer)
         Release(m_pReadBuffer);
     m_pReadBuffer = buffer;
+    m_readBufferSize = buffer ? buffer->GetSize() : 0;
     m_bReading = true;
     UpdateInterest();
 }
@@ -140,7 +141,7 @@ bool CSocketServer::Socket::Write(const char* bytes, size_t length)
 {
     if (length == 0)
         return true;
-    CIOBuffer* buffer = m_server.Allocate(length);
+    auto* buffer = new CIOBuffer(length); // written, not held for reading
     buffer->AddData(bytes, length);
     return Write(buffer);
 }
@@ -252,6 +253,18 @@ size_t CSocketServer::SocketCount()
     return m_sockets.size();
 }
 
+std::vector<CSocketServer::Socket*> CSocketServer::OpenSockets()
+{
+    std::vector<Socket*> open;
+    std::lock_guard lock(m_socketsLock);
+    open.reserve(m_sockets.size());
+    for (const auto& [id, socket] : m_sockets) {
+        AddRef(socket);
+        open.push_back(socket);
+    }
+    return open;
+}
+
 void CSocketServer::IoThread()
 {
     for (;;) {
@@ -357,10 +370,11 @@ void CSocketServer::SocketReady(Socket* socket, uint32_t events)
             buffer = socket->m_pReadBuffer ? socket->m_pReadBuffer : Allocate();
             socket->m_pReadBuffer = nullptr;
             socket->m_bReading = false;
+            // A grown buffer holds a long message, not a longer read: what
+            // one read hands on stays as small as with a buffer of usual size.
+            const size_t want = std::min(buffer->GetSpace(), m_bufferSize);
             do {
-                n = buffer->GetSpace()
-                        ? recv(socket->m_fd, buffer->GetBuffer() + buffer->GetUsed(), buffer->GetSpace(), 0)
-                        : -1;
+                n = want ? recv(socket->m_fd, buffer->GetBuffer() + buffer->GetUsed(), want, 0) : -1;
             } while (n < 0 && errno == EINTR);
             error = n < 0 && buffer->GetSpace() ? errno : 0;
         }
@@ -376,7 +390,8 @@ void CSocketServer::SocketReady(Socket* socket, uint32_t events)
             std::lock_guard lock(socket->m_lock);
             if (!socket->m_bClosed && !socket->m_bReading) {
                 socket->m_bReading = true;
-                if (buffer->GetUsed() > 0)
+                // Kept while it holds bytes or the protocol found in them.
+                if (buffer->GetUsed() > 0 || buffer->GetUserData() != -1)
                     std::swap(socket->m_pReadBuffer, buffer);
             }
         } else {
@@ -410,15 +425,7 @@ void CSocketServer::CloseStalledWriters()
     const uint32_t wait = m_writeWaitMs;
     if (now < due || !m_nextStallCheck.compare_exchange_strong(due, now + StallCheckMs()))
         return;
-    std::vector<Socket*> open;
-    {
-        std::lock_guard lock(m_socketsLock);
-        open.reserve(m_sockets.size());
-        for (const auto& [id, socket] : m_sockets) {
-            AddRef(socket);
-            open.push_back(socket);
-        }
-    }
+    const std::vector<Socket*> open = OpenSockets();
     const auto limit = std::chrono::steady_clock::now() - std::chrono::milliseconds(wait);
     for (Socket* socket : open) {
         bool stalled;
@@ -460,6 +467,7 @@ void CSocketServer::CloseSocket(Socket* socket, bool abortive)
         socket->m_queuedBytes = 0;
         readBuffer = socket->m_pReadBuffer;
         socket->m_pReadBuffer = nullptr;
+        socket->m_readBufferSize = 0;
     }
     for (CIOBuffer* b : unwritten)
         Release(b); // dropped unwritten
@@ -482,15 +490,7 @@ void CSocketServer::InitiateShutdown()
         return;
     m_bAccepting = false;
     OnShutdownInitiated();
-    std::vector<Socket*> open;
-    {
-        std::lock_guard lock(m_socketsLock);
-        for (const auto& [id, socket] : m_sockets) {
-            AddRef(socket);
-            open.push_back(socket);
-        }
-    }
-    for (Socket* s : open) {
+    for (Socket* s : OpenSockets()) {
         CloseSocket(s, false);
         Release(s);
     }

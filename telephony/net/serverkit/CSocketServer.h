@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -57,6 +58,8 @@ public:
         // The user slot holds one reference; reading it adds one for the caller.
         void SetUserPtr(EUnknown* object);
         EUnknown* GetUserPtr();
+        // Capacity of the buffer the next read goes into, 0 for a new one.
+        size_t ReadBufferSize() const { return m_readBufferSize; }
 
     private:
         friend class CSocketServer;
@@ -75,6 +78,7 @@ public:
         int m_nInEvent = 0; // I/O threads handling its event; the last one arms again
         bool m_bReading = false;            // a read is posted
         CIOBuffer* m_pReadBuffer = nullptr; // its buffer, or none for a new one
+        std::atomic<size_t> m_readBufferSize{0};
         bool m_bReadsHeld = false;
         std::deque<CIOBuffer*> m_writeQueue; // one reference each
         size_t m_writeOffset = 0;            // bytes of the first one written
@@ -105,8 +109,12 @@ public:
     // Only once the I/O threads have ended (WaitForShutdownToComplete).
     void ReleaseSockets();
     uint16_t BoundPort() const { return m_wBoundPort; }
-    CIOBuffer* Allocate(size_t size = 0) { return new CIOBuffer(size ? size : m_bufferSize); }
+    // A buffer for what is read: counted in HeldBytes until released.
+    CIOBuffer* Allocate(size_t size = 0) { return new CIOBuffer(size ? size : m_bufferSize, m_held); }
+    // The usual size of a read buffer; one read takes at most this many bytes.
     size_t BufferSize() const { return m_bufferSize; }
+    // The capacity of every buffer made by Allocate and not released yet.
+    int64_t HeldBytes() const { return m_held->load(); }
     // How long queued bytes wait for a peer that takes nothing; tests shorten it.
     void SetWriteWaitMs(uint32_t ms) { m_writeWaitMs = ms; }
     uint32_t WriteWaitMs() const { return m_writeWaitMs; }
@@ -115,6 +123,8 @@ public:
     size_t WriteQueueLimit() const { return m_writeQueueLimit; }
     // The sockets the server holds: those not closed yet.
     size_t SocketCount();
+    // The same sockets, each with a reference for the caller.
+    std::vector<Socket*> OpenSockets();
 
 protected:
     virtual void OnConnectionEstablished(Socket* socket, CIOBuffer* address) = 0;
@@ -150,6 +160,7 @@ private:
     uint16_t m_wPort;
     uint16_t m_wBoundPort = 0;
     size_t m_bufferSize;
+    std::shared_ptr<CBufferMeter> m_held = std::make_shared<CBufferMeter>(0);
     std::atomic<uint32_t> m_writeWaitMs{kWriteWaitMs};
     std::atomic<size_t> m_writeQueueLimit{kWriteQueueLimit};
     size_t m_ioThreads;

@@ -6,6 +6,8 @@
     line_clients.py reader HOST PORT SECONDS
     line_clients.py storm  HOST PORT CYCLES THREADS
     line_clients.py idle   HOST PORT CLIENTS
+    line_clients.py endless HOST PORT CLIENTS SECONDS [RESETS]
+    line_clients.py longline HOST PORT MEGABYTES LINES
 
 Each client connects from an address of HOST's /24 net (16 to 79), so tens
 of thousands of closed connections do not run out of ports. Results go to
@@ -16,6 +18,14 @@ A flood line is exactly 100 bytes: <l c="CLIENT" n="NUMBER" p="..."/> and a
 line feed, numbered from 1 per client. A broadcast the clients check is one
 line starting <b n="NUMBER", numbered up by one; a reader's question is
 <q n="NUMBER"/>, answered by a line "ok".
+
+An endless client sends one line that never ends, in turns of three kinds:
+one starting with "<", one without it, and a binary frame start (0xEF)
+without its end; a connection the server resets is made again and counted.
+After SECONDS they go on until the server has reset RESETS of them (none by
+default), for five times SECONDS at the most.
+longline sends flood line 1 with a padding of MEGABYTES, then LINES flood
+lines, then half a line, and holds its connection until standard input ends.
 """
 import select
 import socket
@@ -220,10 +230,59 @@ def idle(host, port, clients):
     say("closed")
 
 
+def endless(host, port, clients, seconds, wanted_resets=0):
+    starts = [b"<e p=\"", b"e p=", b"\xefe p="]
+    block = b"x" * 65536
+    socks = [connect(host, port) for _ in range(clients)]
+    say("ready")
+    sent = resets = 0
+    for s in socks:
+        s.setblocking(False)
+    begun = [False] * clients
+    start = time.monotonic()
+    while True:
+        now = time.monotonic()
+        if now >= start + seconds * (5 if resets < wanted_resets else 1):
+            break
+        _, writable, _ = select.select([], socks, [], 0.1)
+        for s in writable:
+            i = socks.index(s)
+            try:
+                sent += s.send(block if begun[i] else starts[i % 3] + block)
+                begun[i] = True
+            except BlockingIOError:
+                pass
+            except OSError:
+                resets += 1
+                s.close()
+                socks[i] = connect(host, port)
+                socks[i].setblocking(False)
+                begun[i] = False
+    say("endless", "sent", sent, "resets", resets)
+    for s in socks:
+        s.close()
+    say("closed")
+
+
+def longline(host, port, megabytes, lines):
+    s = connect(host, port)
+    say("ready")
+    head = b'<l c="0" n="1" p="'
+    s.sendall(head + b"x" * (megabytes * 1000000 - len(head) - 4) + b'"/>\n')
+    for first in range(2, lines + 2, 500):
+        s.sendall(b"".join(flood_line(0, n) for n in range(first, min(first + 500, lines + 2))))
+    s.sendall(flood_line(0, lines + 2)[: LINE // 2])
+    say("sent", lines + 1)
+    sys.stdin.read()
+    s.close()
+    say("closed")
+
+
 def main():
     mode, host, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
     rest = [int(a) for a in sys.argv[4:]]
-    {"flood": flood, "slow": slow, "reader": reader, "storm": storm, "idle": idle}[mode](host, port, *rest)
+    {"flood": flood, "slow": slow, "reader": reader, "storm": storm, "idle": idle,
+     "endless": endless, "longline": longline}[mode](host, port, *rest)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 // (tests/fakes/lineclient) as a process of their own.
 #pragma once
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -67,6 +69,54 @@ inline long long AnswerTime(int client)
     }
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
+
+// A client of its own that asks every period until it is destroyed, and
+// new clients now and then: answer times, and how many went unanswered
+// within the generous wait of AnswerTime.
+class Pinger {
+public:
+    Pinger(int port, std::chrono::milliseconds period)
+        : m_thread([this, port, period] {
+              const int own = ConnectClient(port);
+              for (int round = 0; !m_stop; ++round) {
+                  Record(own < 0 ? -1 : AnswerTime(own));
+                  if (round % 4 == 0) {
+                      const int fresh = ConnectClient(port);
+                      const long long ms = fresh < 0 ? -1 : AnswerTime(fresh);
+                      Record(ms);
+                      newWorst = std::max(newWorst.load(), ms);
+                      if (fresh >= 0)
+                          close(fresh);
+                  }
+                  std::this_thread::sleep_for(period);
+              }
+              if (own >= 0)
+                  close(own);
+          })
+    {
+    }
+    ~Pinger() { Stop(); }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::atomic<int> asked{0}, unanswered{0};
+    std::atomic<long long> worst{0}, newWorst{0};
+
+private:
+    void Record(long long ms)
+    {
+        ++asked;
+        if (ms < 0)
+            ++unanswered;
+        else
+            worst = std::max(worst.load(), ms);
+    }
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 // The clients' words come one line each on their standard output; closing
 // their standard input ends the idle clients.

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -94,10 +96,29 @@ public:
             n += f->lines;
         return n;
     }
+    // The socket server's log lines.
+    void LogTrace(const char* category, const char* format, ...) override
+    {
+        if (std::strcmp(category, "VaneSocketServer") != 0)
+            return;
+        char text[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        std::lock_guard lock(m_mutex);
+        m_log.emplace_back(text);
+    }
+    std::vector<std::string> Log()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_log;
+    }
 
 private:
     const std::chrono::microseconds m_perLine;
     std::vector<AnsweringFraming*> framings;
+    std::vector<std::string> m_log;
     std::mutex m_mutex;
 };
 

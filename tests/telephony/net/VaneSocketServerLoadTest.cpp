@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "telephony/net/VaneCon.h"
 #include "telephony/net/VaneSocketServer.h"
 #include "tests/telephony/net/LineClients.h"
 #include "tests/telephony/net/LineServer.h"
@@ -60,6 +61,18 @@ protected:
     {
         nettest::ResetPeakRss();
         return nettest::StatusKiB("VmRSS");
+    }
+    // Once the clients left: no connection, no buffer, and resident memory
+    // back within the slack of what it was before them.
+    static void ExpectAllLetGo(AnsweringVane& manager, long before, long slackKiB)
+    {
+        EXPECT_TRUE(WaitUntil([&] { return manager.ConnectionCount() == 0; }, kLongMs)) << manager.ConnectionCount();
+        EXPECT_TRUE(WaitUntil([&] { return manager.SocketServer()->HeldBytes() == 0; }))
+            << manager.SocketServer()->HeldBytes();
+        if (!nettest::kSanitized) {
+            EXPECT_TRUE(WaitUntil([&] { return nettest::StatusKiB("VmRSS") - before < slackKiB; }))
+                << nettest::StatusKiB("VmRSS") - before << " KiB kept";
+        }
     }
     std::string port;
 };
@@ -189,6 +202,83 @@ TEST_F(ServedLoad, ANewClientIsAnsweredDuringAndAfterAStormOfConnections)
     EXPECT_EQ(unanswered, 0);
     EXPECT_LT(worst, 2000) << "ms for a new client's answer";
     EXPECT_TRUE(WaitUntil([&] { return manager.ConnectionCount() == 0; }, kLongMs)) << manager.ConnectionCount();
+}
+
+// 200 clients each send a line that never ends, for 20 s and until the
+// server has reset one of them, and connect again when reset: what the
+// server holds stays under its limit, the connections holding the most are
+// reset and logged, and a client that asks is answered throughout. Their
+// memory goes when they leave.
+TEST_F(ServedLoad, EndlessLinesOfManyClientsStayWithinTheHeldLimit)
+{
+    AnsweringVane manager;
+    Listen(manager);
+    const long before = MemoryNow();
+    std::string result;
+    int asked, unanswered;
+    {
+        LineClients endless({"endless", TestHost(), port, "200", "20", "1"});
+        ASSERT_EQ(endless.WaitFor("ready", nettest::kWaitMs), "ready");
+        nettest::Pinger pinger(std::stoi(port), std::chrono::milliseconds(500));
+        result = endless.WaitFor("endless", kLongMs);
+        pinger.Stop();
+        asked = pinger.asked;
+        unanswered = pinger.unanswered;
+        std::printf("%s; %d questions, the slowest answered in %lld ms, a new client's in %lld ms\n",
+                    result.c_str(), asked, pinger.worst.load(), pinger.newWorst.load());
+        ASSERT_EQ(endless.WaitFor("closed", kLongMs), "closed");
+    }
+    const long growth = nettest::StatusKiB("VmHWM") - before;
+    const std::vector<std::string> log = manager.Log();
+    std::printf("resident memory grew by %ld KiB at most; %zu resets logged, the first: %s\n", growth, log.size(),
+                log.empty() ? "-" : log.front().c_str());
+    ASSERT_FALSE(result.empty()) << "the clients did not end";
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_GT(std::stol(Field(result, "resets")), 0);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.front().find("of an unfinished message"), std::string::npos) << log.front();
+    if (!nettest::kSanitized) {
+        EXPECT_LT(growth, (VaneSocketServer::kHeldLimit >> 10) + 64 * 1024) << "KiB";
+    }
+    ExpectAllLetGo(manager, before, 32 * 1024);
+}
+
+// A line of 7 MB, then a flood: the buffer grown for the long line goes
+// back to its usual size, no read hands on more than a backlog's worth
+// beside the long line, and every line comes once and in order.
+TEST_F(ServedLoad, AFloodAfterALongLineIsCutAsWithoutIt)
+{
+    AnsweringVane manager;
+    Listen(manager);
+    const long before = MemoryNow();
+    {
+        LineClients client({"longline", TestHost(), port, "7", "200000"});
+        ASSERT_EQ(client.WaitFor("ready", nettest::kWaitMs), "ready");
+        const std::string sent = client.WaitFor("sent", kLongMs);
+        ASSERT_FALSE(sent.empty()) << "the client did not send its lines";
+        const long lines = std::stol(Field(sent, "sent"));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                auto* f = manager.FloodOf(0);
+                return f && f->flooded >= lines;
+            },
+            kLongMs));
+        auto* framing = manager.FloodOf(0);
+        ASSERT_NE(framing, nullptr);
+        EXPECT_EQ(framing->flooded, lines);
+        EXPECT_TRUE(framing->floodInOrder);
+        // What is left is the half line the client sent last, in a buffer of the usual size.
+        VaneSocketServer* server = manager.SocketServer();
+        EXPECT_TRUE(WaitUntil([&] { return server->HeldBytes() == int64_t(server->BufferSize()); }))
+            << server->HeldBytes() << " bytes held";
+        EXPECT_LE(server->PeakHandedOnBesideLongest(), VaneCon::kReceiveBacklog);
+        std::printf("one read handed on at most %zu bytes beside its longest message\n",
+                    server->PeakHandedOnBesideLongest());
+        client.CloseInput();
+        ASSERT_EQ(client.WaitFor("closed", nettest::kWaitMs), "closed");
+    }
+    ExpectAllLetGo(manager, before, 16 * 1024);
 }
 
 // A served connection holds its socket and at most one descriptor more.

@@ -88,6 +88,7 @@ struct CutRow {
     std::string input;
     std::vector<std::string> messages; // in sorted order
     std::string kept;                  // what stays to be read into; "-" for a new buffer
+    std::vector<std::string> later = {}; // further reads, each into the buffer given back
 };
 
 class VaneSocketServerCut : public testing::TestWithParam<CutRow> {};
@@ -98,17 +99,22 @@ TEST_P(VaneSocketServerCut, DispatchesCompleteMessages)
     VaneSocketServer server("", 0, 10, 10, 25001, &pool, 1);
     server.SetProtocol(GetParam().protocol);
     auto* socket = new CSocketServer::Socket(server, -1);
-    auto* buffer = new CIOBuffer(25001);
-    buffer->AddData(GetParam().input.data(), GetParam().input.size());
-    CIOBuffer* next = server.ProcessReadBuffer(socket, buffer);
+    CIOBuffer* next = nullptr;
+    std::vector<std::string> reads{GetParam().input};
+    reads.insert(reads.end(), GetParam().later.begin(), GetParam().later.end());
+    for (const std::string& read : reads) {
+        CIOBuffer* buffer = next ? next : server.Allocate();
+        buffer->AddData(read.data(), read.size());
+        next = server.ProcessReadBuffer(socket, buffer);
+        Release(buffer);
+    }
     if (GetParam().kept == "-") {
         EXPECT_EQ(next, nullptr);
     } else {
-        ASSERT_EQ(next, buffer);
+        ASSERT_NE(next, nullptr);
         EXPECT_EQ(std::string(next->GetBuffer(), next->GetUsed()), GetParam().kept);
         Release(next);
     }
-    Release(buffer);
     EXPECT_TRUE(WaitUntil([&] { return pool.Count() >= GetParam().messages.size(); }));
     pool.WaitForShutdownToComplete();
     EXPECT_EQ(pool.Messages(), GetParam().messages);
@@ -136,7 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
                {B({0x30, 0x82, 0x01, 0x00}) + kBody256}, "xy"},
         CutRow{"record_one_byte_short", 4, B({0x30, 0x82, 0x01, 0x00}) + kBody256.substr(1), {},
                B({0x30, 0x82, 0x01, 0x00}) + kBody256.substr(1)},
-        CutRow{"record_with_length_in_second_byte", 4, B({0x30, 0x05}) + "12345", {B({0x30, 0x05}) + "12345"}, "-"}),
+        CutRow{"record_with_length_in_second_byte", 4, B({0x30, 0x05}) + "12345", {B({0x30, 0x05}) + "12345"}, "-"},
+        CutRow{"line_over_three_reads", -1, "<a", {"<abcd>\n"}, "<e", {"bc", "d>\n<e"}},
+        CutRow{"protocol_told_in_a_later_read", -1, "<ab", {"<abc\n"}, "d", {"c\nd"}},
+        CutRow{"frame_ends_before_the_byte_that_tells", -1, B({'x', 0xEE}), {B({'x', 0xEE})}, B({0xEF}),
+               {B({0xEF})}},
+        CutRow{"lines_after_a_rest_keep_the_protocol", -1, "<a>\n<b", {"<a>\n", "<bc>\n", "d\n"}, "e",
+               {"c>\nd\ne"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VaneSocketServer, ProtocolSettingAndHttpRules)
@@ -160,27 +172,52 @@ TEST(VaneSocketServer, ProtocolSettingAndHttpRules)
     EXPECT_FALSE(VaneSocketServer::IsHttpComplete("P / HTTP/1.1\r\nContent-Length:    2\r\n\r\nx"));
 }
 
-TEST(VaneSocketServer, FullBufferGrowsAndAHugeOneIsEmptied)
+// A buffer grows while a message fills it, goes back to the usual size
+// once the long message is handed on, and past the cut-off loses its bytes
+// but not the protocol found in them.
+TEST(VaneSocketServer, ReadBufferGrowsShrinksAndIsEmptiedPastTheCutOff)
 {
-    VaneSocketServer server("", 0, 10, 10, 8, nullptr, 1);
+    RecordingPool pool;
+    VaneSocketServer server("", 0, 10, 10, 8, &pool, 1);
     auto* socket = new CSocketServer::Socket(server, -1);
-    auto* full = new CIOBuffer(8);
-    full->AddData("abcdefgh", 8);
+    auto* full = server.Allocate();
+    full->AddData("<bcdefgh", 8);
     CIOBuffer* bigger = server.ProcessReadBuffer(socket, full);
-    ASSERT_NE(bigger, full);
-    EXPECT_EQ(bigger->GetSize(), 16u);
-    EXPECT_EQ(std::string(bigger->GetBuffer(), bigger->GetUsed()), "abcdefgh");
-    Release(bigger);
     Release(full);
+    ASSERT_NE(bigger, nullptr);
+    EXPECT_EQ(bigger->GetSize(), 16u);
+    EXPECT_EQ(std::string(bigger->GetBuffer(), bigger->GetUsed()), "<bcdefgh");
 
-    auto* huge = new CIOBuffer(VaneSocketServer::kMaxBuffered + 1);
-    huge->Use(VaneSocketServer::kMaxBuffered + 1);
-    std::fill_n(huge->GetBuffer(), huge->GetUsed(), 'x');
-    CIOBuffer* next = server.ProcessReadBuffer(socket, huge);
-    EXPECT_EQ(next, huge);
-    EXPECT_EQ(next->GetUsed(), 0u);
-    Release(next);
-    Release(huge);
+    bigger->AddData("ij\n<kl", 6);
+    CIOBuffer* usual = server.ProcessReadBuffer(socket, bigger);
+    Release(bigger);
+    ASSERT_NE(usual, nullptr);
+    EXPECT_EQ(usual->GetSize(), 8u);
+    EXPECT_EQ(std::string(usual->GetBuffer(), usual->GetUsed()), "<kl");
+    EXPECT_EQ(usual->GetUserData(), 1);
+    Release(usual);
+    EXPECT_TRUE(WaitUntil([&] { return pool.Count() == 1; }));
+    EXPECT_EQ(pool.Messages(), std::vector<std::string>{"<bcdefghij\n"});
+
+    for (const auto& [first, protocol] : {std::pair{'<', -1}, std::pair{char(0xEF), 0}}) {
+        auto* huge = new CIOBuffer(VaneSocketServer::kMaxBuffered + 1);
+        huge->Use(VaneSocketServer::kMaxBuffered + 1);
+        std::fill_n(huge->GetBuffer(), huge->GetUsed(), 'x');
+        huge->GetBuffer()[0] = first;
+        CIOBuffer* next = server.ProcessReadBuffer(socket, huge);
+        Release(huge);
+        if (protocol == -1) {
+            EXPECT_EQ(next, nullptr);
+            continue;
+        }
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->GetSize(), 8u);
+        EXPECT_EQ(next->GetUsed(), 0u);
+        EXPECT_EQ(next->GetUserData(), protocol);
+        Release(next);
+    }
+    pool.WaitForShutdownToComplete();
+    EXPECT_EQ(server.HeldBytes(), 0);
     Release(socket);
 }
 
@@ -293,6 +330,68 @@ TEST(VaneSocketServerLive, ServesRealClientsThroughTheNotifyObjects)
         close(second);
     }
     Release(notify);
+}
+
+// Past the held limit the connection with the largest unfinished message
+// is reset and logged; a smaller unfinished one and new clients are served.
+TEST(VaneSocketServerLive, PastTheHeldLimitTheLargestUnfinishedMessageGoes)
+{
+    AnsweringVane manager;
+    ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 1), 1);
+    VaneSocketServer* server = manager.SocketServer();
+    server->SetHeldLimit(768 * 1024);
+    const int port = server->BoundPort();
+    const int small = ConnectClient(port), large = ConnectClient(port);
+    ASSERT_GE(small, 0);
+    ASSERT_GE(large, 0);
+    ASSERT_TRUE(WaitUntil([&] { return manager.RunningCount() == 2; }));
+    const std::string smallLine = "<s p=\"" + std::string(100 * 1000, 's');
+    ASSERT_EQ(send(small, smallLine.data(), smallLine.size(), 0), ssize_t(smallLine.size()));
+    ASSERT_TRUE(WaitUntil([&] { return server->HeldBytes() >= int64_t(smallLine.size()); }));
+    const std::string largeLine = "<l p=\"" + std::string(600 * 1000, 'l');
+    send(large, largeLine.data(), largeLine.size(), MSG_NOSIGNAL); // the reset may cut it short
+
+    EXPECT_TRUE(SeesEnd(large)) << "the largest holder kept its connection";
+    ASSERT_TRUE(WaitUntil([&] { return !manager.Log().empty(); }));
+    sockaddr_in own{};
+    socklen_t ownLength = sizeof own;
+    getsockname(large, reinterpret_cast<sockaddr*>(&own), &ownLength);
+    const std::string peer = std::string(inet_ntoa(own.sin_addr)) + ":" + std::to_string(ntohs(own.sin_port));
+    EXPECT_EQ(manager.Log().front().rfind("Connection " + peer + " reset:", 0), 0u) << manager.Log().front();
+    EXPECT_NE(manager.Log().front().find("of an unfinished message"), std::string::npos);
+    EXPECT_TRUE(WaitUntil([&] { return server->HeldBytes() <= server->HeldLimit(); })) << server->HeldBytes();
+
+    ASSERT_EQ(send(small, "\"/>\n", 4, 0), 4);
+    char got[8] = {};
+    EXPECT_EQ(recv(small, got, 4, MSG_WAITALL), 4);
+    EXPECT_STREQ(got, "ok\r\n");
+    const int other = ConnectClient(port);
+    EXPECT_GE(AnswerTime(other), 0);
+    EXPECT_EQ(manager.Log().size(), 1u);
+    close(other);
+    close(small);
+    close(large);
+}
+
+// Without an unfinished long message the connection with the most
+// unhandled messages goes: here a flood that a slow handler leaves queued.
+TEST(VaneSocketServerLive, PastTheHeldLimitTheMostUnhandledGoWithoutALongMessage)
+{
+    AnsweringVane manager(std::chrono::milliseconds(1));
+    ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 1), 1);
+    VaneSocketServer* server = manager.SocketServer();
+    server->SetHeldLimit(128 * 1024); // far below what one connection's backlog may hold
+    const int flood = ConnectClient(server->BoundPort());
+    ASSERT_GE(flood, 0);
+    std::string lines;
+    for (int n = 1; n <= 20000; ++n)
+        lines += "<l c=\"0\" n=\"" + std::to_string(n) + "\" p=\"" + std::string(80, 'p') + "\"/>\n";
+    send(flood, lines.data(), lines.size(), MSG_NOSIGNAL); // the reset may cut it short
+    EXPECT_TRUE(SeesEnd(flood)) << "the flood kept its connection";
+    ASSERT_TRUE(WaitUntil([&] { return !manager.Log().empty(); }));
+    EXPECT_NE(manager.Log().front().find("of unhandled messages"), std::string::npos) << manager.Log().front();
+    EXPECT_TRUE(WaitUntil([&] { return server->HeldBytes() <= server->HeldLimit(); })) << server->HeldBytes();
+    close(flood);
 }
 
 // A client that stops reading gets its connection closed once its queued
