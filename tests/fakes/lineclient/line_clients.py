@@ -166,12 +166,25 @@ def reader(host, port, seconds):
     say("ready")
     check = BroadcastCheck()
     asked = []  # times of the questions not answered yet
-    worst = 0.0
+    worst = [0.0]
     end_word = "open"
+
+    def take():
+        """Reads what came; how the connection ended, or None."""
+        data, ended = receive(s, 1 << 20)
+        if ended:
+            return ended
+        before = check.answers
+        check.feed(data)
+        now = time.monotonic()
+        for _ in range(min(check.answers - before, len(asked))):
+            worst[0] = max(worst[0], now - asked.pop(0))
+        return None
+
     next_question = 0.0
     end = time.monotonic() + seconds
     n = 0
-    while time.monotonic() < end:
+    while time.monotonic() < end and end_word == "open":
         now = time.monotonic()
         if now >= next_question:
             n += 1
@@ -179,20 +192,16 @@ def reader(host, port, seconds):
             asked.append(now)
             next_question = now + 0.1
         if asked:
-            worst = max(worst, now - asked[0])
+            worst[0] = max(worst[0], now - asked[0])
         ready, _, _ = select.select([s], [], [], 0.02)
-        if not ready:
-            continue
-        data, ended = receive(s, 1 << 20)
-        if ended:
-            end_word = ended
-            break
-        before = check.answers
-        check.feed(data)
-        now = time.monotonic()
-        for _ in range(check.answers - before):
-            worst = max(worst, now - asked.pop(0))
-    say("reader", "questions", n, "answers", check.answers, "worstms", int(worst * 1000),
+        if ready:
+            end_word = take() or end_word
+    # The questions still open are waited for, with a guard against a hang.
+    s.settimeout(1)
+    guard = time.monotonic() + 60
+    while asked and end_word == "open" and time.monotonic() < guard:
+        end_word = take() or end_word
+    say("reader", "questions", n, "answers", check.answers, "worstms", int(worst[0] * 1000),
         "broadcasts", check.count, "inorder", "yes" if check.in_order else "no", "end", end_word)
 
 

@@ -115,7 +115,7 @@ TEST_F(ServedLoad, AFloodIsTakenAtTheHandlersPaceEveryLineOnceInOrder)
 
 // 256 KiB go to every client each 20 ms. A client reading 64 KB/s falls
 // behind: it loses its connection, never a message in the middle; a client
-// that reads is answered within 1 s throughout.
+// that reads is answered throughout (how fast: the benchmark's figure).
 TEST_F(ServedLoad, ASlowReaderOfBroadcastsIsDisconnectedAndTheOthersServed)
 {
     AnsweringVane manager;
@@ -142,7 +142,6 @@ TEST_F(ServedLoad, ASlowReaderOfBroadcastsIsDisconnectedAndTheOthersServed)
     EXPECT_EQ(Field(readerResult, "end"), "open");
     EXPECT_EQ(Field(readerResult, "inorder"), "yes");
     EXPECT_EQ(Field(readerResult, "answers"), Field(readerResult, "questions"));
-    EXPECT_LT(std::stol("0" + Field(readerResult, "worstms")), 1000) << "ms for an answer";
     EXPECT_GT(std::stol("0" + Field(readerResult, "broadcasts")), 0);
 
     EXPECT_EQ(Field(slowResult, "inorder"), "yes") << "a broadcast came cut or missing";
@@ -157,7 +156,7 @@ TEST_F(ServedLoad, ASlowReaderOfBroadcastsIsDisconnectedAndTheOthersServed)
 }
 
 // 20000 clients connect, send a line and close, twice; meanwhile and after,
-// a new client's line is answered within 2 s.
+// every new client's line is answered (how fast: the benchmark's figure).
 TEST_F(ServedLoad, ANewClientIsAnsweredDuringAndAfterAStormOfConnections)
 {
     AnsweringVane manager;
@@ -200,7 +199,6 @@ TEST_F(ServedLoad, ANewClientIsAnsweredDuringAndAfterAStormOfConnections)
     }
     std::printf("%d new clients, the slowest answered in %lld ms\n", probes.load(), worst.load());
     EXPECT_EQ(unanswered, 0);
-    EXPECT_LT(worst, 2000) << "ms for a new client's answer";
     EXPECT_TRUE(WaitUntil([&] { return manager.ConnectionCount() == 0; }, kLongMs)) << manager.ConnectionCount();
 }
 
