@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "telephony/net/Vane.h"
+#include "telephony/net/VaneHttpScan.h"
 #include "telephony/net/VaneSocketServerCon.h"
 #include "telephony/net/VaneThreadPool.h"
 
@@ -85,6 +86,7 @@ CIOBuffer* VaneSocketServer::CutMessages(Socket* socket, CIOBuffer* buffer, Hand
     if (forced != -1 && buffer->GetUserData() != forced) {
         buffer->SetUserData(forced);
         buffer->SetScanned(0);
+        buffer->SetReaderState(nullptr);
     }
     const size_t used = buffer->GetUsed();
     size_t offset = 0;
@@ -137,6 +139,7 @@ CIOBuffer* VaneSocketServer::KeepRest(CIOBuffer* buffer, size_t offset)
         bigger->AddData(buffer->GetBuffer(), rest);
         bigger->SetUserData(protocol);
         bigger->SetScanned(buffer->GetScanned());
+        bigger->SetReaderState(buffer->TakeReaderState());
         return bigger;
     }
     AddRef(buffer);
@@ -171,11 +174,18 @@ size_t VaneSocketServer::MessageSize(Socket* socket, CIOBuffer* buffer, size_t o
     case 1: n = After(bytes, used, from, '\n'); break;
     case 4: return RecordSize(reinterpret_cast<const uint8_t*>(bytes), used);
     case 3: {
-        const std::string text(bytes, used);
-        const bool complete = IsHttpComplete(text);
+        auto* scan = dynamic_cast<VaneHttpScan*>(buffer->GetReaderState());
+        if (!scan) {
+            scan = new VaneHttpScan;
+            buffer->SetReaderState(std::unique_ptr<VaneHttpScan>(scan));
+        }
+        scan->Update(bytes, used);
+        const bool complete = scan->Complete();
         // The interim answer goes out on every pass over such a request.
-        if (IsExpectContinue(text) && socket)
+        if (scan->ExpectContinue() && socket)
             socket->Write(kContinue, sizeof kContinue - 1);
+        if (complete)
+            buffer->SetReaderState(nullptr);
         return complete ? used : 0;
     }
     default: return 0;

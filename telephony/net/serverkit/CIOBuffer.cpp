@@ -54,4 +54,5 @@ void CIOBuffer::ConsumeAndRemove(size_t length)
     std::memmove(m_pData, m_pData + length, m_used - length);
     m_used -= length;
     m_scanned = m_scanned > length ? m_scanned - length : 0;
+    m_readerState.reset(); // it spoke of bytes that are gone
 }

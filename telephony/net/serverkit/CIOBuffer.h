@@ -32,6 +32,11 @@ using CBufferMeter = std::atomic<int64_t>;
 class CIOBuffer : public EUnknown {
 public:
     static constexpr size_t kMappedFrom = 256 * 1024;
+    // What a reader keeps about the bytes it looked at, beyond the scanned mark.
+    class ReaderState {
+    public:
+        virtual ~ReaderState() = default;
+    };
 
     explicit CIOBuffer(size_t capacity, std::shared_ptr<CBufferMeter> meter = {});
     ~CIOBuffer() override;
@@ -43,7 +48,12 @@ public:
     // Appends; more than the space left is the kit's error.
     void AddData(const char* bytes, size_t length);
     void Use(size_t length);
-    void Empty() { m_used = 0; m_scanned = 0; }
+    void Empty()
+    {
+        m_used = 0;
+        m_scanned = 0;
+        m_readerState.reset();
+    }
     // Drops the first length bytes.
     void ConsumeAndRemove(size_t length);
     int32_t GetUserData() const { return m_lUserData; }
@@ -52,6 +62,9 @@ public:
     // what it looks for, so that the next look starts behind them.
     size_t GetScanned() const { return m_scanned; }
     void SetScanned(size_t scanned) { m_scanned = scanned; }
+    ReaderState* GetReaderState() const { return m_readerState.get(); }
+    void SetReaderState(std::unique_ptr<ReaderState> state) { m_readerState = std::move(state); }
+    std::unique_ptr<ReaderState> TakeReaderState() { return std::move(m_readerState); }
 
 private:
     char* m_pData;
@@ -61,4 +74,5 @@ private:
     size_t m_scanned = 0;
     int32_t m_lUserData = -1;
     std::shared_ptr<CBufferMeter> m_meter;
+    std::unique_ptr<ReaderState> m_readerState;
 };
