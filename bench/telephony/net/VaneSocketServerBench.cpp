@@ -1,12 +1,14 @@
-// Benchmark of the socket server: lines per second against plain reads of the same bytes, and
-// resident memory under the scripted clients' flood, slow reader, storm and idle connections.
+// Benchmark of the socket server: lines per second against plain reads of the same bytes and
+// after a long line, resident memory under the scripted clients' flood, slow reader, storm,
+// idle and endless-line connections, and answer times against a quiet server's.
 //
-//   build/bench/bench_VaneSocketServer
+//   build/bench/bench_VaneSocketServer [rates|flood|slow|silent|storm|idle|endless|held ...]
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <string>
 #include <sys/socket.h>
@@ -73,6 +75,14 @@ double PlainLinesPerSecond(const std::string& bytes)
     return double(lines) / seconds;
 }
 
+// The long line sent before the flood in the second measure of the served rate.
+std::string LongLine()
+{
+    std::string line = "<long p=\"";
+    line.append(7000000 - line.size() - 4, 'x');
+    return line + "\"/>\n";
+}
+
 double ServedLinesPerSecond(const std::string& bytes)
 {
     nettest::AnsweringVane manager;
@@ -88,6 +98,31 @@ double ServedLinesPerSecond(const std::string& bytes)
     writer.join();
     close(client);
     return manager.Framing(0)->floodInOrder ? double(manager.Framing(0)->flooded) / seconds : 0;
+}
+
+// The yardstick of answer times: new clients of a quiet server, slowest of 20.
+long long QuietAnswerMs()
+{
+    nettest::AnsweringVane manager;
+    if (manager.ListenStart(0, nettest::TestHost().c_str(), 1) != 1)
+        return 0;
+    long long worst = 0;
+    for (int i = 0; i < 20; ++i) {
+        const int s = nettest::ConnectClient(manager.SocketServer()->BoundPort());
+        worst = std::max(worst, s < 0 ? 999999 : nettest::AnswerTime(s));
+        close(s);
+    }
+    return std::max(worst, 1LL);
+}
+
+long long g_quietMs = 1;
+
+std::string AgainstQuiet(const char* what, long long ms)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %lld ms, %.1f times a quiet server's %lld ms", what, ms,
+                  double(ms) / double(g_quietMs), g_quietMs);
+    return text;
 }
 
 long Descriptors()
@@ -139,8 +174,48 @@ std::string SlowReader(nettest::AnsweringVane& manager, const std::string& port)
     reader.WaitFor("ready", kLongMs);
     nettest::WaitUntil([&] { return manager.RunningCount() == 2; });
     nettest::Broadcaster broadcaster(manager);
-    const std::string result = reader.WaitFor("reader", kLongMs) + "; " + slow.WaitFor("slow", kLongMs);
-    return result;
+    const std::string result = reader.WaitFor("reader", kLongMs);
+    const size_t at = result.find("worstms ");
+    const long long worst = at == std::string::npos ? -1 : std::atoll(result.c_str() + at + 8);
+    return result + "; " + slow.WaitFor("slow", kLongMs) + "; " + AgainstQuiet("reader's slowest answer", worst);
+}
+
+// Three clients that never read get a broadcast of 4 MB; then a new client asks.
+std::string Silent(nettest::AnsweringVane& manager, const std::string& port)
+{
+    std::vector<int> silent;
+    for (int i = 0; i < 3; ++i)
+        silent.push_back(nettest::ConnectClient(std::stoi(port), 4096));
+    nettest::WaitUntil([&] { return manager.RunningCount() == silent.size(); });
+    const std::string big(4 * 1024 * 1024, 'x');
+    const auto start = Clock::now();
+    manager.SendToAll(nullptr, big.data(), uint32_t(big.size()), 0);
+    const double sendMs = Seconds(start) * 1000;
+    const int other = nettest::ConnectClient(std::stoi(port));
+    const long long answered = nettest::AnswerTime(other);
+    close(other);
+    for (int s : silent)
+        close(s);
+    char text[64];
+    std::snprintf(text, sizeof text, "SendToAll %.1f ms; ", sendMs);
+    return text + AgainstQuiet("new client answered in", answered);
+}
+
+// Clients that send endless lines for some seconds, while a client asks
+// each period and a new client each fourth: six of them keep the four I/O
+// threads busy, two hundred pass the held limit within 20 s.
+std::string EndlessLines(nettest::AnsweringVane& manager, const std::string& port, const std::string& clients,
+                         const std::string& seconds, int periodMs)
+{
+    nettest::LineClients endless({"endless", nettest::TestHost(), port, clients, seconds});
+    endless.WaitFor("ready", kLongMs);
+    nettest::Pinger pinger(std::stoi(port), std::chrono::milliseconds(periodMs));
+    const std::string result = endless.WaitFor("endless", kLongMs);
+    pinger.Stop();
+    endless.WaitFor("closed", kLongMs);
+    return result + "; held limit " + std::to_string(manager.SocketServer()->HeldLimit() >> 20) + " MiB; "
+        + std::to_string(pinger.unanswered) + " of " + std::to_string(pinger.asked) + " unanswered; "
+        + AgainstQuiet("slowest answer", pinger.worst) + "; " + AgainstQuiet("slowest new client", pinger.newWorst);
 }
 
 std::string Storm(nettest::AnsweringVane& manager, const std::string& port)
@@ -164,7 +239,7 @@ std::string Storm(nettest::AnsweringVane& manager, const std::string& port)
         prober.join();
     }
     nettest::WaitUntil([&] { return manager.ConnectionCount() == 0; }, kLongMs);
-    return result + "; slowest new client " + std::to_string(worst) + " ms";
+    return result + "; " + AgainstQuiet("slowest new client", worst);
 }
 
 std::string Idle(nettest::AnsweringVane& manager, const std::string& port)
@@ -176,23 +251,51 @@ std::string Idle(nettest::AnsweringVane& manager, const std::string& port)
     return "descriptors " + std::to_string(before) + " -> " + std::to_string(Descriptors()) + " with 100 clients";
 }
 
-} // namespace
-
-int main()
+void Rates()
 {
     const std::string bytes = FloodBytes();
-    std::vector<double> plain, served;
+    const std::string afterLong = LongLine() + bytes;
+    std::vector<double> plain, served, long_;
     for (int i = 0; i < 3; ++i) {
         plain.push_back(PlainLinesPerSecond(bytes));
         served.push_back(ServedLinesPerSecond(bytes));
+        long_.push_back(ServedLinesPerSecond(afterLong));
     }
     std::sort(plain.begin(), plain.end());
     std::sort(served.begin(), served.end());
+    std::sort(long_.begin(), long_.end());
     std::printf("lines of 100 bytes, median of 3 runs of %zu: served %.0f/s, plain reads %.0f/s, ratio %.3f\n",
                 kLines, served[1], plain[1], plain[1] > 0 ? served[1] / plain[1] : 0);
-    Measure("flood", std::chrono::microseconds(50), Flood);
-    Measure("slow", {}, SlowReader);
-    Measure("storm", {}, Storm);
-    Measure("idle", {}, Idle);
+    std::printf("the same after a line of 7 MB: served %.0f/s, ratio to the flood without it %.3f\n", long_[1],
+                served[1] > 0 ? long_[1] / served[1] : 0);
+}
+
+} // namespace
+
+// Without arguments every part runs; otherwise the named ones ("rates" for
+// the lines per second, or a scenario's name).
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it comes
+    const std::vector<std::string> only(argv + 1, argv + argc);
+    auto wanted = [&](const char* part) { return only.empty() || std::count(only.begin(), only.end(), part) > 0; };
+    if (wanted("rates"))
+        Rates();
+    g_quietMs = QuietAnswerMs();
+    auto measure = [&](const char* name, std::chrono::microseconds perLine, auto scenario) {
+        if (wanted(name))
+            Measure(name, perLine, scenario);
+    };
+    measure("flood", std::chrono::microseconds(50), Flood);
+    measure("slow", {}, SlowReader);
+    measure("silent", {}, Silent);
+    measure("storm", {}, Storm);
+    measure("idle", {}, Idle);
+    measure("endless", {}, [](nettest::AnsweringVane& m, const std::string& p) {
+        return EndlessLines(m, p, "6", "10", 100);
+    });
+    measure("held", {}, [](nettest::AnsweringVane& m, const std::string& p) {
+        return EndlessLines(m, p, "200", "20", 500);
+    });
     return 0;
 }
