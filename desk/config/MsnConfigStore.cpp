@@ -125,11 +125,16 @@ bool MsnExists(db::Connection &connection, const QString &msn)
     return !rs.Fields(QStringLiteral("MSN")).Value().isEmpty();
 }
 
-QString CreateMsn(db::Connection &connection, const QString &msn)
+std::optional<QString> CreateMsn(db::Connection &connection, const QString &msn)
 {
     db::Transaction transaction(connection);
     connection.SelectDB(QStringLiteral("ardena_master"));
-    connection.Execute(QStringLiteral("insert into `msn` (MSN) values (?)"), {msn});
+    // Never a second row for one MSN: the selector would show it twice.
+    if (connection.Execute(QStringLiteral("insert into `msn` (MSN) select ? from dual where not exists "
+                                          "(select * from `msn` where MSN=?)"),
+            {msn, msn})
+        == 0)
+        return std::nullopt;
     connection.SelectDB(QStringLiteral("ardena_client"));
     // A data row left from an earlier life of the MSN is used again: a second
     // one would list the client twice everywhere.

@@ -23,8 +23,10 @@ bool MsnExists(db::Connection &connection, const QString &msn);
 // Adds the msn row and a msn_data row that holds only the MSN (the other
 // columns keep their defaults); a msn_data row the MSN still has is used
 // instead, with its settings. Both or neither; once written, logs "created
-// MSN <msn>". Gives the company name of the data row (empty for a new one).
-QString CreateMsn(db::Connection &connection, const QString &msn);
+// MSN <msn>". Gives the company name of the data row (empty for a new one);
+// nothing, and nothing written, when the msn row exists by now (another
+// desk created the MSN since it was looked up).
+std::optional<QString> CreateMsn(db::Connection &connection, const QString &msn);
 
 // Deletes the MSN's rows of msn, msn_button, msn_data and msn_address; all
 // or none, then logs "deleted MSN <msn>". Stored messages, deliveries and

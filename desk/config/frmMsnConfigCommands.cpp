@@ -58,11 +58,13 @@ void frmMsnConfig::cmdConfigNew_Click()
         MessageBox::show(this, QString(), QStringLiteral("The MSN must not contain blanks or control characters."));
         return;
     }
-    if (MsnExists(dbConnection, msn)) {
+    const std::optional<QString> created =
+        MsnExists(dbConnection, msn) ? std::nullopt : CreateMsn(dbConnection, msn);
+    if (!created) {
         MessageBox::show(this, QString(), QStringLiteral("The MSN does already exist."));
         return;
     }
-    const QString companyName = CreateMsn(dbConnection, msn);
+    const QString &companyName = *created;
     // A new row has no company name until it is saved; a reused one has.
     const QString entry =
         companyName.isEmpty() ? QStringLiteral("[") + msn + QLatin1Char(']') : MsnListEntry(companyName, msn);

@@ -107,6 +107,17 @@ TEST_F(MsnStore, CreateAndDeleteTouchEveryTable)
     EXPECT_EQ(count("ardena_client.msn_data", "0301234502"), 1);
 }
 
+// Another desk created the MSN after this one looked it up: no second row.
+TEST_F(MsnStore, CreatingAnMsnAnotherDeskCreatedMeanwhileAddsNothing)
+{
+    EXPECT_FALSE(MsnExists(conn, "0309999"));
+    root("insert into ardena_master.msn (MSN) values ('0309999')");
+    EXPECT_EQ(CreateMsn(conn, "0309999"), std::nullopt);
+    EXPECT_EQ(count("ardena_master.msn", "0309999"), 1);
+    EXPECT_EQ(count("ardena_client.msn_data", "0309999"), 0);
+    EXPECT_EQ(logged("created MSN%"), 0);
+}
+
 TEST_F(MsnStore, QuotesInAnMsnAreData)
 {
     const QString msn = "03' or '1'='1";
@@ -170,7 +181,7 @@ TEST_F(MsnStore, CustomerGroupFollowsTheStoredCustomer)
     EXPECT_EQ(LoadCustomerGroup(conn, "n2").msns, (std::vector<QString>{"n1", "n2"}));
     // An MSN created again over a left-over msn_data row uses that row.
     root("insert into msn_data (MSN, CompanyName, CustomerID) values ('n3', 'Left', 5)");
-    EXPECT_EQ(CreateMsn(conn, "n3"), "Left");
+    EXPECT_EQ(CreateMsn(conn, "n3"), std::optional<QString>("Left"));
     EXPECT_EQ(count("ardena_client.msn_data", "n3"), 1);
     EXPECT_EQ(LoadCustomerGroup(conn, "n3").msns, std::vector<QString>{"n3"});
 }
