@@ -38,12 +38,14 @@ constexpr qint64 kMaxQueued = 64 * 1024;
 // one Base64 chunk of an attachment.
 constexpr qint64 kLeastBytes = 11400;
 
-// The name the socket connects to: the host's IDNA form, or the name as
-// typed when it has none (the look-up then fails and says so).
+// The name the socket connects to: without the blanks around it, which the
+// host check ignores too; in its IDNA form, or as typed when it has none (the
+// look-up then fails and says so).
 QString connectName(const QString &host)
 {
-    const QString ace = mail::AceDomain(host);
-    return ace.isEmpty() ? host : ace;
+    const QString name = mail::trimBlanks(host);
+    const QString ace = mail::AceDomain(name);
+    return ace.isEmpty() ? name : ace;
 }
 
 // The first word of each line of a reply after its code ("250-STARTTLS", "STLS").

@@ -368,6 +368,25 @@ TEST_F(SendMailPeer, Pop3BeforeSmtp)
     EXPECT_FALSE(badLog.lines.contains("Status: POP3 Authentication Successful..."));
 }
 
+// Hosts typed with blanks around them: the check ignores the blanks, and so
+// does the connection to each server.
+TEST_F(SendMailPeer, BlanksAroundTheHostNamesAreNotPartOfThem)
+{
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.setSMTPHost("  " + testAddress(4) + " ");
+    m.setPOP3Host(" " + testAddress(5) + "  ");
+    ASSERT_TRUE(m.errorList().isEmpty()) << m.errorList().texts().join('\n').toStdString();
+    m.setUsePopAuthentication(true);
+    m.setUsername("u");
+    m.setPassword("p");
+    m.Send();
+    EXPECT_TRUE(log.lines.contains("Status: POP3 Authentication Successful...")) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(log.lines.last(), "SendSuccesful");
+    EXPECT_EQ(received()["subject"].toString(), "Call for you");
+}
+
 // With STLS offered the POP3 login goes inside TLS; this dovecot takes it nowhere else.
 TEST_F(SendMailPeer, Pop3LoginInsideStls)
 {
