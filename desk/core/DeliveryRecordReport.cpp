@@ -19,10 +19,17 @@ QString unstoredRecords(const QStringList &unstored, const QString &databaseErro
 } // namespace
 
 QString DeliveryRecordReport(const QStringList &served, const QStringList &notServed, const QStringList &unstored,
-    const QString &databaseError) {
+    const QString &databaseError, const QStringList &perhapsServed) {
     const QString crlf = QStringLiteral("\r\n");
-    QString text = served.isEmpty() ? QStringLiteral("The message was delivered to nobody.")
-                                    : QStringLiteral("The message was delivered to: ") + served.join(QStringLiteral(", "));
+    QStringList lines;
+    if (!served.isEmpty())
+        lines << QStringLiteral("The message was delivered to: ") + served.join(QStringLiteral(", "));
+    if (!perhapsServed.isEmpty())
+        lines << QStringLiteral("It may have been delivered to: ") + perhapsServed.join(QStringLiteral(", "))
+                + QStringLiteral(" (the mail server did not confirm it)");
+    if (lines.isEmpty())
+        lines << QStringLiteral("The message was delivered to nobody.");
+    QString text = lines.join(crlf);
     if (!notServed.isEmpty())
         text += crlf + QStringLiteral("It was not delivered to: ") + notServed.join(QStringLiteral(", "));
     return text + unstoredRecords(unstored, databaseError);

@@ -4,10 +4,11 @@
 #include <QString>
 #include <QStringList>
 
-// Who was served, who was not, the records the database did not take and
-// its first error, one part a paragraph.
+// Who was served, who may have been (the mail server did not confirm), who
+// was not, the records the database did not take and its first error, one
+// part a paragraph.
 QString DeliveryRecordReport(const QStringList &served, const QStringList &notServed, const QStringList &unstored,
-    const QString &databaseError);
+    const QString &databaseError, const QStringList &perhapsServed = {});
 
 // The close box's: the records of the closing call window the database did
 // not take, and its first error.

@@ -71,6 +71,7 @@ bool SendMessage::Send(const SendInputs &in) {
     m_current = &in;
     m_served.clear();
     m_notServed.clear();
+    m_perhapsServed.clear();
     m_unstored.clear();
     m_databaseError.clear();
     if (!storeBeforeDelivery(in)) {
@@ -86,7 +87,8 @@ bool SendMessage::Send(const SendInputs &in) {
     store(QStringLiteral("the call's statistics"), [&] { writeMsnLog(in); });
     m_current = nullptr;
     if (!m_unstored.isEmpty() || !m_notServed.isEmpty())
-        m_view.ShowMessage(kArdena, DeliveryRecordReport(m_served, m_notServed, m_unstored, m_databaseError),
+        m_view.ShowMessage(kArdena,
+            DeliveryRecordReport(m_served, m_notServed, m_unstored, m_databaseError, m_perhapsServed),
             SendView::Icon::Information);
     return true;
 }
@@ -345,6 +347,12 @@ void SendMessage::DeliverMessage(const SendInputs &in, int type) {
     m_current = outer;
 }
 
+namespace {
+
+const QString kPerhapsDeliveredNote = QStringLiteral("may have been delivered: the SMTP Host did not confirm it");
+
+} // namespace
+
 void SendMessage::deliverMail(const SendInputs &in, int type) {
     for (const SendRecipient &entry : in.recipients[type]) {
         if (!entry.ticked)
@@ -380,15 +388,19 @@ void SendMessage::deliverMail(const SendInputs &in, int type) {
             m_view.HideSendDialog();
         if (m_outcome == Outcome::Sent)
             m_served << MsgAdr;
+        if (m_outcome == Outcome::Unconfirmed)
+            m_perhapsServed << MsgAdr;
         if (!m_outcomeLog.isEmpty()) {
             const QString line = m_outcomeLog;
             const std::int16_t level = m_outcome == Outcome::Sent ? LogNotice : LogError;
             store(QStringLiteral("the log entry \"") + line + QStringLiteral("\""),
                 [&] { WriteGlobalLog(line, level, in.call.clientMSN, in.param2); });
         }
-        // Only a mail the server took counts as sent in the journal.
+        // Only a mail the server took counts as sent in the journal; one it
+        // may have taken says so, so that nobody sends it again unasked.
+        const QString note = m_outcome == Outcome::Unconfirmed ? kPerhapsDeliveredNote : QString();
         store(QStringLiteral("the journal entry of the mail to ") + MsgAdr, [&] {
-            writeOutbox(in, {type, msg.recipient, entry.name, msg.subject, msg.text, m_outcome == Outcome::Sent});
+            writeOutbox(in, {type, msg.recipient, entry.name, msg.subject, msg.text, m_outcome == Outcome::Sent, note});
         });
     }
 }
@@ -427,7 +439,7 @@ void SendMessage::deliverPrint(const SendInputs &in) {
         WriteGlobalLog(logLine, error.isEmpty() ? LogNotice : LogError, in.call.clientMSN, in.param2);
     });
     store(QStringLiteral("the journal entry of the printout"),
-        [&] { writeOutbox(in, {3, QString(), QString(), QString(), text, error.isEmpty()}); });
+        [&] { writeOutbox(in, {3, QString(), QString(), QString(), text, error.isEmpty(), QString()}); });
 }
 
 void SendMessage::writeOutbox(const SendInputs &in, const Outbox &row) {
@@ -437,14 +449,19 @@ void SendMessage::writeOutbox(const SendInputs &in, const Outbox &row) {
                                  "MessageType, Recipient, RecipientDisplayName, Subject, Text, MsgSent");
     db::Params params{lastMsgContentID, in.call.clientMSN, in.compName, dateText(now), timeText(now), in.langId, row.type,
         row.recipient, row.displayName, row.subject, row.text, row.sent ? 1 : 0};
+    QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
     if (row.sent) {
-        sql += QStringLiteral(", DateSent, TimeSent) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        sql += QStringLiteral(", DateSent, TimeSent");
+        marks += QStringLiteral(", ?, ?");
         params.emplace_back(dateText(now));
         params.emplace_back(timeText(now));
-    } else {
-        sql += QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     }
-    dbConnection.Execute(sql, params);
+    if (!row.note.isEmpty()) {
+        sql += QStringLiteral(", MsgNote");
+        marks += QStringLiteral(", ?");
+        params.emplace_back(row.note);
+    }
+    dbConnection.Execute(sql + QStringLiteral(") values (") + marks + QStringLiteral(")"), params);
 }
 
 void SendMessage::writeMsnLog(const SendInputs &in) {
@@ -482,7 +499,7 @@ void SendMessage::writeMsnLog(const SendInputs &in) {
 }
 
 void SendMessage::poSendMail_SendFailed(const QString &Explanation) {
-    m_outcome = Outcome::Failed;
+    m_outcome = m_mail.MayHaveBeenDelivered() ? Outcome::Unconfirmed : Outcome::Failed;
     // Each text of the explanation ends with CR LF; the last one would
     // leave an empty line in the box and a line break in the log.
     QString explanation = Explanation;

@@ -92,11 +92,13 @@ public:
     void poSendMail_Progress(int PercentComplete);
 
 private:
-    enum class Outcome { None, Sent, Failed };
+    // Unconfirmed: the mail server had the whole mail when its answer was lost.
+    enum class Outcome { None, Sent, Failed, Unconfirmed };
     struct Outbox {
         int type = 0;
         QString recipient, displayName, subject, text;
         bool sent = false;
+        QString note; // MsgNote
     };
     // Writes one record of a delivery; a database failure is noted, not thrown.
     void store(const QString &what, const std::function<void()> &write);
@@ -141,6 +143,7 @@ private:
     bool m_running = false;
     QStringList m_served;    // recipients the mail server took; "the printer"
     QStringList m_notServed; // recipients whose mail could not be made
+    QStringList m_perhapsServed; // recipients whose mail the server did not confirm
     QStringList m_unstored;  // records the database did not take
     QString m_databaseError; // the first database failure of the delivery
     std::optional<UnconfirmedNote> m_unconfirmed;

@@ -145,6 +145,10 @@ public:
     bool is8Bit() const { return Is8Bit; }
     QString priorityText() const { return PriorityText; }
     const mail::ErrorList &errorList() const { return ErrorList; }
+    // After a failed Send: the server had the whole message when its answer
+    // to the final "." was lost (no answer in time, or the connection ended),
+    // so the mail may have been delivered. A second Send could deliver it twice.
+    bool MayHaveBeenDelivered() const { return Unconfirmed; }
 
 signals:
     void SendSuccesful();
@@ -162,6 +166,7 @@ private:
     bool WaitForFlag(const bool &flag, int seconds, bool report);
     void ReportFailure();
     void ReportTimeout();
+    void ReportUnconfirmed(const QString &what);
     void CloseConnection();
     void AddError(const QString &text) { ErrorList.AddError(text); }
     void RemoveError(const QString &text) { ErrorList.RemoveError(text); }
@@ -272,4 +277,6 @@ private:
     bool m_inDialogue = false;      // inside Send or Connect: a close from the server fails it
     bool FinalReplyDue = false;     // the final "." sent, its reply not yet in
     bool MessageTaken = false;      // the server accepted this send's message
+    bool Unconfirmed = false;       // the final reply was lost: the message may have been taken
+    QStringList EnvelopeRecipients; // the RCPT TO addresses of this send
 };

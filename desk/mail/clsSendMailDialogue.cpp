@@ -25,6 +25,10 @@ namespace {
 const QString kTimeoutText = QStringLiteral("Timeout occurred: The SMTP Host did not respond to the request");
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 const QString kSmtpClosedText = QStringLiteral("Connection closed: The SMTP Host closed the connection");
+const QString kFinalTimeoutText = QStringLiteral(
+    "No answer to the end of the message: the SMTP Host received the whole message but did not confirm it in time.");
+const QString kFinalClosedText = QStringLiteral(
+    "Connection closed after the end of the message: the SMTP Host received the whole message but did not confirm it.");
 const QString kPop3ClosedText = QStringLiteral("Connection closed: The POP3 Host closed the connection");
 const QString kSmtpTooLongText = QStringLiteral("Reply too long: The SMTP Host sent a reply line over 512 bytes or a reply over 64 KB");
 const QString kPop3TooLongText = QStringLiteral("Reply too long: The POP3 Host sent a reply line over 512 bytes or a reply over 64 KB");
@@ -101,7 +105,8 @@ private:
 void clsSendMail::Send()
 {
     const QScopedValueRollback dialogue(m_inDialogue, true);
-    m_failureRaised = MessageTaken = FinalReplyDue = false;
+    m_failureRaised = MessageTaken = FinalReplyDue = Unconfirmed = false;
+    EnvelopeRecipients.clear();
     LastMovement.invalidate();
     RateWindow.invalidate();
     bool ok = false;
@@ -206,7 +211,8 @@ bool clsSendMail::runSend()
         return false;
 
     emit Status(QStringLiteral("Sending Recipient Information..."));
-    for (const QString &address : to + cc + bcc) {
+    EnvelopeRecipients = to + cc + bcc;
+    for (const QString &address : std::as_const(EnvelopeRecipients)) {
         ReplyOK = false;
         sendEnvelope(QStringLiteral("RCPT TO: <") + address + u'>');
         if (!WaitForFlag(ReplyOK, m_MessageTimeout, true) || Aborted)
@@ -230,8 +236,10 @@ bool clsSendMail::runSend()
         return false;
 
     ReplyOK = false;
+    // A "." that never left does not make the outcome unknown.
+    if (!sendForReply(QByteArrayLiteral(".\r\n")))
+        return false;
     FinalReplyDue = true;
-    sendForReply(QByteArrayLiteral(".\r\n"));
     if (!waitWhileMoving(ReplyOK))
         return false;
     LastMovement.invalidate();
@@ -592,7 +600,12 @@ bool clsSendMail::waitWhileMoving(const bool &flag)
         if (flag)
             return true;
         if (stalled()) {
-            ReportTimeout();
+            // Once the server's system has every byte, the server may have
+            // taken the message and only its answer is missing.
+            if (FinalReplyDue && sckMail->bytesQueued() == 0 && sckMail->bytesInSystem() == 0)
+                ReportUnconfirmed(kFinalTimeoutText);
+            else
+                ReportTimeout();
             return false;
         }
         sckMail->pump(10);
@@ -641,6 +654,17 @@ void clsSendMail::ReportTimeout()
     ReportFailure();
 }
 
+// The answer to the final "." is lost: not a failure before the message, and
+// not a delivery either. The text names who may have it.
+void clsSendMail::ReportUnconfirmed(const QString &what)
+{
+    Unconfirmed = true;
+    FinalReplyDue = false;
+    AddError(what + QStringLiteral(" The mail may have been delivered to ") + EnvelopeRecipients.join(QStringLiteral(", "))
+             + u'.');
+    ReportFailure();
+}
+
 void clsSendMail::CloseConnection()
 {
     if (m_closing)
@@ -681,6 +705,10 @@ void clsSendMail::connectionLost()
 {
     if (!m_inDialogue || m_closing || Aborted || MessageTaken)
         return;
+    if (FinalReplyDue) {
+        ReportUnconfirmed(kFinalClosedText);
+        return;
+    }
     AddError(m_replies.mode() == mail::ReplyReader::Mode::Pop3 ? kPop3ClosedText : kSmtpClosedText);
     ReportFailure();
 }
@@ -689,6 +717,11 @@ void clsSendMail::onError(int, const QString &description)
 {
     if (MessageTaken) {
         sckMail->Close();
+        return;
+    }
+    // A reset after the final "." ends the connection as a close does.
+    if (FinalReplyDue && m_inDialogue && !m_closing && !Aborted) {
+        ReportUnconfirmed(kFinalClosedText);
         return;
     }
     AddError(description);

@@ -103,9 +103,12 @@ std::optional<StoredDelivery> LoadStoredDelivery(db::Connection &conn, db::Recor
         d->recipient = field(rs, "Recipient");
         d->subject = field(rs, "Subject");
         d->timeToSend = field(rs, "DateToSend") + QLatin1Char(' ') + field(rs, "TimeToSend");
+        // An unsent delivery's note (a mail the server may have taken without
+        // confirming it) says more than "not sent yet".
+        const QString note = field(rs, "MsgNote");
         d->sent = field(rs, "MsgSent") == QStringLiteral("1")
                       ? field(rs, "DateSent") + QLatin1Char(' ') + field(rs, "TimeSent")
-                      : QStringLiteral("not sent yet");
+                      : note.isEmpty() ? QStringLiteral("not sent yet") : note;
     }
     rs.Close();
     return d;

@@ -57,6 +57,6 @@ struct StoredDelivery {
     QString recipient;
     QString subject;
     QString timeToSend; // DateToSend TimeToSend
-    QString sent;       // DateSent TimeSent, or "not sent yet"
+    QString sent;       // DateSent TimeSent; for an unsent one its MsgNote, or "not sent yet"
 };
 std::optional<StoredDelivery> LoadStoredDelivery(db::Connection &conn, db::Recordset &rs, const QString &deliveryId);

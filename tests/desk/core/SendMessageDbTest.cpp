@@ -5,6 +5,8 @@
 #include "platform/Clock.h"
 #include "tests/desk/core/SendTestSupport.h"
 #include "tests/fakes/db/StatementLossProxy.h"
+#include "tests/fakes/smtp/FakeSmtpServer.h"
+#include "tests/platform/QtTestApp.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -186,6 +188,48 @@ TEST_F(SendMessageDbTest, ASendWithoutOutcomeHidesTheDialogAndStaysUnsent) {
     EXPECT_EQ(view.dialog, (QStringList{"show:Sending message to office@bakerandsons.example.org", "hide"}));
     EXPECT_EQ(scalar("select MsgSent from ardena_client.msg_outbox"), "0");
     EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs"), "0");
+}
+
+// The mail server had the whole mail when its answer was lost: the box and
+// the log say it may have been delivered and to whom, and its journal row
+// stays unsent with a note saying so, so that nobody sends it twice unasked.
+TEST_F(SendMessageDbTest, AMailWhoseAnswerWasLostMayHaveBeenDelivered) {
+    QtTestApp(); // the mail class's socket runs on the event loop
+    using Scenario = fakes::FakeSmtpServer::Scenario;
+    struct Case {
+        const char *name;
+        Scenario scenario;
+        QString failure;
+    } cases[] = {
+        {"silent-after-message", Scenario::SilentAfterMessage,
+         "No answer to the end of the message: the SMTP Host received the whole message but did not confirm it in "
+         "time."},
+        {"closed-after-message", Scenario::CloseAfterMessage,
+         "Connection closed after the end of the message: the SMTP Host received the whole message but did not "
+         "confirm it."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        in.msgType = {1, 0, 0, 0};
+        fakes::FakeSmtpServer smtp(qEnvironmentVariable("ARDENA_TEST_NET") + ".4", 0, c.scenario);
+        SendMessage send(mail, view, expander(), [&](clsSendMail &m) {
+            m.setSMTPPort(smtp.port());
+            m.setMessageTimeout(3);
+            m.Send();
+        }, noPrinter());
+        ASSERT_TRUE(send.Send(in));
+        ASSERT_EQ(smtp.messages().size(), 1);
+
+        const QString text = "SMTP error: " + c.failure
+            + " The mail may have been delivered to office@bakerandsons.example.org, archive@example.org.";
+        ASSERT_EQ(view.boxes.size(), 1u);
+        EXPECT_EQ(view.boxes[0].title, "SMTP Error");
+        EXPECT_EQ(view.boxes[0].text, text);
+        EXPECT_EQ(scalar("select concat_ws('|', LogLevel, LogEvent) from ardena_user.globallogs"), "2|" + text);
+        EXPECT_EQ(scalar("select concat_ws('|', MsgSent, DateSent, MsgNote) from ardena_client.msg_outbox"),
+            "0|0000-00-00|may have been delivered: the SMTP Host did not confirm it");
+    }
 }
 
 // The expansion decides HTML (a typed value may open the text): the mail class

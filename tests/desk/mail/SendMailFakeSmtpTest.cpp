@@ -302,23 +302,67 @@ TEST_F(SendMailFake, DroppedDuringData)
     EXPECT_TRUE(log.starting("SendSuccesful").isEmpty());
 }
 
-// A server that goes away is noticed at once, not after MessageTimeout.
-TEST_F(SendMailFake, ServerClosingEndsTheWaitAtOnce)
+// The end of the message reached the server and its answer did not: the
+// send fails as "may have been delivered", naming every recipient, never as
+// a failure before the message. A server that closes is noticed at once; a
+// silent one when MessageTimeout has passed since it took the last byte.
+TEST_F(SendMailFake, LostAnswerToTheMessageSaysItMayHaveBeenDelivered)
 {
-    for (Scenario s : {Scenario::CloseAtData, Scenario::CloseAfterMessage}) {
-        start(s);
+    struct Row {
+        const char *name;
+        Scenario scenario;
+        int timeout;
+        QString failure;
+    } rows[] = {
+        {"closed-after-message", Scenario::CloseAfterMessage, 60,
+         "Connection closed after the end of the message: the SMTP Host received the whole message but did not "
+         "confirm it."},
+        {"silent-after-message", Scenario::SilentAfterMessage, 3,
+         "No answer to the end of the message: the SMTP Host received the whole message but did not confirm it in "
+         "time."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        start(row.scenario);
         clsSendMail m;
         EventLog log(m);
         prepare(m);
-        m.setMessageTimeout(60);
+        m.setRecipient("client@example.com;boss@example.com");
+        m.setBccRecipient("copy@example.com");
+        m.setMessageTimeout(row.timeout);
         QElapsedTimer t;
         t.start();
         m.Send();
-        EXPECT_LT(t.elapsed(), 2000);
+        const qint64 took = t.elapsed();
         EXPECT_EQ(log.starting("Send"),
-                  QStringList{"SendFailed: Connection closed: The SMTP Host closed the connection\r\n"});
+                  QStringList{"SendFailed: " + row.failure + " The mail may have been delivered to client@example.com, "
+                              "boss@example.com, copy@example.com.\r\n"});
+        EXPECT_TRUE(m.MayHaveBeenDelivered());
+        EXPECT_EQ(server->messages().size(), 1);
         EXPECT_FALSE(log.lines.contains("Status: Transmission Complete..."));
+        if (row.scenario == Scenario::CloseAfterMessage) {
+            EXPECT_LT(took, 2000);
+        } else {
+            EXPECT_GE(took, 3000);
+            EXPECT_LT(took, 3000 + 20000); // ended by its limit, with a loaded machine's delay
+        }
     }
+}
+
+// A server that goes away before the message has ended: a plain failure.
+TEST_F(SendMailFake, ServerClosingBeforeTheMessageFailsAtOnce)
+{
+    start(Scenario::CloseAtData);
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.setMessageTimeout(60);
+    QElapsedTimer t;
+    t.start();
+    m.Send();
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(log.starting("Send"), QStringList{"SendFailed: Connection closed: The SMTP Host closed the connection\r\n"});
+    EXPECT_FALSE(m.MayHaveBeenDelivered());
 }
 
 TEST_F(SendMailFake, RefusedConnection)

@@ -60,6 +60,9 @@ TEST_F(JournalData, DeliveryNodesAndTheirView)
     EXPECT_EQ(sent->timeToSend, "0000-00-00 00:00:00");
     EXPECT_EQ(sent->sent, "2024-05-02 09:16:05");
     EXPECT_EQ(LoadStoredDelivery(conn, rs, QString::number(sms))->sent, "not sent yet");
+    // An unsent mail the server may have taken shows its note instead.
+    sql("update ardena_client.msg_outbox set MsgNote='may have been delivered' where ID=?", {sms});
+    EXPECT_EQ(LoadStoredDelivery(conn, rs, QString::number(sms))->sent, "may have been delivered");
     EXPECT_FALSE(LoadStoredDelivery(conn, rs, "999999"));
 
     const std::optional<StoredNote> note = LoadStoredNote(conn, rs, QString::number(id));

@@ -307,6 +307,11 @@ void FakeSmtpServer::session(int fd)
             }
             if (m_scenario == Scenario::CloseAfterMessage)
                 return;
+            if (m_scenario == Scenario::SilentAfterMessage) {
+                while (readLine(fd, buffer, line, m_stop))
+                    record(QString::fromLatin1(line));
+                return;
+            }
             if (m_scenario == Scenario::FloodAfterMessage) {
                 // The acceptance and the first reply too many in one read.
                 reply(fd, "250 2.0.0 queued\r\n250 fake.test says more\r\n");

@@ -24,6 +24,7 @@ public:
         DropDuringData,  // closes the connection after the first message bytes
         CloseAtData,     // closes the connection on DATA, without a reply
         CloseAfterMessage, // takes the message up to "." and closes without a reply
+        SilentAfterMessage, // takes the message up to "." and never answers it
         Silent,          // accepts and never says a word
         AuthRefused,     // AUTH LOGIN ends with "535 5.7.8 Authentication credentials invalid"
         AuthSilent,      // no answer after the password
