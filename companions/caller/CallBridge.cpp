@@ -243,7 +243,7 @@ void CallBridge::eApp_OnCallEvent(CallEvent event, ICall *pCall)
     emit AppendLog(TimeStamp() + CallLogText(event, lineNumber, local.text(), current.text(), id));
     if (m_dndMode)
         return;
-    const QString failure = m_starter(DeskProgram(), DeskArguments(event, local.text(), current.text()));
+    const QString failure = m_starter(DeskProgram(), DeskArguments(event, local.text(), current.text(), id));
     if (!failure.isEmpty())
         emit AppendLog(TimeStamp() + DeskStartFailureText(DeskProgram(), failure));
 }

@@ -27,9 +27,12 @@ QString DeskSwitch(CallEvent event)
     return QStringLiteral("/end");
 }
 
-QStringList DeskArguments(CallEvent event, const QString &localNumber, const QString &currentNumber)
+QStringList DeskArguments(CallEvent event, const QString &localNumber, const QString &currentNumber, qint32 id)
 {
-    return {DeskSwitch(event), localNumber, currentNumber};
+    QStringList arguments{DeskSwitch(event), localNumber, currentNumber};
+    if (currentNumber.isEmpty())
+        arguments << QString::number(id);
+    return arguments;
 }
 
 QString FormatCallId(qint32 id)

@@ -13,8 +13,10 @@ QString CallEventText(CallEvent event);
 QString DeskSwitch(CallEvent event);
 // The desk's arguments: the switch, the dialled MSN and the caller's number,
 // each one word as it came (an empty number stays an empty word). The desk
-// joins them with single blanks, so it reads "/inc <MSN> <number>".
-QStringList DeskArguments(CallEvent event, const QString &localNumber, const QString &currentNumber);
+// joins them with single blanks, so it reads "/inc <MSN> <number>". A call
+// without a number also carries its id ("/inc <MSN>  <id>"): all withheld
+// numbers are the same empty text, and the desks tell such calls apart by it.
+QStringList DeskArguments(CallEvent event, const QString &localNumber, const QString &currentNumber, qint32 id);
 // A call id as the log writes it: a blank before zero or a positive id, only
 // the minus sign before a negative one (" 17", " 0", "-5").
 QString FormatCallId(qint32 id);

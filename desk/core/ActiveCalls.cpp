@@ -8,6 +8,13 @@ namespace {
 const QString userDb = QStringLiteral("ardena_user");
 }
 
+QString ActiveCallNumber(const QString &callerNr, const QString &callId)
+{
+    if (!callerNr.isEmpty() || callId.isEmpty())
+        return callerNr;
+    return QStringLiteral("withheld ID ") + callId;
+}
+
 bool MSNBlacklisted(const QString &msn)
 {
     dbConnection.SelectDB(QStringLiteral("ardena_master"));

@@ -14,6 +14,12 @@ struct DeskUser {
     QString computerName;
 };
 
+// The CallerNr under which activecalls holds the call: the caller's number;
+// for a call without one that the bridge named by its id, "withheld ID " and
+// the id (a blank never comes in a number from the command line), so that
+// two such calls at once each ring on a row of their own.
+QString ActiveCallNumber(const QString &callerNr, const QString &callId);
+
 // True when the MSN is on the blacklist.
 bool MSNBlacklisted(const QString &msn);
 

@@ -32,8 +32,8 @@ bool CallLifeCycle::Incoming()
     }
     m_window.MakeRingingWindow(SettingIsOn(QStringLiteral("TransparentIncomingWindow")));
     // Answered rows already there belong to other calls of this MSN and number.
-    m_rowsAtStart = PollActiveCall(m_call.Param1, m_call.Param2);
-    AddRingingRowOnce(m_call.Param1, m_call.Param2);
+    m_rowsAtStart = PollActiveCall(m_call.Param1, m_call.ActiveCallNr);
+    AddRingingRowOnce(m_call.Param1, m_call.ActiveCallNr);
     m_window.SelectClientByMSN(m_call.Param1);
     return true;
 }
@@ -47,7 +47,7 @@ bool CallLifeCycle::Connect(bool forced)
         return false;
     }
     m_window.StartDurationTimer();
-    if (!TakeOverRingingRow(m_call.Param1, m_call.Param2, user()) && !forced) {
+    if (!TakeOverRingingRow(m_call.Param1, m_call.ActiveCallNr, user()) && !forced) {
         m_window.EndProgram();
         return false;
     }
@@ -61,7 +61,7 @@ void CallLifeCycle::CallEnded()
     if (SettingIsOn(QStringLiteral("CloseWinAfterRingStops"))) {
         m_window.HideWindow();
         Clock::current().wait(2000);
-        DeleteRingingRow(m_call.Param1, m_call.Param2);
+        DeleteRingingRow(m_call.Param1, m_call.ActiveCallNr);
     }
     m_window.EndProgram();
 }
@@ -82,7 +82,7 @@ void CallLifeCycle::CheckTemp()
     const qint64 started = Clock::current().elapsedMs();
     try {
         const PollDecision decision
-            = DecidePoll(PollActiveCall(m_call.Param1, m_call.Param2), m_rowsAtStart, localComputerName);
+            = DecidePoll(PollActiveCall(m_call.Param1, m_call.ActiveCallNr), m_rowsAtStart, localComputerName);
         m_unreachableSince = -1;
         switch (decision.outcome) {
         case PollOutcome::KeepRinging:
@@ -139,7 +139,7 @@ void CallLifeCycle::TimeOut()
 void CallLifeCycle::EndActiveCall()
 {
     try {
-        DeleteAnsweredRows(m_call.Param1, m_call.Param2);
+        DeleteAnsweredRows(m_call.Param1, m_call.ActiveCallNr);
     } catch (...) {
         ReportError(m_window, std::current_exception());
     }

@@ -16,6 +16,9 @@ struct CallerRow {
 struct CallState {
     QString Param1;             // MSN of the call (word 1 of the command line)
     QString Param2;             // caller number (word 2)
+    // The call's CallerNr in activecalls, fixed at the start (ActiveCallNumber):
+    // a number the journal later puts into Param2 does not change the call.
+    QString ActiveCallNr;
     bool IncCall = false;       // started with "/inc"
     bool ConCall = false;       // started with "/con" or "/forcecon"
     bool ForcedCon = false;     // started with "/forcecon"

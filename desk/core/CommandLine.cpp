@@ -25,6 +25,12 @@ StartDecision DecideStart(const QString &commandLine)
         d.param1 = words.at(1).left(kMsnLength);
     if (words.size() > 2)
         d.param2 = words.at(2).left(kCallerNumberLength);
+    // The bridge names the call, so that two calls without a number are not
+    // taken for one; anything but a number names nothing.
+    bool isNumber = false;
+    const qint32 id = words.size() > 3 ? words.at(3).toInt(&isNumber) : 0;
+    if (isNumber)
+        d.callId = QString::number(id);
     const QString word = words.at(0).toLower();
     if (word == QLatin1String("/inc"))
         d.path = d.param1.isEmpty() ? StartPath::ParameterError : StartPath::Incoming;

@@ -35,8 +35,9 @@ struct StartDecision {
     StartPath path = StartPath::Manual;
     QString param1; // word 1: the MSN, cut to kMsnLength
     QString param2; // word 2: the caller number, cut to kCallerNumberLength
+    QString callId; // word 3: the call bridge's id of the call, when it is a 32-bit number (its decimal text)
 };
 
 // The dispatch of a command line that is not the set-up. Words after the
-// second are ignored.
+// third are ignored.
 StartDecision DecideStart(const QString &commandLine);

@@ -101,6 +101,7 @@ bool dispatch(DeskWindow &window, CallState &call, CallLifeCycle &calls, const Q
     const StartDecision decision = DecideStart(commandLine);
     call.Param1 = decision.param1;
     call.Param2 = decision.param2;
+    call.ActiveCallNr = ActiveCallNumber(decision.param2, decision.callId);
     switch (decision.path) {
     case StartPath::Manual:
         return true;

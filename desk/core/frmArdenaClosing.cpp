@@ -87,7 +87,7 @@ void frmArdena::recordClosing()
             [this] { UpdateCallerData(); });
     if (ConCall)
         record(QStringLiteral("the end of this call: other desks may still show it as answered"),
-            [this] { DeleteAnsweredRows(Param1, Param2); });
+            [this] { DeleteAnsweredRows(Param1, ActiveCallNr); });
     if (!unstored.isEmpty())
         ShowMessage(QStringLiteral("Ardena II"), ClosingRecordReport(unstored, error));
 }

@@ -112,8 +112,8 @@ TEST_F(Bridge, EveryCallEventStartsTheDeskOnEveryLine)
     EXPECT_EQ(starts, (std::vector<Start>{{desk, {"/inc", "555", "0301234"}},
                                           {desk, {"/con", "555", "0301234"}},
                                           {desk, {"/end", "555", "0301234"}},
-                                          {desk, {"/inc", "556", ""}},
-                                          {desk, {"/end", "556", ""}}}));
+                                          {desk, {"/inc", "556", "", "0"}},
+                                          {desk, {"/end", "556", "", "0"}}}));
     const QString at = "2024-05-17 10:00:00";
     EXPECT_EQ(log, (QStringList{at + " Offering Event on 20 for 555 from 0301234 (ID: 17)",
                                 at + " Connected Event on 20 for 555 from 0301234 (ID: 17)",
@@ -188,7 +188,7 @@ TEST_F(BridgeDesk, StartsTheDeskBesideItWithEachWordAsItCame)
     PushCall(fake, "CNCALLOFFERING", 1, 4, "555", "12 34;$(x)");
     PushCall(fake, "CNCALLDESTROYED", 1, 4, "555", "");
     ASSERT_TRUE(PumpUntil([&] { return folder.Starts().size() == 2; }, 10000));
-    EXPECT_EQ(folder.Starts(), (QStringList{"</inc><555><12 34;$(x)>", "</end><555><>"}));
+    EXPECT_EQ(folder.Starts(), (QStringList{"</inc><555><12 34;$(x)>", "</end><555><><4>"}));
 }
 
 // A desk that cannot be started leaves its trace in the event log.

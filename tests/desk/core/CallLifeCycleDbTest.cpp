@@ -162,6 +162,33 @@ TEST_F(Ringing, EndDeletesTheRingingRowAfterTwoSeconds)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ardena_user.activecalls")), QStringLiteral("1"));
 }
 
+// Calls without a number that the bridge names by their id end and close on
+// their own rows only.
+TEST_F(Ringing, WithheldCallsEndAndCloseOnlyTheirOwnRows)
+{
+    const auto rows = [] {
+        return scalar(QStringLiteral("select group_concat(concat_ws('|', CallerNr, inc, con) order by CallerNr "
+                                     "separator ';') from ardena_user.activecalls"));
+    };
+    for (const char *id : {"17", "18", "19"})
+        sql(QStringLiteral("insert into ardena_user.activecalls (MSN, CallerNr, inc) values (?, ?, 1)"),
+            {msn, QStringLiteral("withheld ID ") + QLatin1String(id)});
+    {
+        frmArdena window(nullptr, frmArdena::Layout::Hidden); // as the program builds it for "/end"
+        EXPECT_FALSE(window.Form_Load(QStringLiteral("/end ") + msn + QStringLiteral("  17")));
+    }
+    EXPECT_EQ(rows(), QStringLiteral("withheld ID 18|1|0;withheld ID 19|1|0"));
+
+    frmArdena window;
+    ASSERT_TRUE(window.Form_Load(QStringLiteral("/con ") + msn + QStringLiteral("  18")));
+    EXPECT_EQ(window.txtCallphonenr->text(), QStringLiteral("unknown"));
+    EXPECT_EQ(rows(), QStringLiteral("withheld ID 18|0|1;withheld ID 19|1|0"));
+    setting(QStringLiteral("AskBeforeCancel"), 0);
+    window.close();
+    EXPECT_TRUE(window.Ended());
+    EXPECT_EQ(rows(), QStringLiteral("withheld ID 19|1|0"));
+}
+
 TEST_F(Ringing, EndLeavesTheRowWhenTheSettingIsOff)
 {
     setting(QStringLiteral("CloseWinAfterRingStops"), 0);

@@ -1,4 +1,5 @@
 // Command line split and dispatch: one table of command lines and what the desk does with them.
+#include "desk/core/ActiveCalls.h"
 #include "desk/core/CommandLine.h"
 
 #include <gtest/gtest.h>
@@ -63,5 +64,29 @@ TEST(CommandLine, Dispatch)
         EXPECT_EQ(d.path, row.path) << row.name;
         EXPECT_EQ(d.param1, QString::fromLatin1(row.param1)) << row.name;
         EXPECT_EQ(d.param2, QString::fromLatin1(row.param2)) << row.name;
+    }
+}
+
+// The row a call rings on: the caller number, or for a withheld one the id
+// the bridge gave as word 3 (so that two such calls at once are two rows).
+TEST(CommandLine, ActiveCallNumber)
+{
+    struct Row {
+        const char *name;
+        const char *line;
+        const char *number;
+    } rows[] = {
+        {"withheld-with-id", "/inc 4711  17", "withheld ID 17"},
+        {"withheld-negative-id", "/con 4711  -5", "withheld ID -5"},
+        {"withheld-lowest-id", "/end 4711  -2147483648", "withheld ID -2147483648"},
+        {"number-keeps-its-row", "/inc 4711 0301 17", "0301"},
+        {"withheld-without-id", "/inc 4711 ", ""},
+        {"id-not-a-number", "/inc 4711  x17", ""},
+        {"id-past-32-bits", "/inc 4711  4294967296", ""},
+        {"forcecon-msn-only", "/forcecon 4711", ""},
+    };
+    for (const Row &row : rows) {
+        const StartDecision d = DecideStart(QString::fromLatin1(row.line));
+        EXPECT_EQ(ActiveCallNumber(d.param2, d.callId), QString::fromLatin1(row.number)) << row.name;
     }
 }
