@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "companions/monitor/LineNumber.h"
 #include "companions/monitor/frmMain.h"
+#include "platform/gui/AboveOwnWindows.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/ToolWindow.h"
 
@@ -38,9 +39,13 @@ QLabel *label(const QString &name, const QString &text, QWidget *parent, const Q
 
 QString askName(QWidget *parent, const QString &prompt, const QString &defaultText)
 {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(parent, QString(), prompt, QLineEdit::Normal, defaultText, &ok);
-    return ok ? answer : QString();
+    QInputDialog box(parent);
+    box.setWindowTitle(QString());
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    // Over a monitor window on top by choice.
+    KeepAboveOwnWindows(&box);
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 } // namespace
 

@@ -1,6 +1,8 @@
 // Input boxes through QInputDialog, or recorded and answered by script.
 #include "platform/gui/InputBox.h"
 
+#include "platform/gui/AboveOwnWindows.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -50,6 +52,7 @@ QString ask(QWidget *parent, const QString &prompt, const QString &title, const 
     if (auto *line = box.findChild<QLineEdit *>())
         line->setMaxLength(maxLength);
     box.setTextValue(defaultText.left(maxLength));
+    KeepAboveOwnWindows(&box);
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 

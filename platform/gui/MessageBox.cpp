@@ -1,6 +1,8 @@
 // Message boxes through QMessageBox, or recorded and answered by script.
 #include "platform/gui/MessageBox.h"
 
+#include "platform/gui/AboveOwnWindows.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
@@ -99,6 +101,7 @@ Answer show(QWidget *parent, const QString &title, const QString &text, Buttons 
         if (standard & button)
             box_.setDefaultButton(button);
     }
+    KeepAboveOwnWindows(&box_);
     switch (box_.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
