@@ -25,7 +25,7 @@ class VaneThreadPool;
 // in the pool) is bounded by the held limit, counted as allocated buffer
 // sizes. Past it the connection holding the largest unfinished message is
 // reset and logged; without one grown for a long message, the connection
-// with the most unhandled messages.
+// holding more, its read buffer or its unhandled messages.
 class VaneSocketServer : public CSocketServer {
 public:
     static constexpr size_t kMaxBuffered = 20000000;

@@ -204,20 +204,32 @@ void VaneSocketServer::KeepHeldBytesBounded()
     struct Holder {
         Socket* socket = nullptr;
         uint64_t bytes = 0;
-    } unfinished, unhandled;
+    };
     const std::vector<Socket*> open = OpenSockets();
-    for (Socket* socket : open) {
-        if (socket->ReadBufferSize() > unfinished.bytes)
-            unfinished = {socket, socket->ReadBufferSize()};
-        EUnknown* user = socket->GetUserPtr();
-        if (auto* con = dynamic_cast<VaneSocketServerCon*>(user); con && con->Backlog() > unhandled.bytes)
-            unhandled = {socket, con->Backlog()};
-        if (user)
-            Release(user);
-    }
-    const bool longMessage = unfinished.bytes > BufferSize();
-    const Holder victim = longMessage ? unfinished : unhandled;
-    if (victim.socket) {
+    std::vector<Socket*> reset;
+    // Reads that came meanwhile left the room to this one: reset until what
+    // the chosen ones hold brings the sum under the limit.
+    for (int64_t over = HeldBytes() - m_heldLimit; over > 0;) {
+        Holder unfinished, unhandled;
+        for (Socket* socket : open) {
+            if (std::find(reset.begin(), reset.end(), socket) != reset.end())
+                continue;
+            if (socket->ReadBufferSize() > unfinished.bytes)
+                unfinished = {socket, socket->ReadBufferSize()};
+            EUnknown* user = socket->GetUserPtr();
+            if (auto* con = dynamic_cast<VaneSocketServerCon*>(user); con && con->Backlog() > unhandled.bytes)
+                unhandled = {socket, con->Backlog()};
+            if (user)
+                Release(user);
+        }
+        // Without a long message the larger holder goes: many connections
+        // each holding a buffer of usual size pass the limit as surely as
+        // one long message, and a client whose short line waits in the pool
+        // is no cause.
+        const bool longMessage = unfinished.bytes > BufferSize() || unfinished.bytes >= unhandled.bytes;
+        const Holder victim = longMessage ? unfinished : unhandled;
+        if (!victim.socket)
+            break;
         std::string peer = "?";
         EUnknown* user = victim.socket->GetUserPtr();
         if (auto* con = dynamic_cast<VaneSocketServerCon*>(user))
@@ -233,6 +245,8 @@ void VaneSocketServer::KeepHeldBytesBounded()
                                        static_cast<unsigned long long>(victim.bytes),
                                        longMessage ? "of an unfinished message" : "of unhandled messages");
         victim.socket->AbortiveClose();
+        reset.push_back(victim.socket);
+        over -= int64_t(victim.bytes);
     }
     for (Socket* socket : open)
         Release(socket);

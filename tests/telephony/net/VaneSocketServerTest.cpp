@@ -394,6 +394,35 @@ TEST(VaneSocketServerLive, PastTheHeldLimitTheMostUnhandledGoWithoutALongMessage
     close(flood);
 }
 
+// Many connections each holding an unfinished line in a buffer of usual
+// size pass the limit too: one of them goes, not a client whose short line
+// waits in the pool, and the held bytes come back under the limit.
+TEST(VaneSocketServerLive, PastTheHeldLimitManyUsualBuffersGo)
+{
+    AnsweringVane manager;
+    ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 1), 1);
+    VaneSocketServer* server = manager.SocketServer();
+    server->SetHeldLimit(8 * int64_t(server->BufferSize()));
+    const int port = server->BoundPort();
+    std::vector<int> holders;
+    const std::string half = "<h p=\"" + std::string(1000, 'h');
+    for (int i = 0; i < 12; ++i) {
+        holders.push_back(ConnectClient(port));
+        ASSERT_GE(holders.back(), 0);
+        send(holders.back(), half.data(), half.size(), MSG_NOSIGNAL);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !manager.Log().empty(); })) << server->HeldBytes();
+    EXPECT_NE(manager.Log().front().find("of an unfinished message"), std::string::npos) << manager.Log().front();
+    EXPECT_TRUE(WaitUntil([&] { return server->HeldBytes() <= server->HeldLimit(); })) << server->HeldBytes();
+
+    const int other = ConnectClient(port);
+    EXPECT_GE(AnswerTime(other), 0);
+    EXPECT_TRUE(WaitUntil([&] { return server->HeldBytes() <= server->HeldLimit(); })) << server->HeldBytes();
+    close(other);
+    for (int holder : holders)
+        close(holder);
+}
+
 // A client that stops reading gets its connection closed once its queued
 // bytes have waited the limit, not before; the sender never waits for it:
 // the message is still pending when SendMsg answers.
