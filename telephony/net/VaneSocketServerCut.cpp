@@ -207,9 +207,9 @@ void VaneSocketServer::KeepHeldBytesBounded()
     };
     const std::vector<Socket*> open = OpenSockets();
     std::vector<Socket*> reset;
-    // Reads that came meanwhile left the room to this one: reset until what
-    // the chosen ones hold brings the sum under the limit.
-    for (int64_t over = HeldBytes() - m_heldLimit; over > 0;) {
+    // Reads that came meanwhile left the room to this one: reset until the
+    // sum is under the limit (a reset frees its buffers as it closes).
+    while (HeldBytes() > m_heldLimit) {
         Holder unfinished, unhandled;
         for (Socket* socket : open) {
             if (std::find(reset.begin(), reset.end(), socket) != reset.end())
@@ -246,7 +246,6 @@ void VaneSocketServer::KeepHeldBytesBounded()
                                        longMessage ? "of an unfinished message" : "of unhandled messages");
         victim.socket->AbortiveClose();
         reset.push_back(victim.socket);
-        over -= int64_t(victim.bytes);
     }
     for (Socket* socket : open)
         Release(socket);
