@@ -54,15 +54,21 @@ SaveResult SaveBodyTemplate(db::Connection &connection, int langId, int type, co
         } parts[] = {{"Recipient", "To", &MessageTemplate::recipient}, {"Subject", "subject", &MessageTemplate::subject},
             {"Text", "text", &MessageTemplate::text}};
         EditCheck check(overwrite);
+        // What the next save compares with: the parts written as stored, the
+        // rest as loaded (the user has not seen another desk's change of them).
+        MessageTemplate kept;
         QStringList assignments;
         db::Params values;
         for (const auto &part : parts) {
             if (!check.write(QLatin1String(part.name), from.*part.member, to.*part.member, loaded.*part.member,
-                    now.*part.member))
+                    now.*part.member)) {
+                kept.*part.member = loaded.*part.member;
                 continue;
+            }
             assignments << QLatin1String(part.column) + QStringLiteral("=?");
             values.emplace_back(to.*part.member);
             now.*part.member = to.*part.member;
+            kept.*part.member = to.*part.member;
         }
         if (check.meetsOtherChange())
             return check.changed();
@@ -78,7 +84,7 @@ SaveResult SaveBodyTemplate(db::Connection &connection, int langId, int type, co
         }
         transaction.Commit();
         if (stored)
-            *stored = now;
+            *stored = kept;
     }
     WriteGlobalLog(QStringLiteral("changed body message for language '") + languageName + QStringLiteral("' (")
             + QString::number(langId) + QStringLiteral("), msgtype '") + QLatin1String(kMessageTypeNames.at(type))

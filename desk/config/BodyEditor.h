@@ -58,7 +58,8 @@ MessageTemplate TemplateForBoxes(const MessageTemplate &stored, bool printInvolv
 // them since loaded (no row reads as empty texts), Changed and nothing
 // written. Gone when the language is no longer in `languages` (another desk
 // deleted it): nothing is written. Once saved it logs the change at level 1
-// and stored takes the texts as the save left them.
+// and stored takes what the next save compares with: the texts it wrote, the
+// rest as loaded (another desk's change the window does not show still asks).
 SaveResult SaveBodyTemplate(db::Connection &connection, int langId, int type, const QString &languageName,
     const MessageTemplate &shown, const MessageTemplate &edited, const MessageTemplate &loaded, bool overwrite,
     MessageTemplate *stored);

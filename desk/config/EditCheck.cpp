@@ -32,8 +32,11 @@ SaveResult SaveColumnEdits(db::Connection &connection, const RowRef &row, const 
     QStringList assignments;
     db::Params values;
     for (const ColumnEdit &e : edits) {
-        if (!check.write(e.name, e.shown, e.edited, e.loaded, rs.Fields(e.column).Value()))
+        if (!check.write(e.name, e.shown, e.edited, e.loaded, rs.Fields(e.column).Value())) {
+            // The user has not seen another desk's change of this column yet.
+            saved.stored.insert(e.column, e.loaded);
             continue;
+        }
         assignments << QLatin1Char('`') + e.column + QStringLiteral("`=?");
         values.emplace_back(e.edited);
         saved.stored.insert(e.column, e.edited);

@@ -31,7 +31,10 @@ enum class SaveOutcome {
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Saved;
     QStringList changedMeanwhile; // names of the parts, for Changed
-    RowTexts stored;              // a saved row as the save left it: what the next save compares with
+    // What the next save compares with: the columns it wrote as stored, the
+    // rest as loaded, so that another desk's change the window does not show
+    // still brings the question when the user changes that column later.
+    RowTexts stored;
 };
 
 class EditCheck {

@@ -106,6 +106,31 @@ void replaceButtons(db::Connection &connection, const QString &msn, const MsnSet
     }
 }
 
+// What the next save compares with: the parts the user changed as stored
+// now, the rest as loaded, so that another desk's change the window does not
+// show still brings the question when the user changes that part later.
+MsnSettings comparedNext(const MsnSettingsEdit &e, const MsnSettings &now)
+{
+    MsnSettings next = e.loaded;
+    auto take = [](auto &to, const auto &from, const auto &edited, const auto &shown) {
+        if (edited != shown)
+            to = from;
+    };
+    for (auto member : {&MsnSettings::companyName, &MsnSettings::greetingMsg, &MsnSettings::impInfo,
+             &MsnSettings::info, &MsnSettings::stdCallerInfos})
+        take(next.*member, now.*member, e.edited.*member, e.shown.*member);
+    for (auto member : {&MsnSettings::customerId, &MsnSettings::stdLanguage})
+        take(next.*member, now.*member, e.edited.*member, e.shown.*member);
+    for (auto member : {&MsnSettings::stdYouveBeen, &MsnSettings::stdTheCaller})
+        take(next.*member, now.*member, e.edited.*member, e.shown.*member);
+    take(next.printByDefault, now.printByDefault, e.edited.printByDefault, e.shown.printByDefault);
+    for (int t = 0; t < MsnRecipientTypes; ++t)
+        take(next.recipients[t], now.recipients[t], e.edited.recipients[t], e.shown.recipients[t]);
+    for (int b = 0; b < MsnButtonCount; ++b)
+        take(next.buttons[b], now.buttons[b], e.edited.buttons[b], e.shown.buttons[b]);
+    return next;
+}
+
 // Locks the MSN's data row until the commit, so that a desk deleting or
 // saving the MSN meanwhile waits; false when it has none.
 bool lockMsn(db::Connection &connection, const QString &msn)
@@ -212,7 +237,7 @@ MsnSaveResult SaveMsnSettings(db::Connection &connection, const std::vector<QStr
         ++out.saved;
     }
     if (showsSaved)
-        out.stored = LoadMsnSettings(connection, shownMsn);
+        out.stored = comparedNext(edit, LoadMsnSettings(connection, shownMsn));
     transaction.Commit();
     if (out.saved > 0)
         WriteGlobalLog(customerName ? QStringLiteral("altered MSN settings for customer '") + *customerName

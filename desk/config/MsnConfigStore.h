@@ -54,7 +54,9 @@ struct MsnSettingsEdit {
 struct MsnSaveResult {
     SaveResult result; // Changed: nothing written
     int saved = 0;     // MSNs written; CustomerGone: nothing written
-    MsnSettings stored; // the shown MSN's settings as the save left them
+    // What the next save compares with: the shown MSN's parts the save wrote
+    // as it left them, the rest as loaded.
+    MsnSettings stored;
 };
 
 // Writes to every MSN of the list that has its msn_data row the parts of the

@@ -57,8 +57,11 @@ SaveResult SaveSelectionLists(db::Connection &connection, int langId, const QStr
         if (check.meetsOtherChange())
             return check.changed();
         for (std::size_t i = 0; i < now.size(); ++i) {
-            if (!write[i])
+            if (!write[i]) {
+                // The user has not seen another desk's change of this list yet.
+                now[i] = loaded[i];
                 continue;
+            }
             connection.Execute(QStringLiteral("delete from ") + table(i) + QStringLiteral(" where LangID=?"), {langId});
             for (std::size_t n = 0; n < edited[i].size(); ++n) {
                 const SelectionEntry &entry = edited[i][n];

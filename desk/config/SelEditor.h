@@ -39,7 +39,8 @@ SelectionLists LoadSelectionLists(db::Connection &connection, int langId);
 // desk's. Before writing, unless overwrite is set: when another desk changed
 // such a list since loaded, Changed and nothing written. One transaction: a
 // failure leaves the old rows. Once saved it logs the change at level 1 and
-// stored takes both lists as the save left them. Gone when the language is
+// stored takes what the next save compares with: the lists it wrote, the rest
+// as loaded (another desk's change the window does not show still asks). Gone when the language is
 // no longer in `languages` (another desk deleted it): nothing is written or
 // logged, as rows of a deleted language can never be reached.
 SaveResult SaveSelectionLists(db::Connection &connection, int langId, const QString &languageName,

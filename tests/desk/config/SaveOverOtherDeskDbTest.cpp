@@ -145,4 +145,72 @@ TEST_F(DesignerDbTest, ASecondSaveComparesWithTheFirst)
     EXPECT_EQ(scalar("select concat(MailHeader, '|', MailFooter) from ardena_master.settings"), "Second|Their footer");
 }
 
+// A save that leaves another desk's change in place does not make the window
+// show it: a later change of that part by the user still asks first.
+struct UnseenChangeCase {
+    const char *name;
+    std::function<std::shared_ptr<QWidget>()> open;
+    const char *otherDesk;
+    std::function<void(QWidget *)> firstEdit;  // of another part
+    std::function<void(QWidget *)> secondEdit; // of the part the other desk changed
+    std::function<void(QWidget *)> save;
+    const char *check;
+    const char *kept;
+    const char *question;
+};
+
+class UnseenChange : public DesignerDbTest, public ::testing::WithParamInterface<UnseenChangeCase> {};
+
+TEST_P(UnseenChange, StillAsksAfterASaveOfAnotherPart)
+{
+    const UnseenChangeCase &c = GetParam();
+    const std::shared_ptr<QWidget> form = c.open();
+    sql(c.otherDesk);
+    c.firstEdit(form.get());
+    MessageBox::clear();
+    MessageBox::script({MessageBox::Answer::No});
+    c.save(form.get());
+    ASSERT_TRUE(MessageBox::shown().empty()) << MessageBox::shown()[0].text.toStdString();
+    c.secondEdit(form.get());
+    MessageBox::clear();
+    MessageBox::script({MessageBox::Answer::No});
+    c.save(form.get());
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].text, c.question);
+    EXPECT_EQ(scalar(c.check), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, UnseenChange,
+    ::testing::Values(
+        UnseenChangeCase{"header_footer", opener<frmHeaderFooter>(),
+            "update ardena_master.settings set MailFooter='Their footer'",
+            As<frmHeaderFooter>([](frmHeaderFooter *f) { f->txtMailHeader->setPlainText("My header"); }),
+            As<frmHeaderFooter>([](frmHeaderFooter *f) { f->txtMailFooter->setPlainText("My footer"); }), headerSave,
+            "select concat(MailHeader, '|', MailFooter) from ardena_master.settings", "My header|Their footer",
+            "The header and footer (mail footer) have been changed by someone else since this window opened. Do "
+            "you want to overwrite them?"},
+        UnseenChangeCase{"customer", openCustomer,
+            "update ardena_client.customers set Notes='Theirs' where ID=3",
+            As<frmCustomerConfig>([](frmCustomerConfig *f) { f->txtTelephone->setText("089 1"); }),
+            As<frmCustomerConfig>([](frmCustomerConfig *f) { f->txtNotes->setText("Mine"); }), customerSave,
+            "select concat(Tel, '|', Notes) from ardena_client.customers where ID=3", "089 1|Theirs",
+            "The details of this customer (notes) have been changed by someone else since this window opened. Do "
+            "you want to overwrite them?"},
+        UnseenChangeCase{"template", opener<frmBodyEditor>(),
+            "update ardena_master.message set Subject='Their subject' where LangID=1 and MessageType=0",
+            As<frmBodyEditor>([](frmBodyEditor *f) { f->SetBoxText(2, "My text"); }),
+            As<frmBodyEditor>([](frmBodyEditor *f) { f->SetBoxText(1, "My subject"); }), bodySave, english0,
+            "Their subject|My text",
+            "The texts of this message (subject) have been changed by someone else since this window opened. Do "
+            "you want to overwrite them?"},
+        UnseenChangeCase{"selection", opener<frmSelEditor>(),
+            "insert into ardena_master.selection_youvebeen (LangID, EntryID, TextDisplay, TextShort) values (1, 4, "
+            "'theirs', 'T')",
+            As<frmSelEditor>([](frmSelEditor *f) { f->entries[1][0].shortText = "mine"; }),
+            As<frmSelEditor>([](frmSelEditor *f) { std::swap(f->entries[0][0], f->entries[0][1]); }), selSave,
+            youveBeen, "0:Call,1:Call back,2:Visit,3:Parcel,4:T",
+            "The selection lists of this language (\"You've been\" selection) have been changed by someone else "
+            "since this window opened. Do you want to overwrite them?"}),
+    [](const ::testing::TestParamInfo<UnseenChangeCase> &info) { return std::string(info.param.name); });
+
 } // namespace

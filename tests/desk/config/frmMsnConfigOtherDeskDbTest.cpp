@@ -87,4 +87,25 @@ TEST_F(MsnConfigWindow, SaveForTheCustomerWritesOnlyTheChangedParts)
         "Notdienst,Dr. Schmidt (mobil)");
 }
 
+// A save that leaves another desk's important information in place does not
+// show it in the window: changing the box later still asks first.
+TEST_F(MsnConfigWindow, AChangeTheWindowDoesNotShowStillAsksAfterASave)
+{
+    open();
+    sql("update ardena_client.msn_data set ImpInfo='Mr Baker ill, send all calls to Tom' where MSN='0301234501'");
+    MessageBox::clear();
+    form->cmdConfigSave_Click(0);
+    ASSERT_TRUE(MessageBox::shown().empty()) << MessageBox::shown()[0].text.toStdString();
+    form->txtConfigImpInfo->setPlainText("Flooding season");
+    MessageBox::clear();
+    MessageBox::script({MessageBox::Answer::No});
+    form->cmdConfigSave_Click(0);
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].text,
+        "The settings of this MSN (important infos) have been changed by someone else since this window opened. Do "
+        "you want to overwrite them?");
+    EXPECT_EQ(scalar("select ImpInfo from ardena_client.msn_data where MSN='0301234501'"),
+        "Mr Baker ill, send all calls to Tom");
+}
+
 } // namespace
