@@ -65,7 +65,10 @@ HRESULT CCall::MergeCall()
 
 HRESULT CCall::RedirectTo(BSTR ToNumber)
 {
-    const std::string number = com::bstrToAnsi(ToNumber);
+    const QString text = com::qstringFromBstr(ToNumber);
+    if (const QString outside = outsideCodePage(text); !outside.isEmpty())
+        return refuseOutsideCodePage(CLSID_Call, "The number " + text, outside);
+    const std::string number = com::qstringToAnsi(text);
     return request([&](CtiLink &cti, int line) { return cti.LineRedirectCall(line, callId_, number, 1); },
                    "RedirectTo Error 0x%x", "Call has wrong state for RedirecTo().");
 }

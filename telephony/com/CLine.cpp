@@ -9,31 +9,10 @@
 #include "telephony/com/CtiLink.h"
 #include "telephony/com/ErrorTexts.h"
 
-#include "platform/AnsiCodePage.h"
-
 namespace pylonex {
 namespace {
 
 HRESULT noApplication() { return com::reportError(CLSID_Line, kLineWithoutApplication, E_CONNECTIONERROR); }
-
-// The characters of text that the code page has no byte for, each once: the
-// server would get "?" in their place.
-QString outsideCodePage(const QString &text)
-{
-    QString found;
-    for (const char32_t c : text.toUcs4()) {
-        const QString one = QString::fromUcs4(&c, 1);
-        if (!IsAnsiText(one) && !found.contains(one))
-            found += one;
-    }
-    return found;
-}
-
-HRESULT refuseOutsideCodePage(const QString &what, const QString &characters)
-{
-    return com::reportError(CLSID_Line, what + " holds characters that the code page cannot carry: " + characters,
-                            E_INVALIDARG);
-}
 
 } // namespace
 
@@ -109,7 +88,7 @@ HRESULT CLine::MakeCall(BSTR ToNumber, ICall **call)
         return com::reportError(CLSID_Line, kLineWithoutApplication, E_CONNECTIONERROR);
     const QString number = com::qstringFromBstr(ToNumber);
     if (const QString outside = outsideCodePage(number); !outside.isEmpty())
-        return refuseOutsideCodePage("The number " + number, outside);
+        return refuseOutsideCodePage(CLSID_Line, "The number " + number, outside);
     const int result = a->cti().LineMakeCall(id_, com::qstringToAnsi(number), 1);
     if (result == -1)
         return com::reportError(CLSID_Line, kConnectionError, E_CONNECTIONERROR);
@@ -143,7 +122,7 @@ HRESULT CLine::SendMessage(BSTR Message)
 {
     const QString message = com::qstringFromBstr(Message);
     if (const QString outside = outsideCodePage(message); !outside.isEmpty())
-        return refuseOutsideCodePage(QStringLiteral("The message"), outside);
+        return refuseOutsideCodePage(CLSID_Line, QStringLiteral("The message"), outside);
     std::string text = com::qstringToAnsi(message);
     if (text.size() > 512)
         text.resize(512);

@@ -1,8 +1,11 @@
 // Mapping of request results to HRESULTs and texts.
 #include "telephony/com/ErrorTexts.h"
 
+#include "platform/AnsiCodePage.h"
 #include "platform/com/ErrorInfo.h"
 #include "telephony/com/PylonexIds.h"
+
+#include <QList>
 
 #include <cstdarg>
 
@@ -29,6 +32,23 @@ HRESULT reportRequestFailure(const CLSID &clsid, int result, const char *otherTe
     default:
         return com::reportError(clsid, formatText(otherText, unsigned(result)), result);
     }
+}
+
+QString outsideCodePage(const QString &text)
+{
+    QString found;
+    for (const char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        if (!IsAnsiText(one) && !found.contains(one))
+            found += one;
+    }
+    return found;
+}
+
+HRESULT refuseOutsideCodePage(const CLSID &clsid, const QString &what, const QString &characters)
+{
+    return com::reportError(clsid, what + " holds characters that the code page cannot carry: " + characters,
+                            E_INVALIDARG);
 }
 
 } // namespace pylonex

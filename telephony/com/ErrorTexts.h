@@ -18,6 +18,12 @@ inline const char *const kCallWithoutApplication = "Invalid application object."
 // the format for any other failing value ("Unhandled Error 0x%x", "Hangup Error 0x%x" ...).
 HRESULT reportRequestFailure(const CLSID &clsid, int result, const char *otherText);
 
+// The characters of text that the code page has no byte for, each once: the
+// server would get "?" in their place.
+QString outsideCodePage(const QString &text);
+// E_INVALIDARG against 'clsid', naming 'what' and those characters.
+HRESULT refuseOutsideCodePage(const CLSID &clsid, const QString &what, const QString &characters);
+
 // printf-style formatting with lower-case hexadecimal, as the texts want.
 QString formatText(const char *format, ...) __attribute__((format(printf, 1, 2)));
 

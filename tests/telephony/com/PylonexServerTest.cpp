@@ -273,6 +273,11 @@ TEST_F(Server, NumbersAndMessagesOutsideTheCodePageAreRefusedNamingTheCharacters
     ILine *l = line("20");
     ASSERT_EQ(l->Open(), S_OK);
     fake.Reply("LINEMAKECALL", {{"REPLY", FakeCtiServer::Number(17)}});
+    com::Bstr inPage(QString::fromUtf8("\u20ac 030 M\u00fcller"));
+    ICall *made = nullptr;
+    ASSERT_EQ(l->MakeCall(inPage.get(), &made), S_OK);
+    EXPECT_TRUE(sent("LINEMAKECALL", "NUMBER", ETagMessage::EscapeText("\x80 030 M\xfcller")));
+    fake.ClearTranscript();
     const struct {
         QString number, named;
     } refused[] = {
@@ -286,8 +291,11 @@ TEST_F(Server, NumbersAndMessagesOutsideTheCodePageAreRefusedNamingTheCharacters
         ICall *call = reinterpret_cast<ICall *>(1);
         EXPECT_EQ(l->MakeCall(number.get(), &call), E_INVALIDARG);
         EXPECT_EQ(call, nullptr);
-        EXPECT_EQ(takeErrorText(), "The number " + row.number +
-                                       " holds characters that the code page cannot carry: " + row.named);
+        const QString text = "The number " + row.number + " holds characters that the code page cannot carry: " +
+                             row.named;
+        EXPECT_EQ(takeErrorText(), text);
+        EXPECT_EQ(made->RedirectTo(number.get()), E_INVALIDARG);
+        EXPECT_EQ(takeErrorText(), text);
         VARIANT arg, result;
         VariantInit(&arg);
         arg.vt = VT_BSTR;
@@ -300,15 +308,12 @@ TEST_F(Server, NumbersAndMessagesOutsideTheCodePageAreRefusedNamingTheCharacters
     EXPECT_EQ(l->SendMessage(message.get()), E_INVALIDARG);
     EXPECT_EQ(takeErrorText(), QString::fromUtf8("The message holds characters that the code page cannot carry: "
                                                  "\u041f\u0435\u0440\u0437\u0432\u043e\u043d\u0438\u0442"));
-    for (const auto &r : fake.Requests())
-        EXPECT_TRUE(r.name != "LINEMAKECALL" && r.name != "SENDUSERMESSAGE") << r.line;
+    EXPECT_TRUE(fake.Requests().empty()) << fake.Requests().front().line;
 
-    com::Bstr inPage(QString::fromUtf8("\u20ac 030 M\u00fcller"));
-    ICall *call = nullptr;
-    ASSERT_EQ(l->MakeCall(inPage.get(), &call), S_OK);
-    call->Release();
+    EXPECT_EQ(made->RedirectTo(inPage.get()), S_OK);
+    made->Release();
     EXPECT_EQ(l->SendMessage(inPage.get()), S_OK);
-    EXPECT_TRUE(sent("LINEMAKECALL", "NUMBER", ETagMessage::EscapeText("\x80 030 M\xfcller")));
+    EXPECT_TRUE(sent("LINEREDIRECTCALL", "NUMBER", ETagMessage::EscapeText("\x80 030 M\xfcller")));
     EXPECT_TRUE(sent("SENDUSERMESSAGE", "USERMESSAGE", "%80 030 M%FCller"));
     l->Release();
 }
