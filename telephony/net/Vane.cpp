@@ -15,6 +15,7 @@
 #include "telephony/net/VaneThreadPool.h"
 #include "telephony/net/VaneMessageOut.h"
 #include "telephony/net/VaneNotify.h"
+#include "telephony/net/WinsockError.h"
 
 namespace {
 std::atomic<int> g_socketsStarted{0};
@@ -202,6 +203,11 @@ int32_t Vane::CallAll(intptr_t a, intptr_t b, intptr_t c)
 
 int32_t Vane::ListenStart(int32_t port, const char* address, int32_t completionPort)
 {
+    // Either path would cut a larger port to 16 bits and listen on another one.
+    if (port < 0 || port > 65535) {
+        WSASetLastError(WSAEINVAL);
+        return 0;
+    }
     if (EnsureShutdownEvent() != 0)
         return 0;
     const bool everyAddress = !address || !*address || std::string_view(address) == "*";

@@ -69,7 +69,8 @@ public:
     int32_t CallAll(intptr_t a, intptr_t b, intptr_t c);
     // Listens on the port (address none, empty or "*": every local address);
     // completionPort 1 chooses the socket server, otherwise the listening thread.
-    // 1 when listening, else 0.
+    // 1 when listening, else 0 with the Windows Sockets error set (10022 for
+    // a port outside 0-65535).
     int32_t ListenStart(int32_t port, const char* address, int32_t completionPort);
     int32_t ListenStop();
     int32_t VaneExit(VaneDisconnectCallback* callback);

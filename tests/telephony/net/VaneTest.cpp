@@ -42,6 +42,23 @@ TEST(Vane, ConnectErrorsAreWindowsSocketsNumbers)
     }
 }
 
+// A port beyond 16 bits is refused as a bad argument on both paths, before
+// it could be cut to the free port whose low bits it shares.
+TEST(Vane, ListenStartRefusesPortsOutsideSixteenBits)
+{
+    const int free = ClosedPort();
+    for (const int32_t completionPort : {0, 1}) {
+        for (const int32_t port : {free + 65536, free - 65536, 65536, -1}) {
+            SCOPED_TRACE(testing::Message() << "port " << port << ", completion port " << completionPort);
+            TestVane vane;
+            WSASetLastError(0);
+            EXPECT_EQ(vane.ListenStart(port, nettest::TestHost().c_str(), completionPort), 0);
+            EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+            EXPECT_EQ(vane.Connect(nettest::TestHost().c_str(), free, nullptr, nullptr, 0, 0), WSAECONNREFUSED);
+        }
+    }
+}
+
 TEST(Vane, ConnectWithoutSocketsStartedFails)
 {
     Vane::StopWinsock();
