@@ -237,6 +237,17 @@ bool Registry::deleteKey(Hive hive, const QString &key)
     return modify(hive, [&](HiveText &data) { return data.deleteKey(key); });
 }
 
+bool Registry::removeKey(Hive hive, const QString &key)
+{
+    if (!keyExists(hive, key)) {
+        t_lastWriteError = WriteError::None;
+        t_lastWriteErrorCode = 0;
+        return true;
+    }
+    // Gone meanwhile (ERROR_FILE_NOT_FOUND) is as good as removed.
+    return deleteKey(hive, key) || t_lastWriteErrorCode == 2;
+}
+
 std::optional<QString> Registry::readString(Hive hive, const QString &key, const QString &name)
 {
     const auto v = load(hivePath(hive)).value(key, name);

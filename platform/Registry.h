@@ -45,6 +45,9 @@ public:
     static bool createKey(Hive hive, const QString &key);
     // Removes the key with its subkeys and values.
     static bool deleteKey(Hive hive, const QString &key);
+    // The same, where a key that is not there is no failure (also in a hive
+    // this process may not write).
+    static bool removeKey(Hive hive, const QString &key);
 
     static std::optional<QString> readString(Hive hive, const QString &key, const QString &name);
     static std::optional<std::uint32_t> readDword(Hive hive, const QString &key, const QString &name);

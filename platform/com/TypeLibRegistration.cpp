@@ -147,21 +147,26 @@ HRESULT RegisterTypeLib(ITypeLib *lib, LPCOLESTR path, LPCOLESTR helpDir)
     return ok ? S_OK : HRESULT_FROM_WIN32(Registry::lastWriteErrorCode());
 }
 
+// Every key is tried; the first that cannot be removed gives the result.
 HRESULT UnRegisterTypeLib(REFGUID libid, std::uint16_t major, std::uint16_t minor, LCID, SYSKIND)
 {
+    HRESULT result = S_OK;
+    const auto remove = [&result](const QString &key) {
+        if (!Registry::removeKey(Hive::Machine, key) && SUCCEEDED(result))
+            result = HRESULT_FROM_WIN32(Registry::lastWriteErrorCode());
+    };
     const QString interfaces = com::classesRoot() + "\\Interface";
     for (const QString &iid : Registry::subKeys(Hive::Machine, interfaces)) {
         const QString key = interfaces + '\\' + iid + "\\TypeLib";
         const auto owner = Registry::readString(Hive::Machine, key, QString());
         if (owner && com::guidFromString(*owner) == libid)
-            Registry::deleteKey(Hive::Machine, interfaces + '\\' + iid);
+            remove(interfaces + '\\' + iid);
     }
     const QString key = libKey(libid) + '\\' + versionText(major, minor);
     if (!Registry::keyExists(Hive::Machine, key))
-        return TYPE_E_LIBNOTREGISTERED;
-    if (!Registry::deleteKey(Hive::Machine, key))
-        return HRESULT_FROM_WIN32(Registry::lastWriteErrorCode());
+        return FAILED(result) ? result : TYPE_E_LIBNOTREGISTERED;
+    remove(key);
     if (Registry::subKeys(Hive::Machine, libKey(libid)).isEmpty())
-        Registry::deleteKey(Hive::Machine, libKey(libid));
-    return S_OK;
+        remove(libKey(libid));
+    return result;
 }

@@ -28,32 +28,42 @@ const ClassEntry kClasses[] = {
 
 QString root() { return com::classesRoot(); }
 
-// Stops at the first failed write and keeps its HRESULT, the write's own error.
+// Keeps the HRESULT of the first failed write, the write's own error; after
+// it the others are skipped, or with keepGoing still tried.
 class Writer {
 public:
+    explicit Writer(bool keepGoing = false) : keepGoing_(keepGoing) {}
     HRESULT result = S_OK;
     void value(const QString &key, const QString &name, const QString &text)
     {
-        if (SUCCEEDED(result))
+        if (goOn())
             check(Registry::writeString(Hive::Machine, key, name, text));
     }
     void key(const QString &key)
     {
-        if (SUCCEEDED(result))
+        if (goOn())
             check(Registry::createKey(Hive::Machine, key));
     }
+    // A key that is not there is no failure.
     void removeKey(const QString &key)
     {
-        if (SUCCEEDED(result) && Registry::keyExists(Hive::Machine, key))
-            check(Registry::deleteKey(Hive::Machine, key));
+        if (goOn())
+            check(Registry::removeKey(Hive::Machine, key));
+    }
+    void note(HRESULT hr)
+    {
+        if (FAILED(hr) && SUCCEEDED(result))
+            result = hr;
     }
 
 private:
+    bool goOn() const { return keepGoing_ || SUCCEEDED(result); }
     void check(bool written)
     {
         if (!written)
-            result = HRESULT_FROM_WIN32(Registry::lastWriteErrorCode());
+            note(HRESULT_FROM_WIN32(Registry::lastWriteErrorCode()));
     }
+    const bool keepGoing_;
 };
 
 } // namespace
@@ -94,17 +104,22 @@ HRESULT registerServer(const QString &modulePath)
     return hr;
 }
 
+// Every key is tried, also after a failure; the first real failure is the
+// result. What is already gone (a key, the type library) is no failure.
 HRESULT unregisterServer()
 {
+    Writer w(true);
     for (const ClassEntry &c : kClasses) {
         const QString name = QString::fromLatin1(c.name);
-        Registry::deleteKey(Hive::Machine, root() + "\\Pylonex." + name + ".1");
-        Registry::deleteKey(Hive::Machine, root() + "\\Pylonex." + name);
-        Registry::deleteKey(Hive::Machine, root() + "\\CLSID\\" + com::guidToString(*c.clsid));
+        w.removeKey(root() + "\\Pylonex." + name + ".1");
+        w.removeKey(root() + "\\Pylonex." + name);
+        w.removeKey(root() + "\\CLSID\\" + com::guidToString(*c.clsid));
     }
     const com::TypeLibDescription &lib = typeLibDescription();
-    UnRegisterTypeLib(*lib.libid, lib.major, lib.minor, lib.lcid, SYS_WIN32);
-    return S_OK;
+    const HRESULT hr = UnRegisterTypeLib(*lib.libid, lib.major, lib.minor, lib.lcid, SYS_WIN32);
+    if (hr != TYPE_E_LIBNOTREGISTERED)
+        w.note(hr);
+    return w.result;
 }
 
 } // namespace pylonex

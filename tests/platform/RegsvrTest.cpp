@@ -48,6 +48,9 @@ TEST(Regsvr, RegistersAndUnregistersTheLibraryInTheMachineHive)
     EXPECT_TRUE(registered());
     ASSERT_EQ(regsvr(hive, {QStringLiteral("/u"), library}), 0);
     EXPECT_FALSE(registered());
+    QString output;
+    EXPECT_EQ(regsvr(hive, {QStringLiteral("/u"), library}, &output), 0) << "nothing left to remove is no failure";
+    EXPECT_TRUE(output.contains(QStringLiteral("succeeded"))) << qPrintable(output);
 
     EXPECT_EQ(regsvr(hive, {dir.filePath(QStringLiteral("missing.so"))}), 1);
     EXPECT_EQ(regsvr(hive, {}), 2);
@@ -73,41 +76,70 @@ TEST(Regsvr, FullDiskFailsTheRegistrationAndLeavesTheHive)
     EXPECT_EQ(disk.contents(QStringLiteral("machine.reg")), before);
 }
 
-// A hive its owner may not write (mode 0444): "access denied", 0x80070005. Root writes any file, so as root the
-// tool runs as the hive's owner "nobody".
+// A hive its owner may not write (mode 0444): "access denied", 0x80070005,
+// for registering and for taking out what is registered; taking out what is
+// not there is no failure. Root writes any file, so as root the tool runs as
+// the hive's owner "nobody".
 TEST(Regsvr, ReadOnlyHiveFailsWithAccessDenied)
 {
-    QTemporaryDir dir;
-    const QString hive = dir.filePath(QStringLiteral("machine.reg"));
-    const QByteArray before("REGEDIT4\n\n[Software\\Classes\\Other.Application]\n\"\"=\"Other\"\n");
-    {
+    const QString library = qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/libPylonex.so");
+    const QByteArray other("REGEDIT4\n\n[Software\\Classes\\Other.Application]\n\"\"=\"Other\"\n");
+    const struct {
+        const char *name;
+        bool registeredBefore;
+        QStringList arguments;
+        int exitCode;
+        const char *said;
+    } rows[] = {
+        {"register", false, {library}, 1, "DllRegisterServer of"},
+        {"unregister", true, {QStringLiteral("/u"), library}, 1, "DllUnregisterServer of"},
+        {"unregister-nothing", false, {QStringLiteral("/u"), library}, 0, "DllUnregisterServer in"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString hive = dir.filePath(QStringLiteral("machine.reg"));
+        {
+            QFile f(hive);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(other);
+        }
+        if (row.registeredBefore) {
+            ASSERT_EQ(regsvr(hive, {library}), 0);
+        }
+        QByteArray before;
+        {
+            QFile f(hive);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            before = f.readAll();
+        }
+        ASSERT_TRUE(QFile::setPermissions(hive, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QString program = qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/ardena-regsvr");
+        QStringList arguments = row.arguments;
+        if (::geteuid() == 0) {
+            const QByteArray folder = QFile::encodeName(dir.path()), file = QFile::encodeName(hive);
+            ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chown(file.constData(), 65534, 65534), 0);
+            arguments.prepend(program);
+            arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                    QStringLiteral("--clear-groups")} + arguments;
+            program = QStringLiteral("setpriv");
+        }
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ARDENA_MACHINE_HIVE"), hive);
+        process.setProcessEnvironment(env);
+        process.start(program, arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        const QString output = QString::fromLocal8Bit(process.readAll());
+        EXPECT_EQ(process.exitCode(), row.exitCode) << qPrintable(output);
+        EXPECT_TRUE(output.contains(QLatin1String(row.said))) << qPrintable(output);
+        if (row.exitCode != 0) {
+            EXPECT_TRUE(output.contains(QStringLiteral("failed: 0x80070005"))) << qPrintable(output);
+        }
         QFile f(hive);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(before);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
     }
-    ASSERT_TRUE(QFile::setPermissions(hive, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    QString program = qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/ardena-regsvr");
-    QStringList arguments{qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/libPylonex.so")};
-    if (::geteuid() == 0) {
-        const QByteArray folder = QFile::encodeName(dir.path()), file = QFile::encodeName(hive);
-        ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
-        ASSERT_EQ(::chown(file.constData(), 65534, 65534), 0);
-        arguments.prepend(program);
-        arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                QStringLiteral("--clear-groups")} + arguments;
-        program = QStringLiteral("setpriv");
-    }
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ARDENA_MACHINE_HIVE"), hive);
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    ASSERT_TRUE(process.waitForFinished(30000));
-    const QString output = QString::fromLocal8Bit(process.readAll());
-    EXPECT_EQ(process.exitCode(), 1) << qPrintable(output);
-    EXPECT_TRUE(output.contains(QStringLiteral("failed: 0x80070005"))) << qPrintable(output);
-    QFile f(hive);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
 }
