@@ -27,6 +27,7 @@ using Value = HiveText::Value;
 // is stopped or hung, and must not hang every other program with it.
 constexpr std::chrono::seconds kLockWait{5};
 
+thread_local bool t_noLockWait = false;
 thread_local Registry::WriteError t_lastWriteError = Registry::WriteError::None;
 thread_local std::uint32_t t_lastWriteErrorCode = 0;
 
@@ -121,7 +122,7 @@ public:
             t_lastWriteErrorCode = win32Error(errno);
             return;
         }
-        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+        const auto deadline = std::chrono::steady_clock::now() + (t_noLockWait ? std::chrono::seconds(0) : kLockWait);
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
                 t_lastWriteErrorCode = 33; // ERROR_LOCK_VIOLATION
@@ -197,6 +198,10 @@ HiveReadFrom::HiveReadFrom(Hive hive, const QString &file) : hive_(hive), previo
 }
 
 HiveReadFrom::~HiveReadFrom() { hiveReadFrom[int(hive_)] = previous_; }
+
+HiveWriteWithoutWaiting::HiveWriteWithoutWaiting() : previous_(t_noLockWait) { t_noLockWait = true; }
+
+HiveWriteWithoutWaiting::~HiveWriteWithoutWaiting() { t_noLockWait = previous_; }
 
 Registry::WriteError Registry::lastWriteError() { return t_lastWriteError; }
 

@@ -75,4 +75,17 @@ private:
     QString previous_;
 };
 
+// While it lives, this thread's writes do not wait for a hive's lock that
+// another process holds: they give up at once (WriteError::Locked).
+class HiveWriteWithoutWaiting {
+public:
+    HiveWriteWithoutWaiting();
+    ~HiveWriteWithoutWaiting();
+    HiveWriteWithoutWaiting(const HiveWriteWithoutWaiting &) = delete;
+    HiveWriteWithoutWaiting &operator=(const HiveWriteWithoutWaiting &) = delete;
+
+private:
+    bool previous_;
+};
+
 } // namespace platform

@@ -149,7 +149,7 @@ int EServerSettings::Reload()
     ReadString("ClientKey", m_clientKey, 256, m, kClientKey);
 
     ReadServerKey();
-    machineReadOnly = WriteDword("RegCheck", 1, m, kServerKey) != 0;
+    WriteRegCheck();
 
     ReadString("Server", serverList, 1024, m, kServerKey);
     clientPort = ReadDword("ClientPort", clientPort, m, kServerKey);
@@ -205,6 +205,19 @@ int EServerSettings::Reload()
     if (adminLogin.empty())
         adminLogin = "Administrator";
     return 0;
+}
+
+// The probe waits for the machine hive's lock only while the last one did
+// not wait for it in vain: a lock held for long (a stopped process) would
+// cost that wait at every Connect and every reconnect tick, on the
+// application's thread. Once the lock is free again, the probe waits again.
+void EServerSettings::WriteRegCheck()
+{
+    std::optional<platform::HiveWriteWithoutWaiting> noWait;
+    if (m_machineLockHeld)
+        noWait.emplace();
+    machineReadOnly = WriteDword("RegCheck", 1, Hive::Machine, kServerKey) != 0;
+    m_machineLockHeld = machineReadOnly && Registry::lastWriteError() == Registry::WriteError::Locked;
 }
 
 void EServerSettings::ReadAdminKey()

@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,9 +117,11 @@ public:
 private:
     void ReadServerKey();
     void ReadAdminKey();
+    void WriteRegCheck();
     void CompleteAdminSettings();
     void WriteAdmin(const std::string &server, std::uint32_t port, std::int32_t type);
 
     std::string m_passPhrase = kDefaultPassPhrase;
     std::string m_clientKey = kDefaultClientKey;
+    bool m_machineLockHeld = false; // the last RegCheck waited for the lock in vain
 };

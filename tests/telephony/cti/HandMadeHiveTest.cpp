@@ -207,6 +207,8 @@ TEST_F(HandMadeHive, HeldUserHiveLockCostsOneWaitAndStoredAdminValuesNoWrite)
 
 // A process stopped while it holds the machine hive's lock: Connect's RegCheck
 // write gives up after a bounded wait, and Connect goes on with what it read.
+// The next Connects (the reconnect ticks) do not wait for that lock again,
+// until it has been free once.
 TEST_F(HandMadeHive, HeldHiveLockDelaysConnectOnlyForTheBound)
 {
     const QByteArray hive = fill("[Software\\Orvex\\TAPI Server\\Client]\n\"Server\"=\"$HOST$\"\n"
@@ -220,7 +222,8 @@ TEST_F(HandMadeHive, HeldHiveLockDelaysConnectOnlyForTheBound)
     std::promise<void> done;
     auto watchdog = std::async(std::launch::async, [&, finished = done.get_future()] {
         const bool returned = finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-        holder.release();
+        if (!returned)
+            holder.release();
         return returned;
     });
     const auto start = std::chrono::steady_clock::now();
@@ -234,6 +237,21 @@ TEST_F(HandMadeHive, HeldHiveLockDelaysConnectOnlyForTheBound)
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(settings.machineReadOnly) << "the RegCheck write failed";
     EXPECT_EQ(contents(), hive);
+    if (!returned)
+        return; // the watchdog let go of the lock
+
+    app.Disconnect(nullptr, 1, nullptr);
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_EQ(app.Connect(3), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(4)) << "waited for the lock again";
+    EXPECT_TRUE(settings.machineReadOnly);
+    EXPECT_EQ(contents(), hive);
+
+    holder.release();
+    app.Disconnect(nullptr, 1, nullptr);
+    EXPECT_EQ(app.Connect(3), 0);
+    EXPECT_FALSE(settings.machineReadOnly) << "the lock is free: RegCheck is written";
+    EXPECT_TRUE(contents().contains("\"RegCheck\"=dword:00000001"));
 }
 
 } // namespace
