@@ -164,6 +164,7 @@ void FakeCtiServer::Run()
 {
     for (;;) {
         std::vector<pollfd> fds{{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        int timeout = 1000;
         {
             std::unique_lock<std::mutex> lock(m_lock);
             if (m_stop)
@@ -171,8 +172,9 @@ void FakeCtiServer::Run()
             // What was pushed before a drop goes out before it.
             for (const std::string &bytes : m_outbox)
                 for (Client &c : m_clients)
-                    SendTo(c.fd, bytes);
+                    Send(c.fd, bytes);
             m_outbox.clear();
+            timeout = Pace();
             if (m_dropAll) {
                 for (Client &c : m_clients)
                     close(c.fd);
@@ -181,9 +183,9 @@ void FakeCtiServer::Run()
                 m_changed.notify_all();
             }
             for (const Client &c : m_clients)
-                fds.push_back({c.fd, POLLIN, 0});
+                fds.push_back({c.fd, short(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
         }
-        if (poll(fds.data(), fds.size(), 1000) < 0)
+        if (poll(fds.data(), fds.size(), timeout) < 0)
             continue;
         if (fds[1].revents) {
             char drain[64];
@@ -191,7 +193,7 @@ void FakeCtiServer::Run()
             }
         }
         for (std::size_t i = 2; i < fds.size(); ++i) {
-            if (!fds[i].revents)
+            if (!(fds[i].revents & ~POLLOUT))
                 continue;
             std::unique_lock<std::mutex> lock(m_lock);
             for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
@@ -223,7 +225,7 @@ void FakeCtiServer::Accept()
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::lock_guard<std::mutex> lock(m_lock);
-    m_clients.push_back({fd, ++m_accepted, {}});
+    m_clients.push_back({fd, ++m_accepted, {}, {}, 0});
     m_maxOpen = std::max(m_maxOpen, static_cast<int>(m_clients.size()));
     m_changed.notify_all();
 }
@@ -267,7 +269,7 @@ void FakeCtiServer::Handle(Client &client, const std::string &line)
         return;
     const auto before = m_precede.find(request.name);
     if (before != m_precede.end()) {
-        SendTo(client.fd, before->second);
+        Answer(client, before->second);
         m_precede.erase(before);
     }
     std::string reply = "<CTICMD><RESPONSE>" + request.name + "</RESPONSE>";
@@ -276,7 +278,67 @@ void FakeCtiServer::Handle(Client &client, const std::string &line)
     const std::string id =
         m_decimalIds ? std::to_string(ParseNumber(request.rawId)) : request.rawId;
     reply += "<ID>" + id + "</ID></CTICMD>\r\n";
-    SendTo(client.fd, reply);
+    Answer(client, reply);
+}
+
+void FakeCtiServer::Answer(Client &client, const std::string &bytes)
+{
+    if (m_answerDelayMs > 0)
+        m_delayed.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(m_answerDelayMs),
+                             client.fd, bytes});
+    else
+        Send(client.fd, bytes);
+}
+
+void FakeCtiServer::Send(int fd, const std::string &bytes)
+{
+    if (!m_flooding) {
+        SendTo(fd, bytes);
+        return;
+    }
+    for (Client &c : m_clients)
+        if (c.fd == fd)
+            c.out += bytes;
+}
+
+int FakeCtiServer::Pace()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::size_t due = 0;
+    while (due < m_delayed.size() && m_delayed[due].due <= now)
+        ++due;
+    for (std::size_t i = 0; i < due; ++i) {
+        const int fd = m_delayed[i].fd;
+        if (std::any_of(m_clients.begin(), m_clients.end(), [fd](const Client &c) { return c.fd == fd; }))
+            Send(fd, m_delayed[i].bytes); // not to a connection that has gone meanwhile
+    }
+    m_delayed.erase(m_delayed.begin(), m_delayed.begin() + std::ptrdiff_t(due));
+    bool buffered = false;
+    for (Client &c : m_clients) {
+        const auto topUp = [&] {
+            while (m_flood && c.out.size() < 64 * 1024) {
+                c.out += m_flood(c.flooded++);
+                m_floodedBy[c.number] = c.flooded;
+            }
+        };
+        // Up to 1 MiB a round, so that requests are still read between; a
+        // flood always leaves some behind, and so waits for POLLOUT.
+        for (int round = 0; round < 16; ++round) {
+            topUp();
+            const ssize_t n = c.out.empty() ? 0 : send(c.fd, c.out.data(), c.out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            c.out.erase(0, std::size_t(n));
+        }
+        topUp();
+        buffered = buffered || !c.out.empty();
+    }
+    if (!m_flood && !buffered && m_delayed.empty())
+        m_flooding = false;
+    if (m_delayed.empty())
+        return 1000;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_delayed.front().due - now);
+    return int(std::clamp<std::int64_t>(left.count(), 0, 1000));
 }
 
 std::optional<FakeCtiServer::Fields> FakeCtiServer::DefaultAnswer(const Request &request)
@@ -438,6 +500,37 @@ int FakeCtiServer::MaxConnections() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_maxOpen;
+}
+
+// ---- flood and pace ----
+
+void FakeCtiServer::Flood(std::function<std::string(std::uint64_t)> line)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_flood = std::move(line);
+        m_flooding = true;
+    }
+    Wake();
+}
+
+void FakeCtiServer::StopFlood()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_flood = nullptr;
+}
+
+std::uint64_t FakeCtiServer::FloodLines(int connection) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto it = m_floodedBy.find(connection);
+    return it == m_floodedBy.end() ? 0 : it->second;
+}
+
+void FakeCtiServer::SetAnswerDelay(int ms)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_answerDelayMs = ms;
 }
 
 // ---- transcript ----

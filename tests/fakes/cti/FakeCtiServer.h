@@ -1,6 +1,7 @@
 // FakeCtiServer: a scripted TAPI server speaking the CTI text protocol, for tests and benchmarks.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -99,6 +100,19 @@ public:
     // client's close is seen before a later connect of the same client.
     int MaxConnections() const;
 
+    // ---- flood and pace ----
+    // From now on every connection gets line(0), line(1) ... as fast as it
+    // reads them; answers and pushed bytes go between the lines, behind those
+    // written so far. Writes no longer block the server: what a client does
+    // not read waits in its buffer, which the flood tops up only when it runs low.
+    void Flood(std::function<std::string(std::uint64_t)> line);
+    // No more flood lines; what was made still goes out.
+    void StopFlood();
+    // Flood lines made for the connection with this number so far.
+    std::uint64_t FloodLines(int connection) const;
+    // Answers (and what precedes them) go out this long after their request.
+    void SetAnswerDelay(int ms);
+
     // ---- transcript ----
     std::vector<Request> Requests() const;
     std::vector<std::string> RequestNames() const;
@@ -118,6 +132,13 @@ private:
         int fd = -1;
         int number = 0;
         std::string buffer;
+        std::string out;          // written while flooding
+        std::uint64_t flooded = 0; // flood lines made for it
+    };
+    struct Delayed {
+        std::chrono::steady_clock::time_point due;
+        int fd;
+        std::string bytes;
     };
 
     void Run();
@@ -126,6 +147,11 @@ private:
     void Handle(Client &client, const std::string &line);
     std::optional<Fields> DefaultAnswer(const Request &request);
     void SendTo(int fd, const std::string &bytes);
+    // Under the lock: at once, later (answer delay) or through the flood's buffer.
+    void Answer(Client &client, const std::string &bytes);
+    void Send(int fd, const std::string &bytes);
+    // Under the lock: sends due answers, tops up and writes flood buffers; the poll timeout.
+    int Pace();
     void Wake();
 
     std::string m_address;
@@ -151,4 +177,9 @@ private:
     std::vector<std::uint8_t> m_fixedChallenge;
     std::vector<std::uint8_t> m_challenge;
     bool m_decimalIds = false;
+    std::function<std::string(std::uint64_t)> m_flood;
+    bool m_flooding = false; // also after StopFlood, until the buffers are out
+    int m_answerDelayMs = 0;
+    std::vector<Delayed> m_delayed;
+    std::map<int, std::uint64_t> m_floodedBy; // connection number -> lines
 };
