@@ -108,11 +108,19 @@ HRESULT CApplication::Connect()
     // A logon value that would reach the server altered is never sent.
     if (!loginProblem_.isEmpty())
         return com::reportError(CLSID_Application, loginProblem_, E_LOGINFAILED);
-    const int result = cti_->Connect(3);
-    switch (result) {
-    case 0:
+    int result = cti_->Connect(3);
+    if (result == 0) {
         connected_ = true;
         buildLines();
+        // Out of time while the lines were asked for: no connection after all.
+        if (cti_->EndConnect()) {
+            connected_ = false;
+            forgetLines();
+            result = -1;
+        }
+    }
+    switch (result) {
+    case 0:
         return S_OK;
     case -1:
         return com::reportError(
@@ -159,6 +167,18 @@ void CApplication::buildLines()
             setLine(secondLine_, line);
         line->Release();
     }
+}
+
+void CApplication::forgetLines()
+{
+    if (firstLine_)
+        firstLine_->Release();
+    if (secondLine_)
+        secondLine_->Release();
+    firstLine_ = secondLine_ = nullptr;
+    if (lines_)
+        lines_->clear();
+    linesBuilt_ = false;
 }
 
 HRESULT CApplication::Dispose() { return S_OK; }

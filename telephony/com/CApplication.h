@@ -64,6 +64,8 @@ private:
     CApplication();
     ~CApplication() override;
     void buildLines();
+    // Lets go of the lines buildLines made; the next Connect builds them anew.
+    void forgetLines();
     void fireCallEvent(DISPID id, CCall *call);
     HRESULT badLine() const;
 

@@ -13,7 +13,11 @@ public:
     virtual void SetServer(const std::string &host, int port) = 0;
     virtual void SetLogin(const std::string &user, const std::string &password) = 0;
     // 0, -1 (no server or handshake failed), -2 (logon refused), -3 (no line).
+    // Its limit on its whole time goes on after a success until EndConnect,
+    // over the requests that complete the connection.
     virtual int Connect(int clientApplication) = 0;
+    // True when that time ran out: the connection is closed, as after a failed Connect.
+    virtual bool EndConnect() { return false; }
     virtual std::string Server() const = 0;
     virtual int Port() const = 0;
     virtual int LastLoginResult() const = 0;

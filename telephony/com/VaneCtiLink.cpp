@@ -18,7 +18,8 @@ public:
     {
         m_cti->SetLogin(user.c_str(), password.c_str());
     }
-    int Connect(int clientApplication) override { return m_cti->Connect(clientApplication); }
+    int Connect(int clientApplication) override { return m_cti->Connect(clientApplication, true); }
+    bool EndConnect() override { return m_cti->EndConnect(); }
     std::string Server() const override { return m_cti->Server(); }
     int Port() const override { return m_cti->Port(); }
     int LastLoginResult() const override { return m_cti->LastLoginResult(); }

@@ -8,6 +8,8 @@
 #include "telephony/util/ESysUtil.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 
 VaneCTIApp::VaneCTIApp(EServerSettings *settings)
     : m_settings(settings ? *settings : EServerSettings::Instance())
@@ -22,6 +24,22 @@ VaneCTIApp::~VaneCTIApp()
 {
     Disconnect(nullptr, 1, nullptr);
     std::fill(m_loginPassword.begin(), m_loginPassword.end(), '\0');
+}
+
+namespace {
+
+std::atomic<int> connectLimit{VaneCTIApp::kConnectLimitMs};
+
+} // namespace
+
+void VaneCTIApp::SetConnectLimit(int ms) { connectLimit = ms > 0 ? ms : kConnectLimitMs; }
+
+VaneCon *VaneCTIApp::CreateCon()
+{
+    VaneCon *con = Vane::CreateCon();
+    if (con)
+        con->LimitConnectWait(LeftOfDeadline(VaneCon::kConnectWaitMs));
+    return con;
 }
 
 VaneNotify *VaneCTIApp::NewNotify()
@@ -65,7 +83,7 @@ bool VaneCTIApp::OpenConnection()
     }
     for (int i = 0;; ++i) {
         const std::string entry = m_settings.GetServerEntry(i);
-        if (entry.empty())
+        if (entry.empty() || (i > 0 && LeftOfDeadline(1) == 0))
             return false;
         m_server = entry;
         if (Vane::Connect(m_server.c_str(), m_lPort, nullptr, nullptr, 0, 0) == 0)
@@ -143,7 +161,27 @@ std::int32_t VaneCTIApp::LogOn(LogonIdentity &id)
     return m_lLastLoginResult;
 }
 
-std::int32_t VaneCTIApp::Connect(std::int32_t clientApp)
+std::int32_t VaneCTIApp::Connect(std::int32_t clientApp, bool keepClock)
+{
+    SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(connectLimit.load()));
+    const std::int32_t result = ConnectWithinDeadline(clientApp);
+    if (result != 0 || !keepClock)
+        ClearDeadline();
+    return result;
+}
+
+bool VaneCTIApp::EndConnect()
+{
+    const bool late = DeadlineHit();
+    ClearDeadline();
+    if (late) {
+        m_currentConnection = 0; // its end is no loss of the server
+        CloseConnection();
+    }
+    return late;
+}
+
+std::int32_t VaneCTIApp::ConnectWithinDeadline(std::int32_t clientApp)
 {
     m_currentConnection = 0;
     EnsureShutdownEvent();
@@ -173,6 +211,10 @@ std::int32_t VaneCTIApp::Connect(std::int32_t clientApp)
         result = -2;
     else
         result = OpenLines();
+    // Out of time: the server is too slow to count as reached, whatever the
+    // step it was at.
+    if (DeadlineHit())
+        result = -1;
     if (result != 0)
         CloseConnection();
     else

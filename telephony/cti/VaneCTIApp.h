@@ -13,11 +13,16 @@ class EServerSettings;
 // Connect results: 0 logged on with at least one line opened, -1 no server or the
 // handshake failed, -2 the logon was refused, -3 logged on without a line. A
 // failed Connect closes the connection it opened before it returns, so that
-// none is left behind. Constructed on the thread that owns it: its events are
+// none is left behind. Connect takes at most ConnectLimitMs in all (each of
+// its requests may take 30 s, and a slow server answers each in time): past
+// it, it ends with -1. Constructed on the thread that owns it: its events are
 // parsed there.
 class VaneCTIApp : public Vane, public VaneCtiConnection {
 public:
     static constexpr std::int32_t kLoginVersion = 5;
+    static constexpr int kConnectLimitMs = 60000;
+    // Tests shorten the whole-time limit of Connect; kConnectLimitMs otherwise.
+    static void SetConnectLimit(int ms);
 
     // settings: reloaded at every Connect; the library's one instance by default.
     explicit VaneCTIApp(EServerSettings *settings = nullptr);
@@ -25,10 +30,17 @@ public:
 
     // Vane: every connection of this manager talks to this CTI connection.
     VaneNotify *NewNotify() override;
+    // Vane: a connection whose TCP handshake ends with what is left of Connect's time.
+    VaneCon *CreateCon() override;
 
     void SetServer(const char *host, std::int32_t port);
     void SetLogin(const char *user, const char *password);
-    std::int32_t Connect(std::int32_t clientApp);
+    // keepClock: the whole-time limit goes on after a successful Connect and
+    // covers the caller's next requests too, until EndConnect.
+    std::int32_t Connect(std::int32_t clientApp, bool keepClock = false);
+    // Ends the limit kept running by Connect; true when it ran out meanwhile:
+    // the connection is then closed and forgotten, as after a failed Connect.
+    bool EndConnect();
 
     std::int32_t FirstLineId();
     std::int32_t NextLineId();
@@ -59,6 +71,7 @@ private:
         std::int32_t computerOption = 0;
         ~LogonIdentity() { std::fill(password.begin(), password.end(), '\0'); }
     };
+    std::int32_t ConnectWithinDeadline(std::int32_t clientApp);
     bool ChooseIdentity(LogonIdentity &id);
     bool OpenConnection();
     std::int32_t LogOn(LogonIdentity &id);

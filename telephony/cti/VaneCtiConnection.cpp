@@ -8,6 +8,7 @@
 #include "telephony/util/EDesCipher.h"
 #include "telephony/util/ESysUtil.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -68,9 +69,29 @@ void VaneCtiConnection::OnConnected()
     // No "connected" notice for the window.
 }
 
+void VaneCtiConnection::SetDeadline(std::chrono::steady_clock::time_point end)
+{
+    m_deadline = end;
+    m_bDeadlineHit = false;
+}
+
+std::uint32_t VaneCtiConnection::LeftOfDeadline(std::uint32_t limit) const
+{
+    if (!m_deadline)
+        return limit;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_deadline -
+                                                                   std::chrono::steady_clock::now());
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(left.count(), 0, limit));
+}
+
 std::int32_t VaneCtiConnection::SendAndWait(const std::string &line, ETagMessage &reply,
                                             std::uint32_t id)
 {
+    const std::uint32_t waitMs = LeftOfDeadline(m_dwCtiTimeout);
+    if (waitMs == 0 && m_deadline) {
+        m_bDeadlineHit = true;
+        return -1;
+    }
     auto *request = new (std::nothrow) CtiRequest(id);
     if (!request)
         return -1;
@@ -80,7 +101,8 @@ std::int32_t VaneCtiConnection::SendAndWait(const std::string &line, ETagMessage
     if (result == 0) {
         // A lost connection wakes the request without a reply: that is a failure,
         // not an empty reply whose REPLY would read as 0.
-        if (!request->Wait(m_dwCtiTimeout) || request->IsAborted()) {
+        if (!request->Wait(waitMs) || request->IsAborted()) {
+            m_bDeadlineHit = m_bDeadlineHit || (waitMs < m_dwCtiTimeout && !request->IsAborted());
             result = -1;
         } else {
             reply.Clear();

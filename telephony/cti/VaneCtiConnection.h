@@ -6,7 +6,9 @@
 #include "telephony/net/VaneFraming.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class ECtiAbsentState;
@@ -110,6 +112,19 @@ public:
 
     std::uint32_t m_dwCtiTimeout = kRequestTimeoutMs;
 
+protected:
+    // Requests from now on wait only until 'end' (no request is sent once it
+    // has passed); DeadlineHit tells whether one was cut short by it.
+    void SetDeadline(std::chrono::steady_clock::time_point end);
+    void ClearDeadline()
+    {
+        m_deadline.reset();
+        m_bDeadlineHit = false;
+    }
+    bool DeadlineHit() const { return m_bDeadlineHit; }
+    // What is left of the deadline in milliseconds, or 'limit' without one.
+    std::uint32_t LeftOfDeadline(std::uint32_t limit) const;
+
 private:
     // A request with REQUEST first; Transact adds ID last, sends and waits.
     static ETagMessage Begin(const char *name);
@@ -118,6 +133,8 @@ private:
     std::int32_t Simple(ETagMessage &request);
 
     ETagMessage m_eventReader;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    bool m_bDeadlineHit = false;
     std::atomic<std::uint32_t> m_dwRequestCounter{0};
     std::uint8_t m_serverChallenge[kChallengeLength] = {};
     std::uint8_t m_clientKey[16] = {};

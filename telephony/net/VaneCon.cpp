@@ -223,7 +223,8 @@ int32_t VaneCon::ConnectSocket(const sockaddr_in& address)
         return WinsockErrorFromErrno(errno);
     int32_t result = 0;
     if (connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        result = errno == EINPROGRESS ? WaitForConnect(m_socket, ConnectWaitMs()) : WinsockErrorFromErrno(errno);
+        const uint32_t waitMs = std::min(ConnectWaitMs(), m_connectWaitLimit);
+        result = errno == EINPROGRESS ? WaitForConnect(m_socket, waitMs) : WinsockErrorFromErrno(errno);
     }
     if (result == 0 && fcntl(m_socket, F_SETFL, flags) < 0)
         result = WinsockErrorFromErrno(errno);

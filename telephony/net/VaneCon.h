@@ -79,6 +79,8 @@ public:
     int Socket() const { return m_socket; }
     // Tells connections apart after they are gone (addresses are reused); never 0.
     uint64_t Serial() const { return m_serial; }
+    // Connect waits for the TCP handshake at most this long (its own limit otherwise).
+    void LimitConnectWait(uint32_t ms) { m_connectWaitLimit = ms; }
     // Any thread: the notify object's backlog fell below half the limit, or it
     // awaits a reply now; a sender that stopped reading looks again.
     virtual void ResumeReading() { m_evReadResume.Set(); }
@@ -115,6 +117,7 @@ private:
     void AbandonStart();
     int32_t ConnectThroughSocks(const char* host, int32_t port);
     int32_t ConnectSocket(const sockaddr_in& address);
+    uint32_t m_connectWaitLimit = kConnectWaitMs;
 
     const uint64_t m_serial;
     std::thread m_senderThread;

@@ -85,6 +85,41 @@ TEST_F(Server, ConnectFailuresNameServerAndUser)
     EXPECT_TRUE(sent("LOGIN", "USERLOGINOPTION", FakeCtiServer::Number(2)));
 }
 
+// A server that answers every request in time, but slowly: Connect ends by
+// its limit on its whole time with the connect error, whether the time runs
+// out during the logon or while the lines are asked for, and leaves no
+// connection behind; once the server is quick, Connect succeeds.
+TEST_F(Server, SlowAnswersEndConnectAtItsWholeTimeLimit)
+{
+    struct Limit {
+        Limit() { VaneCTIApp::SetConnectLimit(3000); }
+        ~Limit() { VaneCTIApp::SetConnectLimit(0); }
+    } limit;
+    advise(app, &sink);
+    // Twelve requests in all, eight of them for the logon and the lines it opens.
+    for (const int delay : {1000, 320}) {
+        SCOPED_TRACE(delay);
+        fake.SetAnswerDelay(delay);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(app->Connect(), E_CONNECTFAILED);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds(3000));
+        EXPECT_LT(took, std::chrono::seconds(20)) << "each request's own limit is 30 s";
+        EXPECT_EQ(takeErrorText(), QString::fromStdString("Connection to " + fake.Address() + " on port " +
+                                                          std::to_string(fake.Port()) +
+                                                          " failed.\nNotice: Standard port is 7202."));
+        EXPECT_TRUE(fake.WaitForConnections(0));
+    }
+    fake.SetAnswerDelay(0);
+    EXPECT_EQ(app->Connect(), S_OK) << takeErrorText().toStdString();
+    ILine *l = line("20");
+    EXPECT_NE(l, nullptr);
+    if (l)
+        l->Release();
+    ctitest::PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(sink.seen.isEmpty()) << "a late Connect's end is no lost connection";
+}
+
 // A port beyond 16 bits is never cut to another one: Connect fails naming
 // the port given, and the server on the port it would wrap to hears nothing.
 TEST_F(Server, PortsOutsideTheTcpRangeFailNamingThePortGiven)
