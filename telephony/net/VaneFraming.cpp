@@ -129,12 +129,14 @@ void VaneFraming::OnAttached(VaneCon*)
     m_bDiscardLine = false;
     m_recordSkip = 0;
     m_bReplyOverdue = false;
+    m_lMode = m_lOwnerMode;
 }
 
 void VaneFraming::SetMode(int mode)
 {
     std::lock_guard lock(m_receiveLock);
     SetModeLocked(mode);
+    m_lOwnerMode = m_lMode;
 }
 
 void VaneFraming::SetModeLocked(int mode)

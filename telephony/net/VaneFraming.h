@@ -64,7 +64,9 @@ public:
     uint64_t ReceiveBacklog() override;
     bool AwaitsReply() override;
     // A new connection starts clean: nothing of a line or frame that the
-    // previous one cut off is glued to its first bytes. The mode stays.
+    // previous one cut off is glued to its first bytes, and it starts in the
+    // mode last set with SetMode: a switch to binary frames on a block that
+    // began with 0xEF lasts only as long as the connection that sent it.
     void OnAttached(VaneCon* con) override;
 
     // Hooks added by the framing, in slot order. The line is not NUL-terminated
@@ -126,6 +128,7 @@ private:
     void ConnectionLost(uint64_t connection);
 
     std::atomic<int> m_lMode{ModeBinary};
+    int m_lOwnerMode = ModeBinary; // what SetMode chose; under the receive lock
     std::atomic<bool> m_bWindowMode{false};
     std::string m_binaryBuffer;
     std::string m_textBuffer;

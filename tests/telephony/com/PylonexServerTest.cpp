@@ -432,6 +432,44 @@ TEST_F(Server, DropFiresDisconnectOnceClearsCallsAndReturnFiresReconnect)
     l->Release();
 }
 
+// A block that begins with 0xEF turns the connection to binary frames; the
+// server then drops it. The next connection is text again: the logon after
+// the drop succeeds at its first attempt, whether a new Connect makes it or
+// the reconnect timer (30 s would be the request limit of a logon that is
+// not understood).
+TEST_F(Server, BinaryModeEndsWithItsConnection)
+{
+    const std::string stray = "\xEF\x01 stray\r\n";
+    const auto requestsOf = [&](int connection, const std::string &name) {
+        int n = 0;
+        for (const auto &r : fake.Requests())
+            n += r.connection == connection && r.name == name;
+        return n;
+    };
+
+    SCOPED_TRACE("through Connect");
+    fake.Ignore("GETSERVERVERSION");
+    std::thread server([&] {
+        if (fake.WaitForLines(1))
+            fake.PushRaw(stray);
+        fake.DropConnections();
+    });
+    EXPECT_EQ(app->Connect(), E_CONNECTFAILED);
+    server.join();
+    takeErrorText();
+    fake.Unscript("GETSERVERVERSION");
+    EXPECT_EQ(app->Connect(), S_OK) << takeErrorText().toStdString();
+    EXPECT_EQ(requestsOf(2, "GETSERVERVERSION"), 1);
+
+    SCOPED_TRACE("through the reconnect timer");
+    advise(app, &sink);
+    fake.PushRaw(stray);
+    fake.DropConnections();
+    ASSERT_TRUE(ctitest::PumpUntil([&] { return sink.seen.contains("12"); }, 30000)) << "no reconnect";
+    EXPECT_EQ(sink.seen, (QStringList{"13", "12"}));
+    EXPECT_EQ(requestsOf(3, "GETSERVERVERSION"), 1);
+}
+
 TEST_F(Server, HundredDropsLeaveThreadsAndDescriptorsAsTheyWere)
 {
     ASSERT_EQ(app->Connect(), S_OK);
