@@ -321,20 +321,27 @@ VaneMessageOut* VaneCon::GetNextMsg()
 void VaneCon::DispatchReceived()
 {
     for (;;) {
-        VaneMessage* message;
+        VaneMessage* message = nullptr;
         {
             std::lock_guard lock(m_receivedLock);
-            if (m_receivedQueue.empty())
-                return;
-            message = m_receivedQueue.front();
-            m_receivedQueue.pop_front();
+            if (!m_receivedQueue.empty()) {
+                message = m_receivedQueue.front();
+                m_receivedQueue.pop_front();
+            }
+        }
+        if (!message) {
+            // All that was read is handled: a sender stopped at the hard
+            // bound now knows whether the reply was in it.
+            if (m_bAtHoldLimit.exchange(false))
+                ResumeReading();
+            return;
         }
         if (VaneNotify* notify = GetNotify()) {
             notify->OnReceive(message->Data(), message->Length());
             Release(notify);
         }
         const uint64_t before = m_receivedBytes.fetch_sub(message->Length());
-        if (before >= kReceiveBacklog / 2 && before - message->Length() < kReceiveBacklog / 2)
+        if (before >= kReceivedQueueBound / 2 && before - message->Length() < kReceivedQueueBound / 2)
             ResumeReading();
         Release(message);
     }

@@ -25,8 +25,10 @@ class VaneNotify;
 // Back-pressure: the sender stops reading while kReceiveBacklog bytes, read
 // and not yet handled, wait in the received queue and in the notify object
 // (its ReceiveBacklog), so that TCP slows the peer down; nothing is dropped.
-// While the notify object awaits a reply it keeps reading, however much it
-// keeps, so that a waiting request finds its reply behind the queued data.
+// While the notify object awaits a reply it reads on, so that a waiting
+// request finds its reply behind the queued data, but never past
+// kHoldLimit: there it stops, and once the receiver has looked at all that
+// was read the notify object is told (OnHoldLimit) to end the wait.
 //
 // Its events get their descriptors when StartThreads checks them: a
 // connection without threads (the socket server's) holds none.
@@ -43,6 +45,8 @@ public:
     static constexpr uint32_t kSocksWaitMs = 60000;
     static constexpr uint32_t kConnectWaitMs = 20000;
     static constexpr uint64_t kReceiveBacklog = 2 * 1024 * 1024;
+    static constexpr uint64_t kHoldLimit = 64 * 1024 * 1024;
+    static constexpr uint64_t kReceivedQueueBound = 256 * 1024;
 
     VaneCon();
     ~VaneCon() override;
@@ -134,6 +138,7 @@ private:
     std::deque<VaneMessage*> m_receivedQueue;
     std::mutex m_receivedLock;
     std::atomic<uint64_t> m_receivedBytes{0}; // in the received queue
+    std::atomic<bool> m_bAtHoldLimit{false};   // reading stopped there while a request waits
     ESocketEvent m_evReadResume{ESocketEvent::Made::OnFirstUse};
     ESocketEvent m_evSendQueued{ESocketEvent::Made::OnFirstUse};
     ESocketEvent m_evDataReceived{ESocketEvent::Made::OnFirstUse};

@@ -104,21 +104,34 @@ void VaneCon::SenderRun()
 
 // The backlog is what was read and is not handled yet: the received queue
 // and what the notify object keeps. While a request waits for its reply the
-// notify object's part has no limit: the reply may stand behind any amount
-// of data that only the waiting thread would handle, and nothing may be
-// dropped. So memory grows by what the peer sends before it answers, until
-// the reply is in or the request gives up; after one gave up behind the
-// queue, the next waits within the bound (VaneFraming::AwaitsReply). The
-// received queue stays bounded: the receiver empties it on its own.
+// notify object's part may grow up to the hard bound: the reply may stand
+// behind any amount of data that only the waiting thread would handle, and
+// nothing may be dropped. At the hard bound the request cannot get its reply
+// without more memory: once the receiver has handled what was read (the
+// reply may be in it), the notify object ends the wait. The received queue
+// has a bound of its own, well below the backlog's: its bytes may take
+// several times as much once the notify object keeps them as lines, and the
+// receiver empties it on its own.
 bool VaneCon::MayRead()
 {
     const uint64_t queued = m_receivedBytes;
-    if (queued >= kReceiveBacklog)
+    if (queued >= kReceivedQueueBound)
         return false;
     VaneNotify* notify = GetNotify();
     if (!notify)
         return true;
-    const bool may = queued + notify->ReceiveBacklog() < kReceiveBacklog || notify->AwaitsReply();
+    const uint64_t held = queued + notify->ReceiveBacklog();
+    bool may = held < kReceiveBacklog;
+    if (!may && notify->AwaitsReply()) {
+        may = held < kHoldLimit;
+        if (!may) {
+            // The receiver wakes us once it has handled what is queued (the
+            // reply may be in it), unless it has done so already.
+            m_bAtHoldLimit = true;
+            if (m_receivedBytes.load() == 0 && m_bAtHoldLimit.exchange(false))
+                notify->OnHoldLimit();
+        }
+    }
     Release(notify);
     return may;
 }

@@ -118,7 +118,19 @@ uint64_t VaneFraming::ReceiveBacklog()
 
 bool VaneFraming::AwaitsReply()
 {
-    return !m_bReplyOverdue && PendingRequestCount() > 0;
+    std::lock_guard lock(m_requestLock);
+    for (VaneAsyncRequest* r : m_requests)
+        if (!r->IsCompleted() && !r->IsAborted())
+            return true;
+    return false;
+}
+
+void VaneFraming::OnHoldLimit()
+{
+    std::lock_guard lock(m_requestLock);
+    for (VaneAsyncRequest* r : m_requests)
+        if (!r->IsCompleted())
+            r->Abort();
 }
 
 void VaneFraming::OnAttached(VaneCon*)
@@ -128,7 +140,6 @@ void VaneFraming::OnAttached(VaneCon*)
     std::string().swap(m_binaryBuffer);
     m_bDiscardLine = false;
     m_recordSkip = 0;
-    m_bReplyOverdue = false;
     m_lMode = m_lOwnerMode;
 }
 
@@ -262,15 +273,8 @@ void VaneFraming::RemoveRequest(VaneAsyncRequest* request)
             }
         }
     }
-    if (!found)
-        return;
-    // Given up without its reply behind more than the usual bound: the peer
-    // floods and does not answer. The next request does not read on behind
-    // it until the window thread has worked the queue down, or memory would
-    // grow for as long as requests follow one another.
-    if (!request->IsCompleted() && !request->IsAborted() && m_windowBytes >= VaneCon::kReceiveBacklog)
-        m_bReplyOverdue = true;
-    Release(request);
+    if (found)
+        Release(request);
 }
 
 VaneAsyncRequest* VaneFraming::FindRequest(uint32_t sequence)
@@ -340,7 +344,6 @@ void VaneFraming::DrainWindowQueue(uint64_t epoch, VaneWndLink* link)
         delete data;
         const uint64_t before = m_windowBytes.fetch_sub(cost);
         if (before >= kResumeBelow && before - cost < kResumeBelow) {
-            m_bReplyOverdue = false;
             if (VaneCon* con = GetSafeVaneCon()) {
                 con->ResumeReading();
                 Release(con);

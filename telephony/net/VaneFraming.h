@@ -35,6 +35,12 @@ struct VaneWndLink;
 // of a connection no longer attached (one already let go, or replaced by a
 // newer one) changes nothing.
 //
+// A pending request lifts the connection's usual receive bound up to its
+// hard one (VaneCon::kHoldLimit), since its reply may stand behind the
+// lines; at the hard bound reading stops and the request ends at once
+// without its reply (OnHoldLimit). A reply that comes later finds no request
+// with its number and goes on as any other line.
+//
 // Received text lines and binary frames longer than kMaxMessage are dropped
 // with their buffer; a record announcing more is skipped by exactly its
 // announced length, however many blocks that takes, and the records after it
@@ -62,7 +68,10 @@ public:
     void OnDisconnectedFrom(VaneCon* con) override;
     // The lines queued for the window thread, in bytes with their bookkeeping.
     uint64_t ReceiveBacklog() override;
+    // A request waits for its reply: neither answered nor ended yet.
     bool AwaitsReply() override;
+    // Ends every request that waits for its reply, as a lost connection does.
+    void OnHoldLimit() override;
     // A new connection starts clean: nothing of a line or frame that the
     // previous one cut off is glued to its first bytes, and it starts in the
     // mode last set with SetMode: a switch to binary frames on a block that
@@ -147,8 +156,5 @@ private:
     bool m_bDrainPosted = false;
     bool m_bQueueClosed = false;
     std::atomic<uint64_t> m_windowBytes{0};
-    // A request gave up behind more than the usual bound (RemoveRequest):
-    // waiting requests no longer lift it until the queue is worked down.
-    std::atomic<bool> m_bReplyOverdue{false};
     VaneWnd m_wnd;
 };

@@ -16,6 +16,7 @@ void VaneNotify::OnDisconnected() {}
 void VaneNotify::OnDisconnectedFrom(VaneCon*) { OnDisconnected(); }
 uint64_t VaneNotify::ReceiveBacklog() { return 0; }
 bool VaneNotify::AwaitsReply() { return false; }
+void VaneNotify::OnHoldLimit() {}
 void VaneNotify::OnAttached(VaneCon*) {}
 
 void VaneNotify::SetCon(VaneCon* con)

@@ -33,8 +33,14 @@ public:
     // Bytes received and kept for handling later (0 by default); they count
     // towards the connection's receive backlog (VaneCon::kReceiveBacklog).
     virtual uint64_t ReceiveBacklog();
-    // True while a request waits for its reply on the connection (false by default).
+    // True while a request waits for its reply on the connection (false by
+    // default): the connection then reads on past its usual bound, up to
+    // VaneCon::kHoldLimit.
     virtual bool AwaitsReply();
+    // The connection holds kHoldLimit bytes unhandled while a request waits,
+    // and reads no more: the waiting requests end now, without their reply
+    // (does nothing by default). Any thread.
+    virtual void OnHoldLimit();
     // SetCon attached con, before con delivers anything (does nothing by default).
     virtual void OnAttached(VaneCon* con);
 

@@ -114,7 +114,15 @@ bool VaneSocketServerCon::Backlogged(uint64_t bound)
     VaneNotify* notify = GetNotify();
     if (!notify)
         return false;
-    const bool full = pooled + notify->ReceiveBacklog() >= bound && !notify->AwaitsReply();
+    // A waiting request lifts the bound, up to the hard one; there it ends
+    // once the pool has handed on what was read.
+    const uint64_t held = pooled + notify->ReceiveBacklog();
+    bool full = held >= bound;
+    if (full && notify->AwaitsReply()) {
+        full = held >= kHoldLimit;
+        if (full && pooled == 0)
+            notify->OnHoldLimit();
+    }
     Release(notify);
     return full;
 }

@@ -18,8 +18,9 @@
 // messages read and not yet handled (Cost each, in the pool) and what the
 // notify object keeps (its ReceiveBacklog) reach kReceiveBacklog, and reads
 // again below half; TCP slows the peer down and nothing is dropped. While
-// the notify object awaits a reply only the pool's part counts: the reply
-// comes behind the rest, and the pool drains on its own.
+// the notify object awaits a reply its part may grow up to kHoldLimit: the
+// reply comes behind the rest. There reading stops and, once the pool has
+// drained, the notify object ends the wait (OnHoldLimit).
 //
 // Locks are taken in the order receive, state, socket; the backlog lock
 // comes before the socket lock and the notify object's.

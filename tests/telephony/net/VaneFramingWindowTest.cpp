@@ -265,11 +265,12 @@ TEST_F(FramingOnConnection, BinaryReplyFillsEveryParameterOfTheRequest)
     EXPECT_EQ(reply.GetInt(1, -1), 5);
 }
 
-// A peer floods and never answers. The first request reads on for its whole
-// wait; once it has given up, the next one no longer lifts the bound, so what
-// is kept stops growing until the window thread has worked the queue down.
-// Then reading goes on, nothing is lost, and a later request gets its reply.
-TEST_F(FramingOnConnection, AnUnansweredRequestLeavesTheNextBoundedBehindAFlood)
+// A peer floods and never answers. A waiting request reads on past the usual
+// bound, but only up to the hard one: there reading stops and the request
+// ends at once, without its reply, long before its own limit; so does the
+// next one. Once the window thread has worked the queue down nothing was
+// lost, and a later request gets its reply.
+TEST_F(FramingOnConnection, AWaitingRequestEndsAtTheHardBoundBehindAFlood)
 {
     Connect();
     std::atomic<bool> stop{false};
@@ -283,28 +284,28 @@ TEST_F(FramingOnConnection, AnUnansweredRequestLeavesTheNextBoundedBehindAFlood)
             if (!peer.Write(block))
                 break;
             sent = n;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // a flood, not all memory
         }
     });
-    auto ask = [&](uint32_t id, int waitMs) {
+    // Ends by itself: the request's own limit is far off.
+    auto ask = [&](uint32_t id) {
         VaneCallParams reply;
         auto* request = new VaneAsyncRequest(id, &reply);
         AddRef(request);
         framing->AddRequest(request);
         framing->waiting = true;
-        const bool answered = request->Wait(uint32_t(waitMs)) && !request->IsAborted();
+        const bool ended = request->Wait(60000);
         framing->waiting = false;
+        const bool answered = ended && request->IsCompleted() && !request->IsAborted();
         framing->RemoveRequest(request);
         Release(request);
         return answered;
     };
-    const uint64_t start = framing->ReceiveBacklog();
-    EXPECT_FALSE(ask(1, 3000));
-    const uint64_t afterFirst = framing->ReceiveBacklog();
-    ASSERT_GT(afterFirst, start + 4 * VaneCon::kReceiveBacklog) << "the first request read on";
-    EXPECT_FALSE(ask(2, 3000));
-    // At most what was read before the bound was seen again.
-    EXPECT_LT(framing->ReceiveBacklog(), afterFirst + 2 * VaneCon::kReceiveBacklog);
+    EXPECT_FALSE(ask(1));
+    const uint64_t held = framing->ReceiveBacklog();
+    EXPECT_GE(held, VaneCon::kHoldLimit - VaneCon::kReceiveBacklog) << "the request read on";
+    EXPECT_LT(held, VaneCon::kHoldLimit + VaneCon::kReceiveBacklog) << "past the hard bound";
+    EXPECT_FALSE(ask(2));
+    EXPECT_LT(framing->ReceiveBacklog(), VaneCon::kHoldLimit + VaneCon::kReceiveBacklog);
 
     stop = true;
     ASSERT_TRUE(PumpUntil([&] { return sent > 0 && framing->events.size() == sent; }, 120000))
@@ -318,10 +319,10 @@ TEST_F(FramingOnConnection, AnUnansweredRequestLeavesTheNextBoundedBehindAFlood)
     EXPECT_EQ(framing->misplaced, 0);
 
     std::thread answer([&] {
-        if (WaitUntil([&] { return framing->PendingRequestCount() > 0; }))
+        if (WaitUntil([&] { return framing->AwaitsReply(); }))
             peer.Write("EVENT " + std::to_string(sent) + "\r\nREPLY 3\r\n");
     });
-    EXPECT_TRUE(ask(3, nettest::kWaitMs));
+    EXPECT_TRUE(ask(3));
     answer.join();
 }
 
