@@ -89,11 +89,7 @@ void CApplication::finalRelease()
         cti_->DisconnectAll();
     // Objects that clients keep find their Application gone from here on.
     self_->app = nullptr;
-    if (firstLine_)
-        firstLine_->Release();
-    if (secondLine_)
-        secondLine_->Release();
-    firstLine_ = secondLine_ = nullptr;
+    releaseFirstAndSecondLine();
     if (lines_)
         lines_->Release();
     lines_ = nullptr;
@@ -171,14 +167,19 @@ void CApplication::buildLines()
 
 void CApplication::forgetLines()
 {
+    releaseFirstAndSecondLine();
+    if (lines_)
+        lines_->clear();
+    linesBuilt_ = false;
+}
+
+void CApplication::releaseFirstAndSecondLine()
+{
     if (firstLine_)
         firstLine_->Release();
     if (secondLine_)
         secondLine_->Release();
     firstLine_ = secondLine_ = nullptr;
-    if (lines_)
-        lines_->clear();
-    linesBuilt_ = false;
 }
 
 HRESULT CApplication::Dispose() { return S_OK; }

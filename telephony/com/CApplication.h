@@ -66,6 +66,7 @@ private:
     void buildLines();
     // Lets go of the lines buildLines made; the next Connect builds them anew.
     void forgetLines();
+    void releaseFirstAndSecondLine();
     void fireCallEvent(DISPID id, CCall *call);
     HRESULT badLine() const;
 
