@@ -5,6 +5,7 @@
 #include "platform/com/Bstr.h"
 #include "telephony/com/CApplication.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
+#include "tests/telephony/com/ComTestSupport.h"
 #include "tests/telephony/cti/CtiTestSupport.h"
 
 #include <QCoreApplication>
@@ -20,18 +21,8 @@ namespace {
 
 std::int64_t nowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
 
-class StampSink final : public IDispatch {
+class StampSink final : public StackSink {
 public:
-    HRESULT QueryInterface(REFIID iid, void **out) override
-    {
-        *out = (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID__IApplicationEvents) ? this : nullptr;
-        return *out ? S_OK : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT GetTypeInfoCount(std::uint32_t *) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, OLECHAR **, std::uint32_t, LCID, DISPID *) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID, REFIID, LCID, std::uint16_t, DISPPARAMS *params, VARIANT *, EXCEPINFO *,
                    std::uint32_t *) override
     {

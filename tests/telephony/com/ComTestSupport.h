@@ -65,6 +65,22 @@ inline QString bstrText(BSTR b)
     return t;
 }
 
+// The IDispatch plumbing of an event sink that the test keeps on its stack:
+// its counts are fixed, and only Invoke is left to write.
+class StackSink : public IDispatch {
+public:
+    HRESULT QueryInterface(REFIID iid, void **out) override
+    {
+        *out = iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID__IApplicationEvents ? this : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(std::uint32_t *) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo **) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, OLECHAR **, std::uint32_t, LCID, DISPID *) override { return E_NOTIMPL; }
+};
+
 // Records every event as "<dispid>" or "<dispid> <call id> <state> <local> <current>".
 class EventSink final : public IDispatch {
 public:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "telephony/com/PylonexInterfaces.h"
+#include "tests/telephony/com/ComTestSupport.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
 
 #include <chrono>
@@ -24,20 +25,10 @@ inline std::string FloodLine(std::uint64_t n)
 // An application's event handler that takes 50 us an event and asks for the
 // user messages every kAskEvery events; it keeps counts only, so that its own
 // memory does not grow with the flood.
-class SlowHandler final : public IDispatch {
+class SlowHandler final : public StackSink {
 public:
     static constexpr std::uint64_t kAskEvery = 5000;
 
-    HRESULT QueryInterface(REFIID iid, void **out) override
-    {
-        *out = iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID__IApplicationEvents ? this : nullptr;
-        return *out ? S_OK : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT GetTypeInfoCount(std::uint32_t *) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(std::uint32_t, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, OLECHAR **, std::uint32_t, LCID, DISPID *) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID id, REFIID, LCID, std::uint16_t, DISPPARAMS *p, VARIANT *, EXCEPINFO *,
                    std::uint32_t *) override
     {
