@@ -1,9 +1,12 @@
 // VaneFraming: modes, sending lines and frames, pending requests and the window side.
 #include "telephony/net/VaneFraming.h"
 
+#include <chrono>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "telephony/net/VaneAsyncRequest.h"
 #include "telephony/net/VaneCallParams.h"
@@ -105,10 +108,8 @@ void VaneFraming::ConnectionLost(uint64_t connection)
 
 void VaneFraming::PostConnectionChange(int wParam, uint64_t connection)
 {
-    std::lock_guard lock(m_windowQueueLock);
-    ++m_windowEpoch;
-    m_bDrainPosted = false;
-    m_wnd.Post(wParam, connection);
+    if (auto* data = new (std::nothrow) VaneWndData(this, wParam, connection))
+        QueueForWindow(data);
 }
 
 uint64_t VaneFraming::ReceiveBacklog()
@@ -316,25 +317,65 @@ void VaneFraming::CloseWindowQueue()
     }
 }
 
-VaneWndData* VaneFraming::TakeWindowData(uint64_t epoch)
+void VaneFraming::QueueForWindow(VaneWndData* data)
 {
-    std::lock_guard lock(m_windowQueueLock);
-    if (m_windowQueue.empty() || m_windowQueue.front()->epoch > epoch) {
-        if (epoch == m_windowEpoch)
-            m_bDrainPosted = false; // the next line posts again
-        return nullptr;
+    std::unique_lock lock(m_windowQueueLock);
+    if (m_bQueueClosed) {
+        lock.unlock();
+        delete data;
+        return;
     }
-    VaneWndData* data = m_windowQueue.front();
-    m_windowQueue.pop_front();
-    return data;
+    const uint64_t held = m_windowBytes += VaneWndData::Cost(data->length);
+    m_bTrimDue = m_bTrimDue || held >= kTrimAbove;
+    m_windowQueue.push_back(data);
+    // Posted under the lock: the drain that finds the queue empty clears the
+    // flag under it, so no entry is left without a drain to come.
+    if (!m_bDrainPosted)
+        m_bDrainPosted = m_wnd.Post(data->change ? data->change : VaneWnd::kTextLine);
 }
 
-// One drain takes every line of its epoch, also those queued while it runs.
-void VaneFraming::DrainWindowQueue(uint64_t epoch, VaneWndLink* link)
+VaneWndData* VaneFraming::TakeWindowData()
+{
+    bool trim = false;
+    {
+        std::lock_guard lock(m_windowQueueLock);
+        if (!m_windowQueue.empty()) {
+            VaneWndData* data = m_windowQueue.front();
+            m_windowQueue.pop_front();
+            return data;
+        }
+        m_bDrainPosted = false;
+        trim = std::exchange(m_bTrimDue, false);
+    }
+    // The lines were many small blocks, freed in the middle of the heap: the
+    // allocator keeps their pages unless told to give them back.
+    if (trim)
+        malloc_trim(0);
+    return nullptr;
+}
+
+bool VaneFraming::DrainLater()
+{
+    std::lock_guard lock(m_windowQueueLock);
+    if (m_windowQueue.empty())
+        return false;
+    m_bDrainPosted = m_wnd.Post(VaneWnd::kTextLine);
+    return true;
+}
+
+// Entries in their order, for one slice of time; the rest after the
+// thread's other events.
+void VaneFraming::DrainWindowQueue(VaneWndLink* link)
 {
     constexpr uint64_t kResumeBelow = VaneCon::kReceiveBacklog / 2;
-    while (VaneWndData* data = TakeWindowData(epoch)) {
-        data->framing->OnWindowTextLine(data->text.get(), data->length);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainSliceMs);
+    while (VaneWndData* data = TakeWindowData()) {
+        if (data->change == VaneWnd::kConnected)
+            OnWindowConnected();
+        else if (data->change == VaneWnd::kDisconnected)
+            OnWindowDisconnected(data->connection);
+        else
+            data->framing->OnWindowTextLine(data->text.get(), data->length);
         if (!VaneWnd::Owns(link, this)) {
             data->Disown(); // destroyed by the callback: touch nothing more
             delete data;
@@ -349,20 +390,18 @@ void VaneFraming::DrainWindowQueue(uint64_t epoch, VaneWndLink* link)
                 Release(con);
             }
         }
+        if (std::chrono::steady_clock::now() >= end && DrainLater())
+            return;
     }
 }
 
-void VaneFraming::HandleWindowMessage(int wParam, uint64_t value, VaneWndLink* link)
+void VaneFraming::HandleWindowMessage(int wParam, uint64_t, VaneWndLink* link)
 {
     switch (wParam) {
     case VaneWnd::kTextLine:
-        DrainWindowQueue(value, link);
-        break;
     case VaneWnd::kConnected:
-        OnWindowConnected();
-        break;
     case VaneWnd::kDisconnected:
-        OnWindowDisconnected(value);
+        DrainWindowQueue(link);
         break;
     default:
         break;

@@ -28,12 +28,15 @@ struct VaneWndLink;
 //     OnWindowConnected, OnWindowDisconnected, one at a time and in order.
 // In window mode every line goes first through FilterTextLine (answer
 // nonzero to consume it, e.g. a reply matched to a pending request), then
-// is queued and posted (wParam 5000). The end of the attached connection
-// calls OnDisconnected once; the framing's part of it (also when a derived
-// OnDisconnected does not call it) detaches that connection, aborts every
-// pending request and posts wParam 5002 with the connection's serial. The end
-// of a connection no longer attached (one already let go, or replaced by a
-// newer one) changes nothing.
+// is queued for the window thread, and so are the connection changes in
+// their place between the lines (5001, 5002). One posted message drains the
+// queue in order, for at most kDrainSliceMs at a time: what is left waits
+// behind the thread's other events (its timers, input, paint) and a message
+// posted anew. The end of the attached connection calls OnDisconnected once;
+// the framing's part of it (also when a derived OnDisconnected does not call
+// it) detaches that connection, aborts every pending request and queues the
+// change with the connection's serial. The end of a connection no longer
+// attached (one already let go, or replaced by a newer one) changes nothing.
 //
 // A pending request lifts the connection's usual receive bound up to its
 // hard one (VaneCon::kHoldLimit), since its reply may stand behind the
@@ -52,6 +55,9 @@ public:
     static constexpr uint32_t kMaxMessage = 1024 * 1024;
     static constexpr uint32_t kSendLineWaitMs = 1000;
     static constexpr uint32_t kDataSendWaitMs = 5000;
+    static constexpr uint32_t kDrainSliceMs = 50;
+    // A queue that held this much gives its memory back once it is empty.
+    static constexpr uint64_t kTrimAbove = 8 * 1024 * 1024;
 
     VaneFraming();
     ~VaneFraming() override;
@@ -111,8 +117,7 @@ public:
     void WakeRequests();
     size_t PendingRequestCount();
 
-    // Window thread: one posted message; value is the epoch of a 5000, the
-    // connection of a 5002.
+    // Window thread: one posted message (5000, 5001 or 5002: each drains the queue).
     void HandleWindowMessage(int wParam, uint64_t value, VaneWndLink* link);
     // The owner wants no more window events: queued lines are dropped with
     // their references and none are queued afterwards, since the window
@@ -128,9 +133,14 @@ private:
     void DecodeFrame(char* bytes, size_t length);
     void DeliverLine(const char* line, uint32_t length);
     int32_t SendBytes(const char* bytes, uint32_t length, int wait, uint32_t waitMs);
-    VaneWndData* TakeWindowData(uint64_t epoch);
-    void DrainWindowQueue(uint64_t epoch, VaneWndLink* link);
-    // Posts 5001 or 5002 behind every line queued so far.
+    // Appends a line or change and posts a drain unless one is pending.
+    void QueueForWindow(VaneWndData* data);
+    // The first entry, or none (and no drain pending any more).
+    VaneWndData* TakeWindowData();
+    // Posts the drain again when entries are left; false when none are.
+    bool DrainLater();
+    void DrainWindowQueue(VaneWndLink* link);
+    // Queues 5001 or 5002 behind every line queued so far.
     void PostConnectionChange(int wParam, uint64_t connection);
 
     void SetModeLocked(int mode);
@@ -147,14 +157,12 @@ private:
     std::atomic<uint32_t> m_dwSequence{0};
     std::mutex m_requestLock;
     std::list<VaneAsyncRequest*> m_requests;
-    // One 5000 is posted for the lines of an epoch while none is pending;
-    // its drain takes only those lines, so each 5001 and 5002 keeps its place
-    // between the lines before and after it.
+    // One drain is posted while none is pending (or running on).
     std::mutex m_windowQueueLock;
     std::deque<VaneWndData*> m_windowQueue;
-    uint64_t m_windowEpoch = 0;
     bool m_bDrainPosted = false;
     bool m_bQueueClosed = false;
+    bool m_bTrimDue = false; // the queue held much: give the memory back once empty
     std::atomic<uint64_t> m_windowBytes{0};
     VaneWnd m_wnd;
 };

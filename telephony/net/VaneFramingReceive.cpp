@@ -80,21 +80,8 @@ void VaneFraming::DeliverLine(const char* line, uint32_t length)
     }
     if (FilterTextLine(line, length) != 0 || !m_wnd.IsCreated())
         return;
-    auto* data = new (std::nothrow) VaneWndData(this, line, length);
-    if (!data)
-        return;
-    std::unique_lock lock(m_windowQueueLock);
-    if (m_bQueueClosed) {
-        lock.unlock();
-        delete data;
-        return;
-    }
-    data->epoch = m_windowEpoch;
-    m_windowBytes += VaneWndData::Cost(length);
-    m_windowQueue.push_back(data);
-    // Posted under the lock, so a 5002 posted after this line comes after its 5000.
-    if (!m_bDrainPosted)
-        m_bDrainPosted = m_wnd.Post(VaneWnd::kTextLine, m_windowEpoch);
+    if (auto* data = new (std::nothrow) VaneWndData(this, line, length))
+        QueueForWindow(data);
 }
 
 void VaneFraming::ReceiveBinary(const char* bytes, uint32_t length)

@@ -14,6 +14,13 @@ VaneWndData::VaneWndData(VaneFraming* owner, const char* line, uint32_t size)
     text[size + 1] = 0;
 }
 
+VaneWndData::VaneWndData(VaneFraming* owner, int kind, uint64_t ended)
+    : VaneWndData(owner, "", 0)
+{
+    change = kind;
+    connection = ended;
+}
+
 VaneWndData::~VaneWndData()
 {
     if (framing)

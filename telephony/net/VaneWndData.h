@@ -1,4 +1,4 @@
-// VaneWndData: one text line queued for the window thread, holding a reference to its framing.
+// VaneWndData: one text line or connection change queued for the window thread, holding a reference to its framing.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,9 @@ class VaneFraming;
 struct VaneWndData {
     // Copies the line with two NUL bytes after it; adds a reference to the framing.
     VaneWndData(VaneFraming* owner, const char* line, uint32_t size);
+    // A connection change (VaneWnd::kConnected or kDisconnected with the
+    // ended connection's serial), kept in its place between the lines.
+    VaneWndData(VaneFraming* owner, int change, uint64_t connection);
     VaneWndData(const VaneWndData&) = delete;
     VaneWndData& operator=(const VaneWndData&) = delete;
     // Releases the framing unless Disown was called.
@@ -21,5 +24,6 @@ struct VaneWndData {
     VaneFraming* framing;
     std::unique_ptr<char[]> text;
     const uint32_t length;
-    uint64_t epoch = 0; // the framing's window epoch when it was queued
+    int change = 0;          // 0 for a line
+    uint64_t connection = 0; // of a kDisconnected
 };

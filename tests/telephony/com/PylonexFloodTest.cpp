@@ -164,8 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Server, FloodFor60s, ::testing::Values(true, false),
                          [](const auto &info) { return info.param ? "answering" : "silent"; });
 
 // The server floods from the start and never answers the logon: Connect
-// fails without waiting for the request's limit, and memory stays bounded.
-TEST_F(Flood, LogonBehindAFloodFailsSoon)
+// fails without waiting for the request's limit, memory stays bounded, and
+// it is given back once the connection has ended.
+TEST_F(Flood, LogonBehindAFloodFailsSoonAndGivesTheMemoryBack)
 {
     fake.Ignore("LOGIN");
     RssLog rss;
@@ -175,13 +176,43 @@ TEST_F(Flood, LogonBehindAFloodFailsSoon)
     const auto took = Clock::now() - start;
     fake.StopFlood();
     EXPECT_LT(took, std::chrono::seconds(25)) << "the logon waited for its limit of 30 s";
+    const bool returned =
+        ctitest::PumpUntil([&] { return nettest::StatusKiB("VmRSS") - rss.before() < 32 * kMiB; }, 60000);
     rss.sample();
     rss.print("logon behind a flood");
     std::printf("Connect failed after %lld ms\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     if (!nettest::kSanitized) {
         EXPECT_LT(rss.growthAtPeak(), 100 * kMiB) << "KiB more at the peak";
+        EXPECT_TRUE(returned) << "the memory was not given back";
     }
+}
+
+// A 100 ms timer of the application's thread keeps firing while the server
+// floods for 30 s faster than the handler takes the events (no two firings
+// 5 s apart; how far apart they are at most is a benchmark's question).
+TEST_F(Flood, TimerOfTheApplicationsThreadKeepsFiring)
+{
+    connectAndListen();
+    Clock::duration largest{};
+    Clock::time_point last = Clock::now();
+    int firings = 0;
+    QTimer timer;
+    timer.callOnTimeout([&] {
+        const auto now = Clock::now();
+        largest = std::max(largest, now - last);
+        last = now;
+        ++firings;
+    });
+    timer.start(100);
+    FloodWhileTheLoopRuns(fake, std::chrono::seconds(30));
+    timer.stop();
+    EXPECT_LT(largest, std::chrono::seconds(5)) << "no firing for 5 s";
+    EXPECT_GT(firings, 0);
+    EXPECT_GT(handler.handled, 0u);
+    std::printf("%d firings, largest gap %lld ms, %llu events handled\n", firings,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(largest).count()),
+                static_cast<unsigned long long>(handler.handled));
 }
 
 } // namespace
