@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <malloc.h>
 #include <mutex>
 #include <thread>
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ class RssLog {
 public:
     RssLog() : start_(Clock::now())
     {
+        malloc_trim(0); // what earlier tests freed does not count as ours
         nettest::ResetPeakRss();
         before_ = nettest::StatusKiB("VmRSS");
         timer_.callOnTimeout([this] { sample(); });
@@ -132,6 +134,9 @@ TEST_P(FloodFor60s, MemoryStaysBoundedAndEveryEventComesOnceInOrder)
     connectAndListen();
     RssLog rss;
     FloodWhileTheLoopRuns(fake, std::chrono::seconds(60));
+    // Without the flood a silent server's request ends by its own limit of
+    // 30 s; the handler takes the rest without asking.
+    handler.asking = false;
     std::uint64_t made = 0;
     // The lines still on their way, then the queue, at the handler's pace.
     EXPECT_TRUE(ctitest::PumpUntil(
@@ -143,13 +148,14 @@ TEST_P(FloodFor60s, MemoryStaysBoundedAndEveryEventComesOnceInOrder)
         << handler.handled << " of " << made;
     rss.sample();
     rss.print(answers ? "answering server" : "silent server");
-    std::printf("%llu events, %d requests answered, %d ended without reply\n",
-                static_cast<unsigned long long>(handler.handled), handler.answered, handler.ended);
+    std::printf("%llu events, %d requests: %d answered, %d ended without reply\n",
+                static_cast<unsigned long long>(handler.handled), handler.asked, handler.answered, handler.ended);
 
     EXPECT_EQ(handler.misplaced, 0u);
     EXPECT_EQ(handler.others, 0u) << "the connection stayed";
     EXPECT_EQ(handler.wrong, 0);
-    EXPECT_EQ(std::uint64_t(handler.answered + handler.ended), handler.handled / SlowHandler::kAskEvery);
+    EXPECT_GT(handler.asked, 0);
+    EXPECT_EQ(handler.answered + handler.ended, handler.asked);
     if (answers) {
         EXPECT_GT(handler.answered, 0);
     } else {

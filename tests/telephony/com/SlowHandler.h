@@ -49,7 +49,8 @@ public:
         const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
         while (std::chrono::steady_clock::now() < end) {
         }
-        if (handled % kAskEvery == 0 && app) {
+        if (asking && handled % kAskEvery == 0 && app) {
+            ++asked;
             LONG count = -1;
             const HRESULT hr = app->get_UserMessageCount(&count);
             // An answer, or the request ended without one (the count then reads 0).
@@ -64,7 +65,8 @@ public:
     }
 
     IApplication *app = nullptr;
+    bool asking = true;
     std::uint64_t handled = 0, misplaced = 0, others = 0;
-    int answered = 0, ended = 0, wrong = 0;
+    int asked = 0, answered = 0, ended = 0, wrong = 0;
 };
 
