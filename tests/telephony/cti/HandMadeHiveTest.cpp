@@ -243,7 +243,8 @@ TEST_F(HandMadeHive, HeldHiveLockDelaysConnectOnlyForTheBound)
     app.Disconnect(nullptr, 1, nullptr);
     const auto again = std::chrono::steady_clock::now();
     EXPECT_EQ(app.Connect(3), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(4)) << "waited for the lock again";
+    // One wait for the lock is 5 s: a Connect that took less did not wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(5)) << "waited for the lock again";
     EXPECT_TRUE(settings.machineReadOnly);
     EXPECT_EQ(contents(), hive);
 

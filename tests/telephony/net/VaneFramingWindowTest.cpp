@@ -286,7 +286,9 @@ TEST_F(FramingOnConnection, AWaitingRequestEndsAtTheHardBoundBehindAFlood)
             sent = n;
         }
     });
-    // Ends by itself: the request's own limit is far off.
+    // The request's own limit here is its wait of 60 s: a request that the
+    // hard bound ends has ended before it.
+    enum class Outcome { Answered, Ended, WaitedOut };
     auto ask = [&](uint32_t id) {
         VaneCallParams reply;
         auto* request = new VaneAsyncRequest(id, &reply);
@@ -298,13 +300,13 @@ TEST_F(FramingOnConnection, AWaitingRequestEndsAtTheHardBoundBehindAFlood)
         const bool answered = ended && request->IsCompleted() && !request->IsAborted();
         framing->RemoveRequest(request);
         Release(request);
-        return answered;
+        return answered ? Outcome::Answered : ended ? Outcome::Ended : Outcome::WaitedOut;
     };
-    EXPECT_FALSE(ask(1));
+    EXPECT_EQ(ask(1), Outcome::Ended);
     const uint64_t held = framing->ReceiveBacklog();
     EXPECT_GE(held, VaneCon::kHoldLimit - VaneCon::kReceiveBacklog) << "the request read on";
     EXPECT_LT(held, VaneCon::kHoldLimit + VaneCon::kReceiveBacklog) << "past the hard bound";
-    EXPECT_FALSE(ask(2));
+    EXPECT_EQ(ask(2), Outcome::Ended);
     EXPECT_LT(framing->ReceiveBacklog(), VaneCon::kHoldLimit + VaneCon::kReceiveBacklog);
 
     stop = true;
@@ -322,7 +324,7 @@ TEST_F(FramingOnConnection, AWaitingRequestEndsAtTheHardBoundBehindAFlood)
         if (WaitUntil([&] { return framing->AwaitsReply(); }))
             peer.Write("EVENT " + std::to_string(sent) + "\r\nREPLY 3\r\n");
     });
-    EXPECT_TRUE(ask(3));
+    EXPECT_EQ(ask(3), Outcome::Answered);
     answer.join();
 }
 
