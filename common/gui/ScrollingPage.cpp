@@ -5,24 +5,67 @@
 
 #include <QFrame>
 #include <QLayout>
+#include <QMainWindow>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
 
-QWidget *AddScrollingPage(QWidget *window)
+namespace {
+
+const QString scrollerName = QStringLiteral("scrPage");
+
+QScrollArea *scrollerOf(QWidget *window)
+{
+    if (auto *main = qobject_cast<QMainWindow *>(window))
+        return qobject_cast<QScrollArea *>(main->centralWidget());
+    return window->findChild<QScrollArea *>(scrollerName, Qt::FindDirectChildrenOnly);
+}
+
+QWidget *addScrollingPage(QWidget *window, QWidget *page)
 {
     auto *scroller = new QScrollArea(window);
-    scroller->setObjectName(QStringLiteral("scrPage"));
+    scroller->setObjectName(scrollerName);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
-    auto *page = new QWidget;
     scroller->setWidget(page);
+    // Not the room its scroll bars would take: a small window stays as small as designed.
+    scroller->setMinimumSize(1, 1);
+    if (auto *main = qobject_cast<QMainWindow *>(window)) {
+        main->setCentralWidget(scroller);
+        return page;
+    }
     auto *whole = new QVBoxLayout(window);
     whole->setContentsMargins(0, 0, 0, 0);
     whole->addWidget(scroller);
     return page;
 }
+
+// The window's size with the whole page in view: its layout asked while the
+// scroll area must show the page whole (and no more: the room its own scroll
+// bars would take does not count).
+QSize wholeWindow(QWidget *window, QScrollArea *scroller, QSize page)
+{
+    scroller->setMinimumSize(page);
+    window->layout()->invalidate();
+    const QSize whole = window->layout()->totalMinimumSize().expandedTo(page);
+    scroller->setMinimumSize(1, 1);
+    window->layout()->invalidate();
+    return whole;
+}
+
+void fitPage(QWidget *window, QWidget *page, QSize design)
+{
+    page->setMinimumSize(design);
+    QScrollArea *scroller = scrollerOf(window);
+    const QSize wanted = scroller ? wholeWindow(window, scroller, design) : design;
+    window->setFixedSize(
+        SizeWithinScreen(window, wanted, window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window)));
+}
+
+} // namespace
+
+QWidget *AddScrollingPage(QWidget *window) { return addScrollingPage(window, new QWidget); }
 
 void UseWindowMargins(QWidget *window, QWidget *page)
 {
@@ -35,8 +78,38 @@ void UseWindowMargins(QWidget *window, QWidget *page)
 
 void FixSizeWithinScreen(QWidget *window, QWidget *page, int minimumWidth, int minimumHeight)
 {
-    const QSize design = page->sizeHint().expandedTo(QSize(minimumWidth, minimumHeight));
-    page->setMinimumSize(design);
-    window->setFixedSize(
-        SizeWithinScreen(window, design, window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window)));
+    fitPage(window, page, page->sizeHint().expandedTo(QSize(minimumWidth, minimumHeight)));
+}
+
+QWidget *FitDesignWithinScreen(QWidget *window, QSize design)
+{
+    QScrollArea *scroller = scrollerOf(window);
+    QWidget *page = scroller ? scroller->widget() : nullptr;
+    if (!page) {
+        QList<QWidget *> controls;
+        for (QObject *child : window->children())
+            if (auto *control = qobject_cast<QWidget *>(child); control && !control->isWindow())
+                controls << control;
+        page = new QWidget;
+        // The window's layout, if any, moves over with the controls it holds
+        // and keeps the margins it had on the window.
+        if (QLayout *layout = window->layout()) {
+            const QMargins margins = layout->contentsMargins();
+            page->setLayout(layout);
+            layout->setContentsMargins(margins);
+        }
+        // In their order, so that the tab order stays; each keeps its place and whether it was hidden.
+        for (QWidget *control : controls)
+            if (control->parentWidget() == window)
+                control->setParent(page);
+        addScrollingPage(window, page);
+    }
+    fitPage(window, page, design);
+    return page;
+}
+
+void FitDialogOnScreen(QWidget *dialog, QSize design)
+{
+    FitDesignWithinScreen(dialog, design);
+    CentreOnOwner(dialog);
 }

@@ -1,5 +1,7 @@
-// StoredPlace: a window's place from the settings file, used only where the user can reach its title bar.
+// StoredPlace: a window's place from the settings file, brought on the screen.
 #include "common/gui/StoredPlace.h"
+
+#include "common/gui/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,6 +13,13 @@
 
 namespace {
 constexpr double kTwipsPerPixel = 15;
+// Far beyond any screen, and far from the ends of int.
+constexpr double kFarAway = 1 << 24;
+
+int pixels(double twips)
+{
+    return int(std::clamp(std::trunc(twips / kTwipsPerPixel), -kFarAway, kFarAway));
+}
 } // namespace
 
 bool TitleBarReachable(double left, double top, int width, int titleBarHeight, const QList<QRect> &screenAreas)
@@ -42,4 +51,13 @@ QPoint StoredFramePlace(const QWidget *window, double topTwips, double leftTwips
     if (!TitleBarReachable(left, top, window->frameGeometry().width(), titleBar, areas))
         return defaultPlace;
     return QPoint(int(left), int(top));
+}
+
+void PlaceAtStoredEdges(QWidget *window, double topTwips, double leftTwips, QPoint defaultPlace)
+{
+    if (!std::isfinite(topTwips) || !std::isfinite(leftTwips)) {
+        PlaceOnScreen(window, defaultPlace);
+        return;
+    }
+    PlaceOnScreen(window, QPoint(pixels(leftTwips), pixels(topTwips)));
 }

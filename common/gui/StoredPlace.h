@@ -1,4 +1,4 @@
-// StoredPlace: a window's place from the settings file, used only where the user can reach its title bar.
+// StoredPlace: a window's place from the settings file, brought on the screen.
 #pragma once
 
 #include <QList>
@@ -21,3 +21,8 @@ bool TitleBarReachable(double left, double top, int width, int titleBarHeight, c
 // would show its title bar on one of the screens there, the default place
 // otherwise, as for a missing key.
 QPoint StoredFramePlace(const QWidget *window, double topTwips, double leftTwips, QPoint defaultPlace);
+
+// Moves the window (sized already) to the stored edges in twips, moved just
+// enough that its whole frame lies on a screen's work area (PlaceOnScreen);
+// edges that are no number give the default place. Any number is safe.
+void PlaceAtStoredEdges(QWidget *window, double topTwips, double leftTwips, QPoint defaultPlace);

@@ -218,6 +218,8 @@ private:
     void buildMenus();
     void buildStatusBar();
     void buildTimers();
+    // The window's size for its page of the given height: within the screen, scrolling where it is smaller.
+    void fitToScreen(int clientHeightTwips);
     void showDateAndTime();
     void openDialog(const QString &formName, const std::function<void()> &afterwards = {});
     void savePosition();
@@ -227,6 +229,7 @@ private:
     void showButtons(const ClientDisplay &client);
 
     const bool m_fullLayout;
+    QWidget *m_client = nullptr; // the page on which the frames stand
     std::unique_ptr<CallLifeCycle> m_calls;
     std::shared_ptr<SendParts> m_send; // made on the first send, kept for the window's life
     bool m_ended = false;

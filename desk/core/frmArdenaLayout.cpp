@@ -1,6 +1,7 @@
 // frmArdena's layout: the frames and controls of the call and of the ringing window, the status bar and the timers.
 #include "desk/core/frmArdena.h"
 
+#include "common/gui/ScrollingPage.h"
 #include "common/gui/WindowTransparency.h"
 #include "desk/core/CallDuration.h"
 #include "desk/core/CallLifeCycle.h"
@@ -119,10 +120,9 @@ frmArdena::frmArdena(QWidget *parent, Layout kind)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
 
-    auto *client = new QWidget(this);
+    // The frames stand on a page that scrolls on a screen smaller than the window.
+    QWidget *client = m_client = AddScrollingPage(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(Px(clientWidth), Px(m_fullLayout ? fullClientHeight : ringingClientHeight));
-    setCentralWidget(client);
 
     // Controls with text load the font database and the menu bar the icons;
     // a window that is never shown needs neither.
@@ -141,10 +141,15 @@ frmArdena::frmArdena(QWidget *parent, Layout kind)
         wireClientDisplay();
         wireButtons();
     }
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    fitToScreen(m_fullLayout ? fullClientHeight : ringingClientHeight);
 }
 
 frmArdena::~frmArdena() = default;
+
+void frmArdena::fitToScreen(int clientHeightTwips)
+{
+    FixSizeWithinScreen(this, m_client, Px(clientWidth), Px(clientHeightTwips));
+}
 
 void frmArdena::buildFrames(QWidget *client)
 {
@@ -331,9 +336,9 @@ void frmArdena::MakeRingingWindow(bool translucent)
     tmrCheckTemp->start();
     tmrTimeOut->start();
     cmbCompname->setEnabled(false);
-    centralWidget()->setFixedHeight(Px(ringingClientHeight));
     for (QWidget *w : {static_cast<QWidget *>(fraButtons), static_cast<QWidget *>(fraMessage),
                        static_cast<QWidget *>(fraSend), static_cast<QWidget *>(stbInfos)})
         if (w)
             w->hide();
+    fitToScreen(ringingClientHeight);
 }

@@ -12,12 +12,10 @@
 
 void frmArdena::SetPositionTwips(double top, double left)
 {
-    // A window first sized while it is being shown loses the frame reference
-    // of an earlier move (its frame is not known yet, so Qt takes the point for
-    // the client area's): give it its size first, then its frame's place.
-    adjustSize();
-    // A place off every screen gives way to the keys' defaults (Top 1980, Left 0).
-    move(StoredFramePlace(this, top, left, QPoint(0, 1980 / TwipsPerPixel)));
+    // The window has its size already (a window first sized while it is being
+    // shown loses the frame reference of an earlier move). A place partly or
+    // wholly off the screens moves just enough to show the whole window.
+    PlaceAtStoredEdges(this, top, left, QPoint(0, 1980 / TwipsPerPixel));
 }
 
 void frmArdena::showEvent(QShowEvent *event)

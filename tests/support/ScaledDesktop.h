@@ -49,20 +49,37 @@ inline void scrollTo(QScrollArea *scroller, QWidget *control)
     QCoreApplication::processEvents();
 }
 
+// The part of the control that its parents up to the window leave in view, on the screen.
+inline QRect shownPart(QWidget *control)
+{
+    QRect shown(control->mapToGlobal(QPoint(0, 0)), control->size());
+    for (QWidget *p = control->parentWidget(); p; p = p->parentWidget()) {
+        shown &= QRect(p->mapToGlobal(QPoint(0, 0)), p->size());
+        if (p->isWindow())
+            break;
+    }
+    return shown;
+}
+
 // The shown window, framed: it lies on its screen's work area, at 96 DPI as
-// designed without scroll bars, and each button, box, list and slider on its
-// scrolling page can be scrolled whole into view on the screen. Gives the
+// designed (a page that scrolls shows whole, without scroll bars), and each
+// button, box, list and slider can be brought whole into view on the screen
+// (scrolled there where the window has a page that scrolls). Gives the
 // number of controls checked.
-inline int expectEveryControlWithinReach(QWidget *window)
+inline int expectWithinReach(QWidget *window)
 {
     const QRect area = window->screen()->availableGeometry();
-    EXPECT_TRUE(area.contains(window->frameGeometry())) << "the whole window on the screen";
+    // A pixel of slack: at 1.25 and 1.5 the frame's edges are rounded to whole pixels.
+    EXPECT_TRUE(area.adjusted(-1, -1, 1, 1).contains(window->frameGeometry()))
+        << "the whole window on the screen: frame " << window->frameGeometry().x() << "," << window->frameGeometry().y()
+        << " " << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " in "
+        << area.width() << "x" << area.height();
     auto *scroller = window->findChild<QScrollArea *>(QStringLiteral("scrPage"));
-    EXPECT_NE(scroller, nullptr) << "a page that scrolls";
-    if (!scroller)
-        return 0;
-    if (scaleOfThisRun() == QLatin1String("1")) {
-        EXPECT_EQ(window->size(), scroller->widget()->minimumSize()) << "the window as designed";
+    if (scroller && scaleOfThisRun() == QLatin1String("1")) {
+        const QSize page = scroller->widget()->minimumSize(), view = scroller->viewport()->size();
+        EXPECT_TRUE(view.width() >= page.width() && view.height() >= page.height())
+            << "the page whole in view: " << view.width() << "x" << view.height() << " for " << page.width() << "x"
+            << page.height();
         EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
         EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
     }
@@ -70,19 +87,50 @@ inline int expectEveryControlWithinReach(QWidget *window)
     for (QWidget *c : window->findChildren<QWidget *>()) {
         const bool control = qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c)
                              || qobject_cast<QComboBox *>(c) || qobject_cast<QSlider *>(c);
-        if (!control || !c->isVisible() || !scroller->widget()->isAncestorOf(c))
+        if (!control || !c->isVisible())
             continue;
+        const bool onPage = scroller && scroller->widget()->isAncestorOf(c);
         ++checked;
-        scrollTo(scroller, c);
-        const QRect shown(c->mapToGlobal(QPoint(0, 0)), c->size());
-        // A pixel of slack: at 1.25 and 1.5 positions are rounded to whole pixels.
-        const QRect view = QRect(scroller->viewport()->mapToGlobal(QPoint(0, 0)), scroller->viewport()->size())
-                               .adjusted(-1, -1, 1, 1);
         const std::string name = c->objectName().toStdString();
-        EXPECT_TRUE(view.contains(shown)) << name << " scrolled into view";
-        EXPECT_TRUE(area.contains(shown)) << name << " on the screen";
+        if (!onPage) {
+            const QRect whole(c->mapToGlobal(QPoint(0, 0)), c->size());
+            EXPECT_EQ(shownPart(c), whole) << name << " whole in its window";
+            EXPECT_TRUE(area.contains(whole)) << name << " on the screen";
+            continue;
+        }
+        const QRect shownView(scroller->viewport()->mapToGlobal(QPoint(0, 0)), scroller->viewport()->size());
+        EXPECT_TRUE(area.contains(shownView)) << "the page's view on the screen";
+        // A pixel of slack: at 1.25 and 1.5 positions are rounded to whole pixels.
+        const QRect view = shownView.adjusted(-1, -1, 1, 1);
+        const bool fits = c->width() <= scroller->viewport()->width() && c->height() <= scroller->viewport()->height();
+        if (fits) {
+            scrollTo(scroller, c);
+            const QRect whole(c->mapToGlobal(QPoint(0, 0)), c->size());
+            EXPECT_TRUE(view.contains(whole)) << name << " scrolled into view: " << whole.x() << "," << whole.y() << " "
+                                              << whole.width() << "x" << whole.height();
+            continue;
+        }
+        // Larger than the view (a wide display box): each of its corners can be scrolled into view.
+        for (const QPoint corner : {QPoint(0, 0), QPoint(c->width() - 1, c->height() - 1)}) {
+            const QPoint at = c->mapTo(scroller->widget(), corner);
+            scroller->ensureVisible(at.x(), at.y(), 0, 0);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(view.contains(c->mapToGlobal(corner))) << name << " corner " << corner.x() << "," << corner.y()
+                                                                << " scrolled into view";
+        }
     }
     return checked;
+}
+
+// As expectWithinReach, for a window that must have a page that scrolls.
+inline int expectEveryControlWithinReach(QWidget *window)
+{
+    EXPECT_NE(window->findChild<QScrollArea *>(QStringLiteral("scrPage")), nullptr) << "a page that scrolls";
+    auto *scroller = window->findChild<QScrollArea *>(QStringLiteral("scrPage"));
+    if (scroller && scaleOfThisRun() == QLatin1String("1") && !window->inherits("QMainWindow")) {
+        EXPECT_EQ(window->size(), scroller->widget()->minimumSize()) << "the window as designed";
+    }
+    return expectWithinReach(window);
 }
 
 // Whether the control, scrolled into view, lies on the screen's work area.

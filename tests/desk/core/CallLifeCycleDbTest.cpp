@@ -41,7 +41,8 @@ TEST_F(Ringing, IncomingTwiceLeavesOneRingingRowInACompactWindow)
     EXPECT_EQ(second.txtGrmsg->toPlainText(), first.txtGrmsg->toPlainText());
     EXPECT_EQ(second.txtInfos->toPlainText(), first.txtInfos->toPlainText());
     EXPECT_EQ(second.txtCallperson->text(), QStringLiteral("Ann Lee"));
-    EXPECT_EQ(second.centralWidget()->height(), first.centralWidget()->height());
+    EXPECT_EQ(second.findChild<QWidget *>(QStringLiteral("client"))->height(),
+              first.findChild<QWidget *>(QStringLiteral("client"))->height());
 
     EXPECT_TRUE(first.IncCall);
     EXPECT_FALSE(first.fraButtons->isVisibleTo(&first));

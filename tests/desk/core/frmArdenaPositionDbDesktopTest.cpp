@@ -6,6 +6,7 @@
 
 #include <QProcess>
 
+#include <functional>
 #include <optional>
 
 class DeskPlace : public DeskDbTest {
@@ -15,8 +16,10 @@ protected:
         return ReadIniValue(appData.iniPath(), "ardena", key, QString()).toStdString();
     }
 
-    // Starts the desk, reads where its call window's frame shows, and closes it through the close box.
-    std::optional<QPoint> openAndClose(const QStringList &arguments)
+    // Starts the desk, waits until its call window's frame shows where expected (given the frame's size), and
+    // closes it through the close box. Gives where the frame showed last.
+    std::optional<QPoint> openAndClose(const QStringList &arguments,
+                                       const std::function<QPoint(QSize frame)> &expected)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("APPDATA"), appData.path());
@@ -30,18 +33,23 @@ protected:
         if (!desk.waitForStarted(30000))
             return std::nullopt;
         QString window;
-        std::optional<QPoint> frame;
-        const bool shown = eventually([&] {
+        std::optional<test::Framed> frame;
+        // Once framed, the window may still move to where its real frame fits.
+        const bool placed = eventually([&] {
             window = test::windowOf(desk.processId(), QStringLiteral("^Ardena II - Message Center$"));
-            return !window.isEmpty() && (frame = test::frameTopLeft(window)).has_value();
+            frame = window.isEmpty() ? std::nullopt : test::framed(window);
+            if (!frame)
+                return false;
+            const QSize size = frame->client.size().grownBy(QMargins(frame->left, frame->top, frame->right, frame->bottom));
+            return frame->frameTopLeft() == expected(size);
         }, 60000);
-        EXPECT_TRUE(shown) << "no framed call window";
-        if (shown) {
+        EXPECT_TRUE(placed) << "no framed call window where expected";
+        if (!window.isEmpty()) {
             EXPECT_EQ(QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), window}), 0);
         }
         EXPECT_TRUE(desk.waitForFinished(60000)) << "the close box did not end the desk";
         EXPECT_EQ(desk.exitCode(), 0);
-        return frame;
+        return frame ? std::optional<QPoint>(frame->frameTopLeft()) : std::nullopt;
     }
 };
 
@@ -55,7 +63,7 @@ TEST_P(WindowPosition, StaysPutOverTenOpenCloseCycles)
     const QStringList arguments = QString::fromLatin1(GetParam()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (int cycle = 1; cycle <= 10; ++cycle) {
         SCOPED_TRACE(cycle);
-        EXPECT_EQ(openAndClose(arguments), QPoint(80, 100));
+        EXPECT_EQ(openAndClose(arguments, [](QSize) { return QPoint(80, 100); }), QPoint(80, 100));
         EXPECT_EQ(iniValue("PosX"), "1500");
         EXPECT_EQ(iniValue("PosY"), "1200");
         if (HasFailure())
@@ -63,28 +71,35 @@ TEST_P(WindowPosition, StaysPutOverTenOpenCloseCycles)
     }
 }
 
-// A stored place where the title bar could not be taken hold of (off the screen, or less than 50 pixels of it
-// on it) opens the window at the keys' defaults, Top 1980 and Left 0 twips, and the close writes that back; a
-// place inside the screen is kept.
-TEST_F(DeskPlace, UnreachablePlacesGiveWayToTheDefault)
+// A stored place where the window would stick out of the work area (1280 x 752 above the panel), however far,
+// moves just enough to bring the whole window on it, and the close writes back the place shown; a place inside
+// is kept.
+TEST_F(DeskPlace, PlacesOffTheWorkAreaMoveJustEnough)
 {
+    constexpr int right = -1, bottom = -1; // the frame's right or bottom edge on the work area's
     const struct {
         const char *name;
         const char *posX, *posY;
-        QPoint shown;
+        int x, y;
     } rows[] = {
-        {"left_int_max", "1500", "2147483647", QPoint(0, 132)},
-        {"top_minus_999999", "-999999", "1200", QPoint(0, 132)},
-        {"title_bar_30_px_on_the_right", "1500", "18750", QPoint(0, 132)},
-        {"inside", "1500", "1200", QPoint(80, 100)},
+        {"left_int_max", "1500", "2147483647", right, 100},
+        {"top_int_max", "2147483647", "1200", 80, bottom},
+        {"top_minus_999999", "-999999", "1200", 80, 0},
+        {"left_minus_999999", "1500", "-999999", 0, 100},
+        {"title_bar_30_px_on_the_right", "1500", "18750", right, 100},
+        {"bottom_in_the_panel", "3000", "1200", 80, bottom},
+        {"inside", "1500", "1200", 80, 100},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         writeIni({{"SQLServer", test::TestDatabase::host()}, {"PosX", QLatin1String(row.posX)},
                   {"PosY", QLatin1String(row.posY)}});
-        EXPECT_EQ(openAndClose({}), row.shown);
-        EXPECT_EQ(iniValue("PosX"), std::to_string(row.shown.y() * 15));
-        EXPECT_EQ(iniValue("PosY"), std::to_string(row.shown.x() * 15));
+        const std::optional<QPoint> shown = openAndClose({}, [&row](QSize frame) {
+            return QPoint(row.x == right ? 1280 - frame.width() : row.x, row.y == bottom ? 752 - frame.height() : row.y);
+        });
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(iniValue("PosX"), std::to_string(shown->y() * 15));
+        EXPECT_EQ(iniValue("PosY"), std::to_string(shown->x() * 15));
     }
 }
 

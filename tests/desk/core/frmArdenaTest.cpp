@@ -25,7 +25,7 @@ TEST(frmArdena, LayoutByControlNames)
     QtTestApp();
     frmArdena window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Ardena II - Message Center"));
-    EXPECT_EQ(window.centralWidget()->width(), 14535 / 15);
+    EXPECT_EQ(window.findChild<QWidget *>(QStringLiteral("client"))->width(), 14535 / 15);
 
     struct Frame {
         const char *name;

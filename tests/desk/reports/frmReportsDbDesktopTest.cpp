@@ -3,6 +3,7 @@
 #include "desk/reports/frmSummary.h"
 #include "tests/desk/core/CallWindowFixture.h"
 #include "tests/support/ScaledDesktop.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -34,17 +35,7 @@ class ReportsOnDesktop : public CallWindowTest {
 protected:
     // Lets the window manager work until the condition holds; a loaded
     // machine gets thirty seconds.
-    static bool waitFor(const std::function<bool()> &condition)
-    {
-        QDeadlineTimer deadline(30000);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(10);
-        }
-        return true;
-    }
+    static bool waitFor(const std::function<bool()> &condition) { return test::waitWithEvents(condition, 30000); }
     // Shown, framed by the window manager and painted.
     static bool framed(QWidget *w)
     {

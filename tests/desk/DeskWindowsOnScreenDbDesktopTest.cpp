@@ -1,0 +1,102 @@
+// Every window of the call desk on a 1280x800 screen with a 48 pixel panel at 96, 120 and 144 DPI: each lies
+// wholly on the work area, and every button and box of it can be brought into view.
+#include "desk/core/frmArdena.h"
+#include "tests/desk/core/CallWindowFixture.h"
+#include "tests/support/FramedWindow.h"
+#include "tests/support/ScaledDesktop.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/WindowManagerHints.h"
+
+#include <QScreen>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+class DeskWindowsOnScreen : public CallWindowTest {
+protected:
+};
+
+using Opened = std::shared_ptr<QWidget>;
+
+template <class Window, class... Args> Opened make(Args &&...args)
+{
+    return std::make_shared<Window>(std::forward<Args>(args)...);
+}
+
+// A call window of its own, placed from the stored edges (twips) as the start-up does.
+Opened callWindowAt(double top, double left, frmArdena::Layout layout = frmArdena::Layout::Full)
+{
+    auto desk = std::make_shared<frmArdena>(nullptr, layout);
+    if (layout == frmArdena::Layout::Ringing) {
+        desk->MakeRingingWindow(false);
+        desk->tmrCheckTemp->stop();
+        desk->tmrTimeOut->stop();
+    }
+    desk->SetPositionTwips(top, left);
+    return desk;
+}
+
+struct WindowCase {
+    const char *name;
+    std::function<Opened(frmArdena &desk)> open; // the desk's own call window when it gives none
+    bool controls = true;                        // false: it only shows (a progress, the About text)
+};
+
+// The call window's stored place by default is Top 1980, Left 0 twips; the others are places a settings file may
+// hold.
+const WindowCase windows[] = {
+    {"call-window", [](frmArdena &) { return Opened(); }},
+    {"call-window-left-int-max", [](frmArdena &) { return callWindowAt(1500, 2147483647); }},
+    {"call-window-top-int-max", [](frmArdena &) { return callWindowAt(2147483647, 1200); }},
+    {"call-window-top-minus-999999", [](frmArdena &) { return callWindowAt(-999999, 1200); }},
+    {"call-window-left-minus-999999", [](frmArdena &) { return callWindowAt(1500, -999999); }},
+    {"ringing-window", [](frmArdena &) { return callWindowAt(1980, 0, frmArdena::Layout::Ringing); }},
+    {"ringing-window-bottom-right",
+     [](frmArdena &) { return callWindowAt(2147483647, 2147483647, frmArdena::Layout::Ringing); }},
+};
+
+// Each scale runs in a test program of its own, started with QT_SCALE_FACTOR.
+TEST_F(DeskWindowsOnScreen, EveryWindowOnTheWorkAreaWithEveryControlWithinReach)
+{
+    const QString scale = test::scaleOfThisRun();
+    if (scale.isEmpty())
+        return test::runAtEveryScale("DeskWindowsOnScreen.EveryWindowOnTheWorkAreaWithEveryControlWithinReach");
+    ASSERT_NEAR(QGuiApplication::primaryScreen()->availableGeometry().height() * scale.toDouble(), 752.0, 1.5)
+        << "a 1280x800 screen with a 48 pixel panel";
+    window->show();
+    for (const WindowCase &row : windows) {
+        SCOPED_TRACE(row.name);
+        const Opened opened = row.open(*window);
+        QWidget *shown = opened ? opened.get() : window.get();
+        shown->show();
+        // The frame as the window manager shows it, in the screen's pixels: on the work area above the panel
+        // once the window went where its real frame fits.
+        const QRect workArea(0, 0, 1280, 752);
+        QRect frame;
+        // A loaded machine gets a minute.
+        EXPECT_TRUE(test::waitWithEvents([&] {
+            const std::optional<test::Framed> onScreen =
+                shown->windowHandle() && shown->windowHandle()->isExposed()
+                    ? test::framed(QString::number(shown->winId()))
+                    : std::nullopt;
+            if (!onScreen)
+                return false;
+            frame = onScreen->client.adjusted(-onScreen->left, -onScreen->top, onScreen->right, onScreen->bottom);
+            return workArea.contains(frame);
+        }, 60000)) << "never shown wholly on the work area: frame " << frame.x() << "," << frame.y() << " " << frame.width()
+            << "x" << frame.height();
+        test::keepScreenshot(QStringLiteral("%1-scale-%2").arg(QLatin1String(row.name), scale));
+        const int controls = test::expectWithinReach(shown);
+        if (row.controls) {
+            EXPECT_GT(controls, 0);
+        }
+        if (shown != window.get())
+            shown->hide();
+    }
+}
+
+} // namespace
