@@ -2,6 +2,7 @@
 #include "desk/reports/frmGlobalLogs.h"
 
 #include "common/db/Connection.h"
+#include "common/gui/ScrollingPage.h"
 #include "common/db/Recordset.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/StartupErrors.h"
@@ -58,7 +59,6 @@ frmGlobalLogs::frmGlobalLogs(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmGlobalLogs"));
     setWindowTitle(QStringLiteral("Ardena II - Global Logs"));
-    setFixedSize(Px(16815), Px(7095));
 
     fgrGlobalLogs = new QTableWidget(0, 8, this);
     fgrGlobalLogs->setObjectName(QStringLiteral("fgrGlobalLogs"));
@@ -115,6 +115,8 @@ frmGlobalLogs::frmGlobalLogs(QWidget *parent)
         strip->addWidget(w);
     strip->addStretch();
     placeFilterStrip();
+    // Wider than a small screen at 120 DPI: there the window scrolls.
+    FitDialogOnScreen(this, QSize(Px(16815), Px(7095)));
 
     Form_Load();
     connect(cmbMonth, &QComboBox::activated, this, [this] { RefreshLog(); });

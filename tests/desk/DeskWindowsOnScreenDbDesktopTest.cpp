@@ -1,6 +1,7 @@
 // Every window of the call desk on a 1280x800 screen with a 48 pixel panel at 96, 120 and 144 DPI: each lies
 // wholly on the work area, and every button and box of it can be brought into view.
 #include "desk/core/frmArdena.h"
+#include "desk/reports/frmGlobalLogs.h"
 #include "tests/desk/core/CallWindowFixture.h"
 #include "tests/support/FramedWindow.h"
 #include "tests/support/ScaledDesktop.h"
@@ -47,7 +48,7 @@ struct WindowCase {
 };
 
 // The call window's stored place by default is Top 1980, Left 0 twips; the others are places a settings file may
-// hold.
+// hold. The dialogs open over the call window, as its menus open them.
 const WindowCase windows[] = {
     {"call-window", [](frmArdena &) { return Opened(); }},
     {"call-window-left-int-max", [](frmArdena &) { return callWindowAt(1500, 2147483647); }},
@@ -57,6 +58,7 @@ const WindowCase windows[] = {
     {"ringing-window", [](frmArdena &) { return callWindowAt(1980, 0, frmArdena::Layout::Ringing); }},
     {"ringing-window-bottom-right",
      [](frmArdena &) { return callWindowAt(2147483647, 2147483647, frmArdena::Layout::Ringing); }},
+    {"global-logs", [](frmArdena &desk) { return std::make_shared<frmGlobalLogs>(&desk); }},
 };
 
 // Each scale runs in a test program of its own, started with QT_SCALE_FACTOR.
