@@ -1,7 +1,8 @@
 // frmBodyEditor: the editor of the recipient, subject and text templates per language and message type.
 #include "desk/config/frmBodyEditor.h"
-#include "desk/config/frmConfigShared.h"
 
+#include "common/gui/ScrollingPage.h"
+#include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/Twips.h"
 #include "desk/core/frmSubtitle.h"
@@ -24,11 +25,12 @@ int frmBodyEditor::focusedBox = 0;
 frmBodyEditor::frmBodyEditor(QWidget *owner)
     : QDialog(owner, kDesignerDialogFlags)
 {
-    SetUpDesignerDialog(this, "frmBodyEditor", "Ardena II - Body Editor", 13335, 6015);
+    SetUpDesignerDialog(this, "frmBodyEditor", "Ardena II - Body Editor");
     AskForCloseBoxOnly(*this);
     AskYesNoCancel = AskYesNoCancelBox;
     buildControls();
     wireBoxes();
+    FitDesignWithinScreen(this, QSize(Px(13335), Px(6015)));
     Form_Load();
 }
 

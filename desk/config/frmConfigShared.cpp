@@ -3,7 +3,6 @@
 
 #include "desk/config/CodePageText.h"
 #include "desk/core/StartupErrors.h"
-#include "desk/core/Twips.h"
 #include "desk/core/frmArdena.h"
 #include "desk/core/frmSubtitle.h"
 #include "desk/core/modDeklaration.h"
@@ -26,11 +25,10 @@ void ReportDatabaseError(QWidget *parent)
 
 // --- helpers of the message designer's windows
 
-void SetUpDesignerDialog(QDialog *dialog, const char *formName, const char *caption, int widthTwips, int heightTwips)
+void SetUpDesignerDialog(QDialog *dialog, const char *formName, const char *caption)
 {
     dialog->setObjectName(QLatin1String(formName));
     dialog->setWindowTitle(QString::fromUtf8(caption));
-    dialog->setFixedSize(Px(widthTwips), Px(heightTwips));
 }
 
 void ReportDesignerError(QWidget *dialog)

@@ -24,14 +24,14 @@ int SelectedRow(const QListWidget *list);
 void ReportDatabaseError(QWidget *parent);
 
 // --- helpers of the message designer's windows
-// Name, caption and fixed size in twips.
-void SetUpDesignerDialog(QDialog *dialog, const char *formName, const char *caption, int widthTwips, int heightTwips);
+// Name and caption; the window takes its size once built (FitDesignWithinScreen).
+void SetUpDesignerDialog(QDialog *dialog, const char *formName, const char *caption);
 // The desk's error box (and log entry) for the error being handled; the
 // window stays open with its edits.
 void ReportDesignerError(QWidget *dialog);
 // A question with Yes, No and Cancel and no icon; closing the box is Cancel.
 MessageBox::Answer AskYesNoCancelBox(QWidget *parent, const QString &title, const QString &text);
-// CentreOnOwner comes from the placement helpers every desk window uses.
+// CentreOnOwner and FitDesignWithinScreen come from the window helpers every desk window uses.
 
 // True when the databases can hold every text as typed. Otherwise a box
 // names the characters they cannot hold, and the caller writes nothing and

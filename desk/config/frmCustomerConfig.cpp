@@ -1,6 +1,7 @@
 // frmCustomerConfig: the dialog that lists, edits, adds and deletes the customers.
 #include "desk/config/frmCustomerConfig.h"
 
+#include "common/gui/ScrollingPage.h"
 #include "desk/config/frmChangeImpInfo.h"
 #include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
@@ -35,7 +36,6 @@ frmCustomerConfig::frmCustomerConfig(QWidget *parent) : QDialog(parent, Qt::Dial
     setObjectName(QStringLiteral("frmCustomerConfig"));
     setWindowTitle(QStringLiteral("Ardena II - Customer Configuration"));
     AskForCloseBoxOnly(*this);
-    setFixedSize(Px(8745), Px(5430));
 
     lstCustomers = new QListWidget(this);
     lstCustomers->setObjectName(QStringLiteral("lstCustomers"));
@@ -71,6 +71,7 @@ frmCustomerConfig::frmCustomerConfig(QWidget *parent) : QDialog(parent, Qt::Dial
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
 
+    FitDialogOnScreen(this, QSize(Px(8745), Px(5430)));
     Form_Load();
 }
 

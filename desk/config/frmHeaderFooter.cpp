@@ -1,6 +1,7 @@
 // frmHeaderFooter: the editor of the mail header and footer that the templates take in.
 #include "desk/config/frmHeaderFooter.h"
 
+#include "common/gui/ScrollingPage.h"
 #include "desk/config/BodyEditor.h"
 #include "desk/config/BodyEditorText.h"
 #include "desk/config/HeaderFooter.h"
@@ -40,7 +41,7 @@ QPlainTextEdit *whiteBox(QGroupBox *frame, const char *name)
 frmHeaderFooter::frmHeaderFooter(QWidget *owner)
     : QDialog(owner, kDesignerDialogFlags)
 {
-    SetUpDesignerDialog(this, "frmHeaderFooter", "Ardena II - Header/Footer", 13935, 5910);
+    SetUpDesignerDialog(this, "frmHeaderFooter", "Ardena II - Header/Footer");
     AskForCloseBoxOnly(*this);
 
     fraMailHeader = new QGroupBox(QStringLiteral("mail header"), this);
@@ -58,6 +59,7 @@ frmHeaderFooter::frmHeaderFooter(QWidget *owner)
     cmdMsgCommonSave->setGeometry(TwipsRect(11880, 5160, 1920, 420));
     connect(cmdMsgCommonSave, &QPushButton::clicked, this, [this] { cmdMsgCommonSave_Click(); });
 
+    FitDesignWithinScreen(this, QSize(Px(13935), Px(5910)));
     Form_Load();
 }
 

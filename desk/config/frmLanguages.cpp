@@ -1,6 +1,7 @@
 // frmLanguages: the dialog that adds, deletes and edits the languages.
 #include "desk/config/frmLanguages.h"
 
+#include "common/gui/ScrollingPage.h"
 #include "desk/config/Languages.h"
 #include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
@@ -35,7 +36,6 @@ frmLanguages::frmLanguages(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::M
     setObjectName(QStringLiteral("frmLanguages"));
     setWindowTitle(QStringLiteral("Ardena II - Languages"));
     AskForCloseBoxOnly(*this);
-    setFixedSize(Px(6015), Px(3465));
 
     lstLanguages = new QListWidget(this);
     lstLanguages->setObjectName(QStringLiteral("lstLanguages"));
@@ -88,6 +88,7 @@ frmLanguages::frmLanguages(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::M
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
 
+    FitDialogOnScreen(this, QSize(Px(6015), Px(3465)));
     Form_Load();
 }
 

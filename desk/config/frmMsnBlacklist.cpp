@@ -1,6 +1,7 @@
 // frmMsnBlacklist: the dialog that lists, adds and removes the blacklisted MSNs.
 #include "desk/config/frmMsnBlacklist.h"
 
+#include "common/gui/ScrollingPage.h"
 #include "desk/config/MsnBlacklist.h"
 #include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
@@ -25,7 +26,6 @@ frmMsnBlacklist::frmMsnBlacklist(QWidget *parent) : QDialog(parent, Qt::Dialog |
     setObjectName(QStringLiteral("frmMsnBlacklist"));
     setWindowTitle(QStringLiteral("Ardena II - MSN Blacklist"));
     AskForCloseBoxOnly(*this);
-    setFixedSize(Px(3840), Px(6210));
 
     lstMSNBlacklist = new QListWidget(this);
     lstMSNBlacklist->setObjectName(QStringLiteral("lstMSNBlacklist"));
@@ -48,6 +48,7 @@ frmMsnBlacklist::frmMsnBlacklist(QWidget *parent) : QDialog(parent, Qt::Dialog |
     connect(txtAddMSNtoBlacklist, &QLineEdit::returnPressed, this, [this] { cmdAddMSNtoBlacklist_Click(); });
     connect(cmdRemoveMSNfromBlacklist, &QPushButton::clicked, this, [this] { cmdRemoveMSNfromBlacklist_Click(); });
 
+    FitDialogOnScreen(this, QSize(Px(3840), Px(6210)));
     Form_Load();
 }
 

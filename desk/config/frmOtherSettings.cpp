@@ -1,6 +1,7 @@
 // frmOtherSettings: the dialog of the desk's six on/off options and the TAPI server host.
 #include "desk/config/frmOtherSettings.h"
 
+#include "common/gui/ScrollingPage.h"
 #include "desk/config/OtherSettings.h"
 #include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
@@ -27,7 +28,6 @@ frmOtherSettings::frmOtherSettings(QWidget *parent) : QDialog(parent, Qt::Dialog
     setObjectName(QStringLiteral("frmOtherSettings"));
     setWindowTitle(QStringLiteral("Ardena II - other settings"));
     AskForCloseBoxOnly(*this);
-    setFixedSize(Px(6735), Px(5355));
 
     fraSettings = new QGroupBox(QStringLiteral(" Settings "), this);
     fraSettings->setGeometry(TwipsRect(120, 60, 6495, 4560));
@@ -76,6 +76,7 @@ frmOtherSettings::frmOtherSettings(QWidget *parent) : QDialog(parent, Qt::Dialog
     cmdSaveConfiguration->setAutoDefault(false);
     connect(cmdSaveConfiguration, &QPushButton::clicked, this, [this] { cmdSaveConfiguration_Click(); });
 
+    FitDialogOnScreen(this, QSize(Px(6735), Px(5355)));
     Form_Load();
 }
 

@@ -1,6 +1,7 @@
 // frmSelEditor: the editor of the "You've been" and "The caller" answer lists per language.
 #include "desk/config/frmSelEditor.h"
 
+#include "common/gui/ScrollingPage.h"
 #include "desk/config/frmBodyEditor.h"
 #include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
@@ -23,7 +24,7 @@ static const RegisteredDialog registered(QStringLiteral("frmSelEditor"),
 frmSelEditor::frmSelEditor(QWidget *owner)
     : QDialog(owner, kDesignerDialogFlags)
 {
-    SetUpDesignerDialog(this, "frmSelEditor", "Ardena II - Selection Editor", 13935, 5535);
+    SetUpDesignerDialog(this, "frmSelEditor", "Ardena II - Selection Editor");
     AskForCloseBoxOnly(*this);
 
     cmbLanguage = new QComboBox(this);
@@ -36,6 +37,7 @@ frmSelEditor::frmSelEditor(QWidget *owner)
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     buildFrame(0);
     buildFrame(1);
+    FitDesignWithinScreen(this, QSize(Px(13935), Px(5535)));
     Form_Load();
 }
 

@@ -1,6 +1,7 @@
 // frmSmtpSettings: the dialog of the SMTP server, its log-on, the blind copy, the sender and the character set.
 #include "desk/config/frmSmtpSettings.h"
 
+#include "common/gui/ScrollingPage.h"
 #include "desk/config/CodePageText.h"
 #include "desk/config/SmtpSettings.h"
 #include "desk/config/frmConfigShared.h"
@@ -33,7 +34,6 @@ frmSmtpSettings::frmSmtpSettings(QWidget *parent) : QDialog(parent, Qt::Dialog |
     setObjectName(QStringLiteral("frmSmtpSettings"));
     setWindowTitle(QStringLiteral("Ardena II - SMTP settings"));
     AskForCloseBoxOnly(*this);
-    setFixedSize(Px(6495), Px(4335));
 
     auto label = [this](const char *caption, int row) {
         auto *l = new QLabel(QLatin1String(caption), this);
@@ -87,6 +87,7 @@ frmSmtpSettings::frmSmtpSettings(QWidget *parent) : QDialog(parent, Qt::Dialog |
     connect(cmdCharSetHelp, &QPushButton::clicked, this, [this] { cmdCharSetHelp_Click(); });
     connect(cmdSaveSettings, &QPushButton::clicked, this, [this] { cmdSaveSettings_Click(); });
 
+    FitDialogOnScreen(this, QSize(Px(6495), Px(4335)));
     Form_Load();
 }
 

@@ -1,6 +1,8 @@
 // frmAbout: the About box with the version and the details of the MySQL connection.
 #include "desk/core/frmAbout.h"
 
+#include "common/gui/ScrollingPage.h"
+#include "common/gui/WindowPlacement.h"
 #include "desk/core/Twips.h"
 #include "desk/core/modDeklaration.h"
 #include "platform/gui/CloseBoxOnly.h"
@@ -94,7 +96,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::MSWindowsFi
 
     Form_Load();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        PlaceOnScreen(this, screen->availableGeometry().center() - rect().center());
 }
 
 void frmAbout::Form_Load() {
@@ -105,8 +107,11 @@ void frmAbout::Form_Load() {
 
 void frmAbout::lblMore_Click() {
     const bool extend = lblMore->text() == QStringLiteral("more...");
-    setFixedSize(Px(windowWidth), Px(extend ? extendedHeight : compactHeight));
+    FitDesignWithinScreen(this, QSize(Px(windowWidth), Px(extend ? extendedHeight : compactHeight)));
     Frame1->resize(Frame1->width(), Px(extend ? extendedFrame : compactFrame));
     bottomLine->setGeometry(0, Frame1->height() - Px(300), Frame1->width(), Px(300));
     lblMore->setText(extend ? QStringLiteral("less...") : QStringLiteral("more..."));
+    // Grown while shown, it stays wholly on the screen.
+    if (isVisible())
+        PlaceOnScreen(this, frameGeometry().topLeft());
 }

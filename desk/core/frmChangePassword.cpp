@@ -1,6 +1,7 @@
 // frmChangePassword: sets a new master password, typed twice.
 #include "desk/core/frmChangePassword.h"
 
+#include "common/gui/ScrollingPage.h"
 #include "desk/core/PasswordChange.h"
 #include "desk/core/Twips.h"
 #include "desk/core/frmSubtitle.h"
@@ -17,7 +18,6 @@ frmChangePassword::frmChangePassword(QWidget *owner) : QDialog(owner)
     setObjectName(QStringLiteral("frmChangePassword"));
     AskForCloseBoxOnly(*this);
     setWindowTitle(QStringLiteral("Ardena II - Change Password"));
-    setFixedSize(Px(4335), Px(1935));
     auto *frame = new QGroupBox(QStringLiteral("change password"), this);
     frame->setGeometry(TwipsRect(120, 60, 4095, 1695));
     auto *first = new QLabel(QStringLiteral("new password"), frame);
@@ -37,8 +37,7 @@ frmChangePassword::frmChangePassword(QWidget *owner) : QDialog(owner)
     cmdChangepwd->setGeometry(TwipsRect(1680, 1185, 2295, 375));
     cmdChangepwd->setDefault(true);
     connect(cmdChangepwd, &QPushButton::clicked, this, &frmChangePassword::cmdChangepwd_Click);
-    if (owner)
-        move(owner->geometry().center() - rect().center());
+    FitDialogOnScreen(this, QSize(Px(4335), Px(1935)));
 }
 
 void frmChangePassword::cmdChangepwd_Click()

@@ -1,6 +1,7 @@
 // frmConfigPassword: the master unlock window, and frmConfigPasswordRoot, which asks once for the MySQL root password.
 #include "desk/core/frmConfigPassword.h"
 
+#include "common/gui/ScrollingPage.h"
 #include "common/db/Error.h"
 #include "desk/core/MasterUnlock.h"
 #include "desk/core/Twips.h"
@@ -17,14 +18,11 @@
 
 namespace {
 
-// Fixed tool window, centred on its owner, not in the task bar.
-void toolWindow(QDialog *window, const QString &caption, int width, int height)
+// Fixed tool window, not in the task bar; once built it is centred on its owner (FitDialogOnScreen).
+void toolWindow(QDialog *window, const QString &caption)
 {
     window->setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     window->setWindowTitle(caption);
-    window->setFixedSize(Px(width), Px(height));
-    if (QWidget *owner = window->parentWidget())
-        window->move(owner->geometry().center() - window->rect().center());
 }
 
 QLineEdit *passwordBox(QWidget *parent, const char *name, QRect twips)
@@ -41,7 +39,7 @@ QLineEdit *passwordBox(QWidget *parent, const char *name, QRect twips)
 frmConfigPassword::frmConfigPassword(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmConfigPassword"));
-    toolWindow(this, QStringLiteral("Ardena II - Configuration Password"), 5190, 1470);
+    toolWindow(this, QStringLiteral("Ardena II - Configuration Password"));
     auto *frame = new QGroupBox(QStringLiteral("  Please enter MASTER password to unlock configuration...  "), this);
     frame->setGeometry(TwipsRect(120, 60, 4935, 1215));
     auto *label = new QLabel(QStringLiteral("Password"), frame);
@@ -58,6 +56,7 @@ frmConfigPassword::frmConfigPassword(QWidget *owner) : QDialog(owner)
     lblWaiting->setObjectName(QStringLiteral("lblWaiting"));
     lblWaiting->setGeometry(TwipsRect(240, 810, 4455, 255));
     lblWaiting->hide();
+    FitDialogOnScreen(this, QSize(Px(5190), Px(1470)));
 }
 
 void frmConfigPassword::cmdUnlock_Click()
@@ -137,7 +136,7 @@ bool frmConfigPassword::runUnlock()
 frmConfigPasswordRoot::frmConfigPasswordRoot(frmConfigPassword *owner) : QDialog(owner), owner_(owner)
 {
     setObjectName(QStringLiteral("frmConfigPasswordRoot"));
-    toolWindow(this, QStringLiteral("Ardena II - Updating database"), 5190, 3240);
+    toolWindow(this, QStringLiteral("Ardena II - Updating database"));
     auto *frame = new QGroupBox(QStringLiteral("Updating database"), this);
     frame->setGeometry(TwipsRect(120, 60, 4935, 2985));
     auto *text = new QLabel(
@@ -161,6 +160,7 @@ frmConfigPasswordRoot::frmConfigPasswordRoot(frmConfigPassword *owner) : QDialog
     cmdOK->setGeometry(TwipsRect(3600, 2325, 1155, 375));
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &frmConfigPasswordRoot::cmdOK_Click);
+    FitDialogOnScreen(this, QSize(Px(5190), Px(3240)));
 }
 
 void frmConfigPasswordRoot::cmdOK_Click()

@@ -2,6 +2,7 @@
 #include "desk/core/frmInit.h"
 
 #include "common/IniFile.h"
+#include "common/gui/ScrollingPage.h"
 #include "desk/core/SetupImport.h"
 #include "desk/core/Twips.h"
 #include "desk/core/modDeklaration.h"
@@ -11,12 +12,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabWidget>
 
 namespace {
@@ -53,16 +52,15 @@ frmInit::frmInit(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmInit"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("Ardena II - Initialization"));
-    setFixedSize(Px(7215), Px(4935));
     SqlDir = QCoreApplication::applicationDirPath() + QStringLiteral("/sql");
 
     SSTab1 = named(new QTabWidget(this), "SSTab1");
     SSTab1->setGeometry(TwipsRect(120, 120, 6975, 4695));
     SSTab1->addTab(buildWelcome(), QStringLiteral("Welcome"));
     SSTab1->addTab(buildServer(), QStringLiteral("MySQL server"));
+    // Centred on the screen: the set-up has no owner.
+    FitDialogOnScreen(this, QSize(Px(7215), Px(4935)));
     Form_Load();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 frmInit::~frmInit() = default;

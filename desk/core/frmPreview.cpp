@@ -1,6 +1,9 @@
 // frmPreview: the message view, one tab per message type, HTML texts shown rendered.
 #include "desk/core/frmPreview.h"
 
+#include "common/gui/ScrollingPage.h"
+#include "common/gui/WindowPlacement.h"
+
 #include "desk/core/HtmlText.h"
 
 #include <QGridLayout>
@@ -48,7 +51,6 @@ frmPreview::frmPreview(QWidget *parent)
     setObjectName(QStringLiteral("frmPreview"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Ardena II - Message view"));
-    setFixedSize(720, 560);
 
     auto *layout = new QVBoxLayout(this);
     SSTab1 = new QTabWidget(this);
@@ -60,6 +62,7 @@ frmPreview::frmPreview(QWidget *parent)
         buildTab(type, captions[type]);
     SSTab1->setCurrentIndex(0);
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { SSTab1_Click(m_shownTab); });
+    FitDesignWithinScreen(this, QSize(720, 560));
 }
 
 namespace {
@@ -180,5 +183,5 @@ void frmPreview::CentreOn(const QWidget *owner)
     else if (const QScreen *screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     if (area.isValid())
-        move(area.center() - rect().center());
+        PlaceOnScreen(this, area.center() - rect().center());
 }

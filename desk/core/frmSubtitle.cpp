@@ -12,6 +12,8 @@
 #include <QRegion>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 QFont subtitleFont(double points)
 {
@@ -57,7 +59,15 @@ void frmSubtitle::Form_Load()
 {
     SetWindowColorKey(this);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
+        // On the work area, above a panel, and never wider: a long text wraps
+        // there instead of running off both edges.
+        const QRect area = screen->availableGeometry();
+        const int wide = std::min(Px(17145), area.width());
+        if (wide != width()) {
+            setFixedWidth(wide);
+            for (QLabel *label : lblText)
+                label->resize(wide - Px(17145 - 16935), label->height());
+        }
         move(area.x() + (area.width() - width()) / 2, area.y() + area.height() - height() - 10);
     }
     lblText[0]->clear();

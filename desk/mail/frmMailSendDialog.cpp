@@ -1,6 +1,9 @@
 // Layout of the send-progress window; its owners write the controls.
 #include "desk/mail/frmMailSendDialog.h"
 
+#include "common/gui/ScrollingPage.h"
+#include "common/gui/WindowPlacement.h"
+
 namespace {
 constexpr int px(int twips) { return twips / 15; }
 }
@@ -13,7 +16,6 @@ frmMailSendDialog::frmMailSendDialog(QWidget *owner)
 {
     setObjectName(QStringLiteral("frmMailSendDialog"));
     setWindowTitle(QString());
-    setFixedSize(px(5295), px(855));
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setFrameShape(QFrame::Box);
     lblStatus->setGeometry(px(120), px(120), px(5055), px(255));
@@ -24,12 +26,13 @@ frmMailSendDialog::frmMailSendDialog(QWidget *owner)
     lblEmailSendPercent->setObjectName(QStringLiteral("lblEmailSendPercent"));
     lblEmailSendPercent->setFrameShape(QFrame::Box);
     lblEmailSendPercent->setGeometry(px(4440), px(480), px(735), px(255));
+    FitDesignWithinScreen(this, QSize(px(5295), px(855)));
 }
 
 void frmMailSendDialog::showEvent(QShowEvent *event)
 {
-    // Centred on its owner each time it appears.
-    if (QWidget *owner = parentWidget())
-        move(owner->mapToGlobal(owner->rect().center()) - rect().center());
+    // Centred on its owner each time it appears, wholly on the screen.
+    if (parentWidget())
+        CentreOnOwner(this);
     QWidget::showEvent(event);
 }

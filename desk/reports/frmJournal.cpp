@@ -1,6 +1,7 @@
 // frmJournal: the journal of stored call notes and their deliveries, per client and month.
 #include "desk/reports/frmJournal.h"
 
+#include "common/gui/ScrollingPage.h"
 #include "desk/core/DeskStartup.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/StartupErrors.h"
@@ -46,7 +47,6 @@ frmJournal::frmJournal(QWidget *owner)
 {
     setObjectName(QStringLiteral("frmJournal"));
     setWindowTitle(QStringLiteral("Ardena II - Journal"));
-    setFixedSize(Px(10095), Px(6390));
 
     Label2 = place(new QLabel(QStringLiteral("Client")), "Label2", this, TwipsRect(120, 150, 600, 255));
     cmbMSNList = place(new QComboBox, "cmbMSNList", this, TwipsRect(720, 120, 4575, 315));
@@ -83,9 +83,7 @@ frmJournal::frmJournal(QWidget *owner)
     connect(cmdCollapseAll, &QPushButton::clicked, this, [this] { cmdCollapseAll_Click(); });
     connect(cmdOpenContent, &QPushButton::clicked, this, [this] { cmdOpenContent_Click(); });
     connect(cmdViewMessage, &QPushButton::clicked, this, [this] { cmdViewMessage_Click(); });
-
-    if (owner)
-        move(owner->frameGeometry().center() - rect().center());
+    FitDialogOnScreen(this, QSize(Px(10095), Px(6390)));
 }
 
 void frmJournal::Form_Load()

@@ -1,7 +1,26 @@
 // Every window of the call desk on a 1280x800 screen with a 48 pixel panel at 96, 120 and 144 DPI: each lies
 // wholly on the work area, and every button and box of it can be brought into view.
+#include "desk/config/frmBodyEditor.h"
+#include "desk/config/frmChangeImpInfo.h"
+#include "desk/config/frmCustomerConfig.h"
+#include "desk/config/frmHeaderFooter.h"
+#include "desk/config/frmLanguages.h"
+#include "desk/config/frmMsnBlacklist.h"
+#include "desk/config/frmMsnConfig.h"
+#include "desk/config/frmOtherSettings.h"
+#include "desk/config/frmSelEditor.h"
+#include "desk/config/frmSmtpSettings.h"
+#include "desk/core/frmAbout.h"
 #include "desk/core/frmArdena.h"
+#include "desk/core/frmChangePassword.h"
+#include "desk/core/frmConfigPassword.h"
+#include "desk/core/frmInit.h"
+#include "desk/core/frmPreview.h"
+#include "desk/core/frmSubtitle.h"
+#include "desk/mail/frmMailSendDialog.h"
 #include "desk/reports/frmGlobalLogs.h"
+#include "desk/reports/frmJournal.h"
+#include "desk/reports/frmSummary.h"
 #include "tests/desk/core/CallWindowFixture.h"
 #include "tests/support/FramedWindow.h"
 #include "tests/support/ScaledDesktop.h"
@@ -19,6 +38,12 @@ namespace {
 
 class DeskWindowsOnScreen : public CallWindowTest {
 protected:
+    void SetUp() override
+    {
+        CallWindowTest::SetUp();
+        // Unlocked, as the configuration windows are opened.
+        test::TestDatabase::connectMaster(dbConnection, QStringLiteral("ardena_master"));
+    }
 };
 
 using Opened = std::shared_ptr<QWidget>;
@@ -58,7 +83,44 @@ const WindowCase windows[] = {
     {"ringing-window", [](frmArdena &) { return callWindowAt(1980, 0, frmArdena::Layout::Ringing); }},
     {"ringing-window-bottom-right",
      [](frmArdena &) { return callWindowAt(2147483647, 2147483647, frmArdena::Layout::Ringing); }},
-    {"global-logs", [](frmArdena &desk) { return std::make_shared<frmGlobalLogs>(&desk); }},
+    {"about", [](frmArdena &desk) { return make<frmAbout>(&desk); }, false},
+    {"about-more",
+     [](frmArdena &desk) {
+         auto about = std::make_shared<frmAbout>(&desk);
+         about->lblMore_Click();
+         return Opened(about);
+     },
+     false},
+    {"unlock", [](frmArdena &desk) { return make<frmConfigPassword>(&desk); }},
+    {"unlock-root-password", [](frmArdena &desk) { return make<frmConfigPasswordRoot>(new frmConfigPassword(&desk)); }},
+    {"change-password", [](frmArdena &desk) { return make<frmChangePassword>(&desk); }},
+    {"setup", [](frmArdena &) { return make<frmInit>(); }},
+    {"journal", [](frmArdena &desk) { return make<frmJournal>(&desk); }},
+    {"global-logs", [](frmArdena &desk) { return make<frmGlobalLogs>(&desk); }},
+    {"summary", [](frmArdena &desk) { return make<frmSummary>(&desk); }},
+    {"msn-configuration", [](frmArdena &desk) { return make<frmMsnConfig>(&desk); }},
+    {"customers", [](frmArdena &desk) { return make<frmCustomerConfig>(&desk); }},
+    {"blacklist", [](frmArdena &desk) { return make<frmMsnBlacklist>(&desk); }},
+    {"header-footer", [](frmArdena &desk) { return make<frmHeaderFooter>(&desk); }},
+    {"body-editor", [](frmArdena &desk) { return make<frmBodyEditor>(&desk); }},
+    {"selection-editor", [](frmArdena &desk) { return make<frmSelEditor>(&desk); }},
+    {"languages", [](frmArdena &desk) { return make<frmLanguages>(&desk); }},
+    {"smtp-settings", [](frmArdena &desk) { return make<frmSmtpSettings>(&desk); }},
+    {"other-settings", [](frmArdena &desk) { return make<frmOtherSettings>(&desk); }},
+    {"important-information", [](frmArdena &desk) { return make<frmChangeImpInfo>(QStringLiteral("0301234501"), &desk); }},
+    {"message-view",
+     [](frmArdena &desk) {
+         frmPreview *view = frmPreview::Load(); // the one message view of the program
+         view->CentreOn(&desk);
+         return Opened(view, [](QWidget *) {});
+     }},
+    {"send-progress", [](frmArdena &desk) { return make<frmMailSendDialog>(&desk); }, false},
+    {"subtitle",
+     [](frmArdena &) {
+         ShowSubtitle(QStringLiteral("Call answered by administrator.deskuser on RECEPTIONDESK01"), 30, 28);
+         return Opened(&Subtitle(), [](QWidget *) {}); // the one overlay of the program
+     },
+     false},
 };
 
 // Each scale runs in a test program of its own, started with QT_SCALE_FACTOR.

@@ -8,15 +8,19 @@
 #include <QLabel>
 #include <QScreen>
 
+#include <algorithm>
+
 TEST(frmSubtitle, LaidOutAtTheBottomCentre)
 {
     QtTestApp();
     frmSubtitle subtitle;
     EXPECT_EQ(subtitle.windowTitle(), QStringLiteral("Ardena II Subtitle"));
-    EXPECT_EQ(subtitle.size(), QSize(17145 / 15, 1710 / 15));
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // At most as wide as the work area, centred at its bottom.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(subtitle.size(), QSize(std::min(17145 / 15, screen.width()), 1710 / 15));
     EXPECT_EQ(subtitle.x(), screen.x() + (screen.width() - subtitle.width()) / 2);
     EXPECT_EQ(subtitle.y() + subtitle.height(), screen.y() + screen.height() - 10);
+    EXPECT_EQ(subtitle.lblText[1]->width(), subtitle.width() - 210 / 15);
     EXPECT_TRUE(subtitle.windowFlags() & Qt::WindowStaysOnTopHint);
     ASSERT_EQ(subtitle.lblText.size(), 2u);
     EXPECT_EQ(subtitle.lblText[0]->pos() - subtitle.lblText[1]->pos(), QPoint(4, 4)); // 60 twips shadow
@@ -66,7 +70,8 @@ TEST(frmSubtitle, ShowsMarkupAsPlainText)
     QLabel *label = subtitle.lblText[1];
     subtitle.ShowSubtitle(QStringLiteral("Call answered by plain bob"), 5, 28);
     const int oneLine = label->heightForWidth(label->width());
-    subtitle.ShowSubtitle(QStringLiteral("Call answered by <i>bob</i><br>evil"), 5, 28);
+    // Short enough for one line on a narrow screen, where the overlay is narrower too.
+    subtitle.ShowSubtitle(QStringLiteral("By <i>bob</i><br>evil"), 5, 28);
     EXPECT_EQ(label->heightForWidth(label->width()), oneLine);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
