@@ -57,6 +57,8 @@ QSize wholeWindow(QWidget *window, QScrollArea *scroller, QSize page)
 void fitPage(QWidget *window, QWidget *page, QSize design)
 {
     page->setMinimumSize(design);
+    // Smaller than before (a ringing window), it is that size at once, shown or not.
+    page->resize(design);
     QScrollArea *scroller = scrollerOf(window);
     const QSize wanted = scroller ? wholeWindow(window, scroller, design) : design;
     window->setFixedSize(
