@@ -129,7 +129,8 @@ frmArdena::frmArdena(QWidget *parent, Layout kind)
     const bool controls = kind != Layout::Hidden;
     if (controls) {
         buildFrames(client);
-        for (QScrollBar *bar : client->findChildren<QScrollBar *>())
+        // The page's own scroll bars as well as those of the frames' controls.
+        for (QScrollBar *bar : findChildren<QScrollBar *>())
             PaintInBands(bar);
         buildMenus();
     }

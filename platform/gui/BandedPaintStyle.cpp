@@ -15,6 +15,8 @@ namespace {
 // Fewer rows than the raster engine hands to its thread pool (it does so
 // from 96 spans, one span a row when the clip is a rectangle).
 constexpr int bandRows = 64;
+// A horizontal bar's outlines and slider come to a span a pixel or more.
+constexpr int bandColumns = 32;
 } // namespace
 
 BandedPaintStyle::BandedPaintStyle(QStyle *base) : QProxyStyle(base) {}
@@ -32,29 +34,34 @@ void BandedPaintStyle::drawPrimitive(PrimitiveElement element, const QStyleOptio
 void BandedPaintStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                                           QPainter *painter, const QWidget *widget) const
 {
-    if (control != CC_ScrollBar || !painter || option->rect.height() <= bandRows) {
+    if (control != CC_ScrollBar || !painter
+        || (option->rect.height() <= bandRows && option->rect.width() <= bandColumns)) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
-    // The style sets clips of its own inside a scroll bar, so each band is
-    // painted on an image of its own height and then copied.
+    // The style sets clips of its own inside a scroll bar, so each piece is
+    // painted on an image of its own and then copied; a wide bar is cut in
+    // columns as well.
     const QRect rect = option->rect;
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
     for (int top = rect.top(); top <= rect.bottom(); top += bandRows) {
-        const QRect band(rect.left(), top, rect.width(), std::min(bandRows, rect.bottom() + 1 - top));
-        QImage image(band.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        {
-            QPainter bandPainter(&image);
-            bandPainter.setRenderHints(painter->renderHints());
-            bandPainter.setFont(painter->font());
-            bandPainter.setPen(painter->pen());
-            bandPainter.setBrush(painter->brush());
-            bandPainter.translate(-band.topLeft());
-            QProxyStyle::drawComplexControl(control, option, &bandPainter, widget);
+        for (int left = rect.left(); left <= rect.right(); left += bandColumns) {
+            const QRect piece(left, top, std::min(bandColumns, rect.right() + 1 - left),
+                              std::min(bandRows, rect.bottom() + 1 - top));
+            QImage image(piece.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            {
+                QPainter piecePainter(&image);
+                piecePainter.setRenderHints(painter->renderHints());
+                piecePainter.setFont(painter->font());
+                piecePainter.setPen(painter->pen());
+                piecePainter.setBrush(painter->brush());
+                piecePainter.translate(-piece.topLeft());
+                QProxyStyle::drawComplexControl(control, option, &piecePainter, widget);
+            }
+            painter->drawImage(piece.topLeft(), image);
         }
-        painter->drawImage(band.topLeft(), image);
     }
 }
 

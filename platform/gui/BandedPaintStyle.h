@@ -1,4 +1,4 @@
-// A style that paints tall frames and scroll bars in bands of rows, so a first paint starts no threads.
+// A style that paints tall frames and long scroll bars in bands, so a first paint starts no threads.
 #pragma once
 
 #include <QProxyStyle>

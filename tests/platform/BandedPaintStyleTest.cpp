@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -22,9 +23,25 @@ QImage rendered(QWidget &widget)
     return image;
 }
 
+// Pixels whose colour differs by more than the tolerance in a channel.
+int pixelsApart(const QImage &a, const QImage &b, int tolerance)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            apart += std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance
+                     || std::abs(qBlue(p) - qBlue(q)) > tolerance || std::abs(qAlpha(p) - qAlpha(q)) > tolerance;
+        }
+    return apart;
+}
+
 struct Case {
     const char *name;
     std::function<QWidget *()> make;
+    int tolerance = 0; // levels a channel may differ by; 0: the very same image
 };
 
 QGroupBox *box(const char *title, QSize size, bool withChild = false)
@@ -36,12 +53,12 @@ QGroupBox *box(const char *title, QSize size, bool withChild = false)
     return b;
 }
 
-QScrollBar *bar(int height)
+QScrollBar *bar(Qt::Orientation orientation, int length)
 {
-    auto *b = new QScrollBar(Qt::Vertical);
+    auto *b = new QScrollBar(orientation);
     b->setRange(0, 100);
     b->setValue(30);
-    b->resize(17, height);
+    b->resize(orientation == Qt::Vertical ? QSize(17, length) : QSize(length, 17));
     return b;
 }
 
@@ -56,7 +73,9 @@ TEST(BandedPaintStyle, SamePixelsAsTheStyle)
         {"untitled-box", [] { return box("", {300, 400}); }},
         {"two-full-bands", [] { return box("Exactly two bands", {200, 128}); }},
         {"box-with-child", [] { return box("Information about the client", {361, 185}, true); }},
-        {"tall-scroll-bar", [] { return bar(161); }},
+        {"tall-scroll-bar", [] { return bar(Qt::Vertical, 161); }},
+        // Where a column's edge cuts the slider's rounded outline its antialiasing differs by a few levels.
+        {"wide-scroll-bar", [] { return bar(Qt::Horizontal, 792); }, 24},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +86,9 @@ TEST(BandedPaintStyle, SamePixelsAsTheStyle)
         QImage blank(expected.size(), expected.format());
         blank.fill(Qt::white);
         ASSERT_NE(expected, blank) << "the style drew nothing";
-        EXPECT_EQ(rendered(*banded), expected);
+        if (c.tolerance == 0)
+            EXPECT_EQ(rendered(*banded), expected);
+        else
+            EXPECT_EQ(pixelsApart(rendered(*banded), expected, c.tolerance), 0);
     }
 }
