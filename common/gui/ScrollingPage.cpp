@@ -3,9 +3,11 @@
 
 #include "common/gui/WindowPlacement.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLayout>
 #include <QMainWindow>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -63,6 +65,17 @@ void fitPage(QWidget *window, QWidget *page, QSize design)
     const QSize wanted = scroller ? wholeWindow(window, scroller, design) : design;
     window->setFixedSize(
         SizeWithinScreen(window, wanted, window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window)));
+    // Its controls take their places at once, not only when it shows: a
+    // place asked for before then (a control's on the screen) is the shown one.
+    window->ensurePolished();
+    if (window->layout())
+        window->layout()->activate();
+    // A hidden scroll area places its viewport and page only at the resize
+    // it gets when it shows: it gets that now.
+    if (scroller && !scroller->isVisible()) {
+        QResizeEvent resized(scroller->size(), scroller->size());
+        QCoreApplication::sendEvent(scroller, &resized);
+    }
 }
 
 } // namespace
