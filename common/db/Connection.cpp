@@ -326,8 +326,10 @@ std::uint64_t Connection::Execute(const QString &sql, const Params &params) {
 std::uint64_t Connection::ServerConnectionId() const { return mysql_ ? mysql_thread_id(mysql_) : 0; }
 
 bool Connection::KillConnection(std::uint64_t id, int waitMs, long long startedMs) {
-    if (id == 0 || id == ServerConnectionId())
+    if (id == 0)
         return false;
+    // Whether the server restarted comes first: a restarted server may have
+    // handed the old number to this very logon.
     if (startedMs > 0) {
         // The server's uptime counts whole seconds: a start found later than
         // the session's by more than one is a restart since. The clock is
@@ -342,6 +344,11 @@ bool Connection::KillConnection(std::uint64_t id, int waitMs, long long startedM
         if (uptimeMs >= 0 && askedMs - uptimeMs > startedMs + 1000)
             return true;
     }
+    // The server never gives a live session's number to a new logon: when
+    // this one has it, the session meant has ended (nothing to kill, least
+    // of all this one).
+    if (id == ServerConnectionId())
+        return true;
     try {
         Execute(QStringLiteral("kill connection ") + QString::number(id));
     } catch (const Error &e) {

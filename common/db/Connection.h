@@ -126,7 +126,8 @@ public:
     // false when it is still listed after waitMs. Throws Error as Execute does.
     // startedMs (SessionStartedMs of the connection that had that id) guards
     // against a server restarted since: it hands old numbers to new logons,
-    // and the session meant is gone then anyway, so nothing is killed.
+    // and the session meant is gone then anyway, so nothing is killed. An id
+    // that is this logon's own is gone too: the server had freed it.
     bool KillConnection(std::uint64_t id, int waitMs = LogonLimitMs, long long startedMs = 0);
     // When the current session began (steady clock, ms).
     long long SessionStartedMs() const { return startedMs_; }

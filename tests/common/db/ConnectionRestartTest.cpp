@@ -290,23 +290,31 @@ TEST_F(ConnectionRestartTest, TheOwnersWorkWhileALogonWaitsDoesNotCountAgainstIt
 }
 
 // A session whose answer was lost to a restart: its number may now be
-// another logon's, which ending the old session must spare.
+// another logon's, which ending the old session must spare, or the asking
+// logon's own, which goes on.
 TEST_F(ConnectionRestartTest, EndingASessionLostToARestartSparesTheLogonWithItsNumber) {
-    const std::uint64_t lost = conn.ServerConnectionId();
-    const long long started = conn.SessionStartedMs();
-    // A session of some age: the server tells its start in whole seconds.
-    QThread::msleep(2500);
-    server->Restart();
-    db::Connection stranger;
-    for (int i = 0; i < 1000 && stranger.ServerConnectionId() != lost; ++i)
-        stranger.Open(server->host(), "ardena_user", TestDatabase::userPassword(), "ardena_user");
-    ASSERT_EQ(stranger.ServerConnectionId(), lost);
-    db::Connection desk;
-    desk.Open(server->host(), "ardena_user", TestDatabase::userPassword(), "ardena_user");
-    EXPECT_TRUE(desk.KillConnection(lost, db::Connection::LogonLimitMs, started)) << "the old session is gone";
-    db::Recordset rs;
-    rs.Open("select count(*) as n from information_schema.processlist where ID=?", root(), {lost});
-    EXPECT_EQ(rs.Fields("n").Value(), "1") << "another logon's session was ended";
+    for (const bool asking : {false, true}) {
+        SCOPED_TRACE(asking ? "the asking logon has its number" : "another logon has its number");
+        db::Connection old;
+        old.Open(server->host(), "ardena_user", TestDatabase::userPassword(), "ardena_user");
+        const std::uint64_t lost = old.ServerConnectionId();
+        const long long started = old.SessionStartedMs();
+        // A session of some age: the server tells its start in whole seconds.
+        QThread::msleep(2500);
+        server->Restart();
+        db::Connection holder;
+        for (int i = 0; i < 1000 && holder.ServerConnectionId() != lost; ++i)
+            holder.Open(server->host(), "ardena_user", TestDatabase::userPassword(), "ardena_user");
+        ASSERT_EQ(holder.ServerConnectionId(), lost);
+        db::Connection other;
+        if (!asking)
+            other.Open(server->host(), "ardena_user", TestDatabase::userPassword(), "ardena_user");
+        db::Connection &desk = asking ? holder : other;
+        EXPECT_TRUE(desk.KillConnection(lost, db::Connection::LogonLimitMs, started)) << "the old session is gone";
+        db::Recordset rs;
+        rs.Open("select count(*) as n from information_schema.processlist where ID=?", root(), {lost});
+        EXPECT_EQ(rs.Fields("n").Value(), "1") << "the logon with its number was ended";
+    }
 }
 
 // A session that logged on just after the server started, and whose reply

@@ -1,4 +1,6 @@
 // A desk while its own private MariaDB restarts or stays away: the send's records, and the ringing window.
+#include "common/db/Error.h"
+#include "desk/core/PasswordChange.h"
 #include "desk/core/SendMessage.h"
 #include "desk/core/frmArdena.h"
 #include "desk/mail/clsSendMail.h"
@@ -6,7 +8,9 @@
 #include "platform/gui/MessageBox.h"
 #include "tests/desk/core/PrivateServerDesk.h"
 #include "tests/desk/core/SendTestSupport.h"
+#include "tests/fakes/db/StatementLossProxy.h"
 #include "tests/fakes/smtp/FakeSmtpServer.h"
+#include "tests/support/WaitUntil.h"
 
 #include <optional>
 #include <gtest/gtest.h>
@@ -95,6 +99,123 @@ TEST_F(RestartDuringSend, ARestartBeforeTheSendNeedsNoNewDesk) {
     EXPECT_TRUE(view.boxes.empty());
     EXPECT_EQ(smtp->messages().size(), 1);
     EXPECT_EQ(records(), "1/1/1");
+}
+
+// The desk reaches its server through a proxy that loses one answer. While
+// the desk waits for it, the server restarts (once the statement took
+// effect, if it is to) and hands the desk's next logon the lost session's
+// number, as a restarted server hands out low numbers again.
+class RestartWithTheLostNumber : public RestartDuringSend {
+protected:
+    void SetUp() override {
+        RestartDuringSend::SetUp();
+        ASSERT_TRUE(proxy.listening());
+        tookEffect = nullptr;
+        restarted = false;
+        view.boxes.clear();
+        // Numbers above those a restarted server hands its own threads.
+        for (db::Connection c; c.ServerConnectionId() < 50;)
+            c.Open(host(), "ardena_user", TestDatabase::userPassword());
+    }
+    void TearDown() override {
+        dbConnection.SetWhileWaiting({});
+        RestartDuringSend::TearDown();
+    }
+    void logOnThroughProxy(const QString &user, const QString &password) {
+        dbConnection.Open(QString::fromStdString(proxy.host()), user, password, "ardena_master");
+        lost = dbConnection.ServerConnectionId();
+        dbConnection.SetWhileWaiting([this] {
+            if (restarted || !proxy.lost())
+                return true;
+            restarted = true;
+            if (tookEffect) {
+                EXPECT_TRUE(test::waitUntil(tookEffect, 60000)) << "the lost statement never took effect";
+            }
+            server->Restart();
+            givesNextLogon(lost);
+            return true;
+        });
+    }
+    // Logs on until the server's next logon gets id.
+    static void givesNextLogon(std::uint64_t id) {
+        for (db::Connection c; c.ServerConnectionId() + 1 < id;)
+            c.Open(host(), "ardena_user", TestDatabase::userPassword());
+    }
+
+    fakes::StatementLossProxy proxy{(qEnvironmentVariable("ARDENA_TEST_NET") + ".35").toStdString(),
+        host().toStdString()};
+    std::function<bool()> tookEffect; // the lost statement was carried out
+    std::uint64_t lost = 0;
+    bool restarted = false;
+};
+
+// The send's COMMIT went through, its answer was lost to the restart: the
+// look-up finds the note, the mail goes out once and the caller counts once;
+// "Save for later use" finds its note the same way.
+TEST_F(RestartWithTheLostNumber, TheLookUpFindsTheStoredNoteAndTheDeskGoesOn) {
+    for (const bool saving : {false, true}) {
+        SCOPED_TRACE(saving ? "save for later" : "send");
+        TearDown();
+        SetUp();
+        logOnThroughProxy("ardena_user", TestDatabase::userPassword());
+        tookEffect = [] { return scalar("select count(*) from ardena_user.msg_content") == "1"; };
+        proxy.loseNext("commit", fakes::StatementLossProxy::Loss::Reply);
+        if (saving) {
+            SendMessage logic(mail, view, nullptr, nullptr, nullptr);
+            EXPECT_TRUE(logic.SaveForLater(in));
+        } else {
+            EXPECT_TRUE(send());
+            EXPECT_EQ(smtp->messages().size(), 1);
+            EXPECT_EQ(records(), "1/1/1");
+        }
+        ASSERT_TRUE(restarted);
+        ASSERT_EQ(dbConnection.ServerConnectionId(), lost) << "the new logon did not get the lost session's number";
+        EXPECT_TRUE(view.boxes.empty()) << view.boxes.front().text.toStdString();
+        EXPECT_EQ(scalar("select count(*) from ardena_user.msg_content"), "1");
+        EXPECT_EQ(scalar("select TimesOfCalls from ardena_user.callers where CallerNr='0307654321'"),
+            saving ? "3" : "4");
+    }
+}
+
+// The master password change whose answer was lost to the restart: a logon
+// with the old password tells whether it took, whatever number it gets.
+TEST_F(RestartWithTheLostNumber, ThePasswordChangeTellsWhatTheServerDid) {
+    using Loss = fakes::StatementLossProxy::Loss;
+    const QString typed = "n3w'pw";
+    const auto logsOnWith = [](const QString &password) {
+        db::Connection c;
+        try {
+            c.Open(host(), "ardena_master", password);
+            return true;
+        } catch (const db::Error &) {
+            return false;
+        }
+    };
+    const struct {
+        const char *name;
+        Loss loss;
+        PasswordChange::Result result;
+    } cases[] = {
+        {"statement lost, not changed", Loss::Statement, PasswordChange::Result::Refused},
+        {"reply lost, changed", Loss::Reply, PasswordChange::Result::Changed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        logOnThroughProxy("ardena_master", TestDatabase::masterPassword());
+        const bool changes = c.result == PasswordChange::Result::Changed;
+        if (changes)
+            tookEffect = [&] { return logsOnWith(typed); };
+        proxy.loseNext("set password", c.loss);
+        QString reason;
+        EXPECT_EQ(PasswordChange::Change(typed, typed, &reason), c.result) << reason.toStdString();
+        ASSERT_TRUE(restarted);
+        EXPECT_EQ(logsOnWith(typed), changes);
+        EXPECT_EQ(logsOnWith(TestDatabase::masterPassword()), !changes);
+        dbConnection.SelectDB("ardena_user");
+        EXPECT_NO_THROW(dbConnection.Execute("update globallogs set LogLevel=LogLevel"));
+    }
 }
 
 // The ringing window on a manual clock: each advance of 500 ms is one poll.
