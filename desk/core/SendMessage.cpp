@@ -140,8 +140,11 @@ SendMessage::NoteState SendMessage::confirmNote(std::optional<UnconfirmedNote> &
         dbConnection.SelectDB(QStringLiteral("ardena_user"));
         if (!dbConnection.KillConnection(note->session, db::Connection::LogonLimitMs, note->sessionStartedMs))
             return NoteState::Unknown;
+        // A server restarted before the COMMIT took may have given its ID to
+        // another desk's note since.
         db::Recordset rs;
-        rs.Open(QStringLiteral("select ID from `msg_content` where ID=?"), dbConnection, {note->id});
+        rs.Open(QStringLiteral("select ID from `msg_content` where ID=? and MSN=? and ContentDate=? and ContentTime=?"),
+            dbConnection, {note->id, note->stamp.msn, note->stamp.date, note->stamp.time});
         if (note->id == 0 || rs.Eof()) {
             note.reset();
             return NoteState::NotStored;
@@ -168,7 +171,7 @@ bool SendMessage::storeNote(std::optional<UnconfirmedNote> &pending, const std::
         // session may still hold the rows. The ID is 0 when the note's own
         // insert went unanswered: no COMMIT was sent then.
         if (e.LostConnection() && !e.NotSent())
-            pending = UnconfirmedNote{lastMsgContentID, session, started};
+            pending = UnconfirmedNote{lastMsgContentID, session, started, m_lastNote};
         throw;
     }
     return true;
@@ -226,6 +229,7 @@ bool SendMessage::SaveContent(const SendInputs &in) {
         return false;
     }
     const QDateTime now = Clock::current().now();
+    m_lastNote = {in.call.clientMSN, dateText(now), timeText(now)};
     dbConnection.SelectDB(QStringLiteral("ardena_user"));
     dbConnection.Execute(QStringLiteral("insert into `msg_content` (MSN, CompName, ContentDate, ContentTime, CallerNr, "
                                         "CallerComp, CallerPerson, CallerCity, LangID, YouveBeen, TheCaller, EmailOrTel, "

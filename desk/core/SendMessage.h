@@ -115,10 +115,16 @@ private:
     enum class NoteState { Stored, NotStored, Unknown };
     // A note (and the caller's count, in the same transaction) whose
     // statements were sent but never answered; `stored` once it was found.
+    // What tells this desk's note from another's that a restarted server
+    // gave the same ID: its client and the moment it was stored.
+    struct NoteStamp {
+        QString msn, date, time;
+    };
     struct UnconfirmedNote {
         std::int32_t id = 0;       // 0 when the note's insert itself went unanswered
         std::uint64_t session = 0; // the server's id of the connection that sent them
         long long sessionStartedMs = 0;
+        NoteStamp stamp;
         bool stored = false;
     };
     // Whether the note whose COMMIT got no answer is stored: ends its old
@@ -146,6 +152,7 @@ private:
     QStringList m_perhapsServed; // recipients whose mail the server did not confirm
     QStringList m_unstored;  // records the database did not take
     QString m_databaseError; // the first database failure of the delivery
+    NoteStamp m_lastNote; // of the note SaveContent stored last
     std::optional<UnconfirmedNote> m_unconfirmed;
     // The same for a note saved for later use.
     std::optional<UnconfirmedNote> m_unconfirmedSave;

@@ -356,6 +356,38 @@ TEST_F(SendMessageDbTest, ALostCommitReplyNeverStoresTheNoteOrTheCountTwice) {
     }
 }
 
+// The COMMIT never reached the server, whose restart ended the old session
+// and then gave the note's ID to another desk's note: that note is not
+// taken for this one, which is stored and sent once.
+TEST_F(SendMessageDbTest, AnotherDesksNoteUnderTheLostNotesIdIsNotTakenForIt) {
+    fakes::StatementLossProxy proxy(lossProxyHost(), TestDatabase::host().toStdString());
+    ASSERT_TRUE(proxy.listening());
+    restartThrough(proxy);
+    in.msgType = {1, 0, 0, 0};
+    proxy.loseNext("commit", fakes::StatementLossProxy::Loss::Statement);
+    proxy.refuseNew(true);
+    SendMessage send(mail, view, expander(), server(), noPrinter());
+    EXPECT_FALSE(send.Send(in));
+    ASSERT_TRUE(proxy.lost());
+    const std::int32_t lostId = send.lastMsgContentID;
+    ASSERT_GT(lostId, 0);
+    for (const QString &id : TestDatabase::scalar("select group_concat(ID) from information_schema.processlist "
+                                                  "where User='ardena_user'").split(','))
+        root("kill connection " + id);
+    root("insert into ardena_user.msg_content (ID, MSN, ContentDate, ContentTime) values (?, '0301234502', "
+         "curdate(), curtime())", {lostId});
+    proxy.refuseNew(false);
+    ASSERT_TRUE(send.Send(in));
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_NE(send.lastMsgContentID, lostId);
+    EXPECT_EQ(scalar("select count(*) from ardena_user.msg_content where MSN='0301234501'"), "1");
+    EXPECT_EQ(scalar("select TimesOfCalls from ardena_user.callers where CallerNr='0307654321'"), "4");
+    EXPECT_EQ(TestDatabase::scalar("select count(*) from ardena_client.msg_outbox where MsgContentID=?",
+                  {send.lastMsgContentID}),
+        "1");
+    dbConnection.Close();
+}
+
 // "Save for later use" whose answer is lost: the desk ends the old session
 // and looks for the note, as the send does; saving again never stores it twice.
 TEST_F(SendMessageDbTest, ALostSaveForLaterReplyNeverStoresTheNoteTwice) {
