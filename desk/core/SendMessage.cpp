@@ -116,7 +116,14 @@ bool SendMessage::storeBeforeDelivery(const SendInputs &in) {
             storeNoteAndCaller(in);
     } catch (const db::Error &e) {
         const QString error = QStringLiteral("Database error: ") + e.description();
-        switch (m_unconfirmed && !m_unconfirmed->stored ? confirmNote(m_unconfirmed) : NoteState::NotStored) {
+        if (m_unconfirmed && m_unconfirmed->stored) {
+            // Found stored before the failure: Send again sends it, and stores it no more.
+            m_view.ShowMessage(kArdena, error + QStringLiteral("\r\n\r\nThe message was stored, but nothing has been sent. "
+                                                               "Send it again once the database answers: it is not "
+                                                               "stored again."));
+            return false;
+        }
+        switch (m_unconfirmed ? confirmNote(m_unconfirmed) : NoteState::NotStored) {
         case NoteState::NotStored:
             m_view.ShowMessage(
                 kArdena, error + QStringLiteral("\r\n\r\nThe message was not stored. Nothing has been sent."));

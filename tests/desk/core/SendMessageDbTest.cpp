@@ -51,6 +51,19 @@ protected:
             "ardena_master");
     }
 
+    // A send whose COMMIT is lost while the server takes no new logon: it
+    // says the note may have been stored. Then the server takes logons again.
+    void sendLosingTheCommit(fakes::StatementLossProxy &proxy, SendMessage &send, fakes::StatementLossProxy::Loss loss) {
+        ASSERT_TRUE(proxy.listening());
+        restartThrough(proxy);
+        in.msgType = {1, 0, 0, 0};
+        proxy.loseNext("commit", loss);
+        proxy.refuseNew(true);
+        EXPECT_FALSE(send.Send(in));
+        ASSERT_TRUE(proxy.lost());
+        proxy.refuseNew(false);
+    }
+
     static void root(const QString &sql, const db::Params &params = {}) {
         db::Connection c;
         TestDatabase::connectRoot(c);
@@ -361,14 +374,8 @@ TEST_F(SendMessageDbTest, ALostCommitReplyNeverStoresTheNoteOrTheCountTwice) {
 // taken for this one, which is stored and sent once.
 TEST_F(SendMessageDbTest, AnotherDesksNoteUnderTheLostNotesIdIsNotTakenForIt) {
     fakes::StatementLossProxy proxy(lossProxyHost(), TestDatabase::host().toStdString());
-    ASSERT_TRUE(proxy.listening());
-    restartThrough(proxy);
-    in.msgType = {1, 0, 0, 0};
-    proxy.loseNext("commit", fakes::StatementLossProxy::Loss::Statement);
-    proxy.refuseNew(true);
     SendMessage send(mail, view, expander(), server(), noPrinter());
-    EXPECT_FALSE(send.Send(in));
-    ASSERT_TRUE(proxy.lost());
+    ASSERT_NO_FATAL_FAILURE(sendLosingTheCommit(proxy, send, fakes::StatementLossProxy::Loss::Statement));
     const std::int32_t lostId = send.lastMsgContentID;
     ASSERT_GT(lostId, 0);
     for (const QString &id : TestDatabase::scalar("select group_concat(ID) from information_schema.processlist "
@@ -376,7 +383,6 @@ TEST_F(SendMessageDbTest, AnotherDesksNoteUnderTheLostNotesIdIsNotTakenForIt) {
         root("kill connection " + id);
     root("insert into ardena_user.msg_content (ID, MSN, ContentDate, ContentTime) values (?, '0301234502', "
          "curdate(), curtime())", {lostId});
-    proxy.refuseNew(false);
     ASSERT_TRUE(send.Send(in));
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_NE(send.lastMsgContentID, lostId);
@@ -385,6 +391,26 @@ TEST_F(SendMessageDbTest, AnotherDesksNoteUnderTheLostNotesIdIsNotTakenForIt) {
     EXPECT_EQ(TestDatabase::scalar("select count(*) from ardena_client.msg_outbox where MsgContentID=?",
                   {send.lastMsgContentID}),
         "1");
+    dbConnection.Close();
+}
+
+// The look-up finds the note stored, then the send fails before anything
+// went out: the box says the note is stored, and Send again sends it once.
+TEST_F(SendMessageDbTest, ANoteFoundStoredIsNamedSoWhenTheSendThenFails) {
+    fakes::StatementLossProxy proxy(lossProxyHost(), TestDatabase::host().toStdString());
+    SendMessage send(mail, view, expander(), server(), noPrinter());
+    ASSERT_NO_FATAL_FAILURE(sendLosingTheCommit(proxy, send, fakes::StatementLossProxy::Loss::Reply));
+    root("rename table ardena_master.settings to ardena_master.settings_away");
+    view.boxes.clear();
+    EXPECT_FALSE(send.Send(in));
+    root("rename table ardena_master.settings_away to ardena_master.settings");
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_TRUE(view.boxes[0].text.endsWith("\r\n\r\nThe message was stored, but nothing has been sent. Send it again "
+                                            "once the database answers: it is not stored again."))
+        << view.boxes[0].text.toStdString();
+    EXPECT_TRUE(seen.empty());
+    ASSERT_TRUE(send.Send(in));
+    expectSentOnce();
     dbConnection.Close();
 }
 
