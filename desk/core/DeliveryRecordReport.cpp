@@ -35,7 +35,9 @@ QString DeliveryRecordReport(const QStringList &served, const QStringList &notSe
     return text + unstoredRecords(unstored, databaseError);
 }
 
-QString ClosingRecordReport(const QStringList &unstored, const QString &databaseError) {
-    return QStringLiteral("The call window was closed without sending a message.")
-        + unstoredRecords(unstored, databaseError);
+QString ClosingRecordReport(const QStringList &noteStates, const QStringList &unstored, const QString &databaseError) {
+    QString text = QStringLiteral("The call window was closed without sending a message.");
+    for (const QString &state : noteStates)
+        text += QStringLiteral("\r\n\r\n") + state;
+    return text + unstoredRecords(unstored, databaseError);
 }

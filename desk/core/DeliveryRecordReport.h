@@ -10,6 +10,7 @@
 QString DeliveryRecordReport(const QStringList &served, const QStringList &notServed, const QStringList &unstored,
     const QString &databaseError, const QStringList &perhapsServed = {});
 
-// The close box's: the records of the closing call window the database did
-// not take, and its first error.
-QString ClosingRecordReport(const QStringList &unstored, const QString &databaseError);
+// The close box's: what became of the window's unconfirmed notes, the
+// records of the closing call window the database did not take, and its
+// first error.
+QString ClosingRecordReport(const QStringList &noteStates, const QStringList &unstored, const QString &databaseError);

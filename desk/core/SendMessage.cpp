@@ -140,7 +140,7 @@ bool SendMessage::storeBeforeDelivery(const SendInputs &in) {
     return true;
 }
 
-SendMessage::NoteState SendMessage::confirmNote(std::optional<UnconfirmedNote> &note) {
+SendMessage::NoteState SendMessage::confirmNote(std::optional<UnconfirmedNote> &note, QString *lostError) {
     try {
         // The old session may still carry out the COMMIT it received, and
         // holds the rows it changed until it ends: end it first.
@@ -159,9 +159,59 @@ SendMessage::NoteState SendMessage::confirmNote(std::optional<UnconfirmedNote> &
         note->stored = true;
         lastMsgContentID = note->id;
         return NoteState::Stored;
-    } catch (const db::Error &) {
+    } catch (const db::Error &e) {
+        if (lostError && e.LostConnection())
+            *lostError = e.description();
         return NoteState::Unknown;
     }
+}
+
+namespace {
+
+const QString kNoteStoredNotSent =
+    QStringLiteral("The message was stored, but it was not sent: the journal holds it.");
+const QString kNoteNotStored = QStringLiteral("The message was neither stored nor sent.");
+const QString kNoteMayBeStored = QStringLiteral(
+    "The database did not confirm that the message was stored: it may have been stored. It was not sent.");
+const QString kSavedNoteStored = QStringLiteral("The message saved for later use was stored.");
+const QString kSavedNoteNotStored = QStringLiteral("The message to be saved for later use was not saved.");
+const QString kSavedNoteMayBeStored = QStringLiteral(
+    "The database did not confirm that the message saved for later use was saved: it may have been saved.");
+
+} // namespace
+
+SendMessage::ClosingNotes SendMessage::LookUpBeforeClosing(bool serverGone) {
+    ClosingNotes out;
+    // As the next send or save would: the old session ends first, then its row is looked for.
+    const auto lookUp = [&](std::optional<UnconfirmedNote> &note) {
+        if (note->stored)
+            return NoteState::Stored;
+        if (serverGone || !out.lostError.isEmpty())
+            return NoteState::Unknown;
+        return confirmNote(note, &out.lostError);
+    };
+    if (m_unconfirmed) {
+        switch (lookUp(m_unconfirmed)) {
+        case NoteState::Stored:
+            out.states << kNoteStoredNotSent;
+            out.count = CallerCount::Stored;
+            break;
+        case NoteState::NotStored:
+            out.states << kNoteNotStored;
+            break;
+        case NoteState::Unknown:
+            out.states << kNoteMayBeStored;
+            out.count = CallerCount::Unknown;
+            break;
+        }
+    }
+    if (m_unconfirmedSave) {
+        const NoteState state = lookUp(m_unconfirmedSave);
+        out.states << (state == NoteState::Stored      ? kSavedNoteStored
+                          : state == NoteState::NotStored ? kSavedNoteNotStored
+                                                          : kSavedNoteMayBeStored);
+    }
+    return out;
 }
 
 bool SendMessage::storeNote(std::optional<UnconfirmedNote> &pending, const std::function<bool()> &statements) {

@@ -77,6 +77,19 @@ public:
     // Records the caller in `callers`, asking before changing stored details
     // (see CallerUpdate).
     void UpdateCallerData(const SendInputs &in);
+
+    // What a close without sending learns of notes whose storing went
+    // unanswered, looked up as the next send or save would look them up.
+    enum class CallerCount { NotStored, Stored, Unknown };
+    struct ClosingNotes {
+        QStringList states; // what became of each such note, for the close box
+        // The send's note carried the caller's count in its transaction:
+        // the close counts the caller only when that is NotStored.
+        CallerCount count = CallerCount::NotStored;
+        QString lostError; // the server could not be reached: the close tries nothing further
+    };
+    // serverGone: the close already found the server away; nothing is tried.
+    ClosingNotes LookUpBeforeClosing(bool serverGone);
     // Mail settings from `settings` onto the mail class.
     void SetUpMail();
     // Delivers one message type: 0 E-Mail, 1 SMS, 2 Fax, 3 Print.
@@ -128,8 +141,9 @@ private:
         bool stored = false;
     };
     // Whether the note whose COMMIT got no answer is stored: ends its old
-    // session, then looks for its row.
-    NoteState confirmNote(std::optional<UnconfirmedNote> &note);
+    // session, then looks for its row. A lost connection's error goes to
+    // lostError when given.
+    NoteState confirmNote(std::optional<UnconfirmedNote> &note, QString *lostError = nullptr);
     // Runs the note's statements (false: stop, rolled back) as one
     // transaction; a statement sent without answer leaves `pending` set.
     bool storeNote(std::optional<UnconfirmedNote> &pending, const std::function<bool()> &statements);

@@ -208,9 +208,11 @@ protected:
 private:
     SendParts &sendParts();
     SendMessage &sendLogic();
-    // The close box's records: the caller and the end of the answered call;
-    // one box names what the database did not take.
-    void recordClosing();
+    // The records of a close without sending: what became of a note whose
+    // storing went unanswered, the caller (withCaller: the close box, not
+    // "Exit") and the end of the answered call; one box names what the
+    // database did not take.
+    void recordClosing(bool withCaller);
     void buildFrames(QWidget *client);
     void buildCallerFrame(QWidget *client);
     void buildMessageFrame(QWidget *client);

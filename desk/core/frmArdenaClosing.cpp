@@ -6,6 +6,7 @@
 #include "desk/core/CallLifeCycle.h"
 #include "desk/core/DeliveryRecordReport.h"
 #include "desk/core/DeskSettings.h"
+#include "desk/core/SendMessage.h"
 #include "desk/core/modDeklaration.h"
 
 #include <QApplication>
@@ -55,14 +56,22 @@ void frmArdena::closeEvent(QCloseEvent *event)
             && !TextsFitDatabase({txtCallcomp->text(), txtCallperson->text(), txtCallcity->text()}))
             return;
     }
-    recordClosing();
+    recordClosing(true);
     EndProgram();
 }
 
-void frmArdena::recordClosing()
+void frmArdena::recordClosing(bool withCaller)
 {
     // The window closes whatever fails: the box tells what the tables lack.
     QStringList unstored;
+    // A note whose storing went unanswered is looked up first, as the next
+    // send would: its transaction may hold the caller's count already.
+    SendMessage::ClosingNotes notes;
+    if (m_send) {
+        notes = sendLogic().LookUpBeforeClosing(!m_closeServerGone.isEmpty());
+        if (m_closeServerGone.isEmpty())
+            m_closeServerGone = notes.lostError;
+    }
     QString error = m_closeServerGone;
     // One lost server costs the close one wait: what follows is named, not tried.
     const auto record = [&](const QString &what, const std::function<void()> &write) {
@@ -81,23 +90,27 @@ void frmArdena::recordClosing()
                 m_closeServerGone = e.description();
         }
     };
-    if (!IncCall)
-        record(QStringLiteral("the caller %1 (Company: %2, Person: %3, City: %4) and this call's count")
-                   .arg(Param2, txtCallcomp->text(), txtCallperson->text(), txtCallcity->text()),
-            [this] { UpdateCallerData(); });
+    if (withCaller && !IncCall && Callernrexists) {
+        const QString caller = QStringLiteral("the caller %1 (Company: %2, Person: %3, City: %4) and this call's count")
+                                   .arg(Param2, txtCallcomp->text(), txtCallperson->text(), txtCallcity->text());
+        if (notes.count == SendMessage::CallerCount::NotStored)
+            record(caller, [this] { UpdateCallerData(); });
+        else if (notes.count == SendMessage::CallerCount::Unknown)
+            unstored << caller + QStringLiteral(" (perhaps stored with the message)");
+    }
     if (ConCall)
         record(QStringLiteral("the end of this call: other desks may still show it as answered"),
             [this] { DeleteAnsweredRows(Param1, ActiveCallNr); });
-    if (!unstored.isEmpty())
-        ShowMessage(QStringLiteral("Ardena II"), ClosingRecordReport(unstored, error));
+    if (!unstored.isEmpty() || !notes.states.isEmpty())
+        ShowMessage(QStringLiteral("Ardena II"), ClosingRecordReport(notes.states, unstored, error));
 }
 
 void frmArdena::mnuExit_Click()
 {
     if (!ConfirmEnd())
         return;
-    if (ConCall)
-        m_calls->EndActiveCall();
+    // As the close box, without the caller's record.
+    recordClosing(false);
     EndProgram();
 }
 

@@ -228,38 +228,56 @@ TEST_F(DatabaseLinkTest, ACallWindowOnAFrozenServerShowsTheConnectionErrorWithin
     }
 }
 
-// The close box while the server stalls: the window closes within one
-// statement's wait, and one box names the typed caller and the answered
-// call that were not stored.
+// The close box or "Exit" while the server stalls: the window closes after
+// one statement's wait, ended by its limit, and one box names what was not
+// stored: the typed caller (the close box only) and the answered call.
 TEST_F(DatabaseLinkTest, ClosingOnAFrozenServerNamesWhatWasNotStored) {
-    sql("insert into ardena_user.activecalls (MSN, CallerNr, inc) values ('0301234501', '0307654321', 1)");
-    frmArdena window;
-    ASSERT_TRUE(window.Form_Load("/con 0301234501 0307654321"));
-    window.txtCallcomp->setText("Lee & Partner");
-    {
-        FrozenServer frozen(*server, 120000);
-        MessageBox::clear();
-        QElapsedTimer took;
-        took.start();
-        window.close();
-        // One lost server costs the close one wait, not one for each record.
-        RecordProperty("closeMs", int(took.elapsed()));
-        EXPECT_LE(took.elapsed(), kStatementMs + kSlackMs);
+    const QString endOfCall = "- the end of this call: other desks may still show it as answered\r\n\r\n";
+    const struct {
+        const char *name;
+        bool viaExit;
+        QString records;
+    } cases[] = {
+        {"close box", false,
+            "- the caller 0307654321 (Company: Lee & Partner, Person: Ann Lee, City: Berlin) and this call's count\r\n"
+                + endOfCall},
+        {"Exit", true, endOfCall},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("delete from ardena_user.activecalls");
+        sql("insert into ardena_user.activecalls (MSN, CallerNr, inc) values ('0301234501', '0307654321', 1)");
+        frmArdena window;
+        ASSERT_TRUE(window.Form_Load("/con 0301234501 0307654321"));
+        window.txtCallcomp->setText("Lee & Partner");
+        {
+            FrozenServer frozen(*server, 120000);
+            MessageBox::clear();
+            QElapsedTimer took;
+            took.start();
+            if (c.viaExit)
+                window.mnuExit->trigger();
+            else
+                window.close();
+            // One lost server costs the close one wait, not one for each record.
+            RecordProperty(c.viaExit ? "exitMs" : "closeMs", int(took.elapsed()));
+            EXPECT_GE(took.elapsed(), db::Connection::DefaultStatementLimitMs);
+            EXPECT_LE(took.elapsed(), c.viaExit ? 3 * kStatementMs : kStatementMs + kSlackMs);
+        }
+        EXPECT_TRUE(window.Ended());
+        ASSERT_EQ(MessageBox::shown().size(), 2u);
+        EXPECT_EQ(MessageBox::shown().front().text, "Are you sure you want to close the window without sending a message?");
+        const QString box = MessageBox::shown().back().text;
+        EXPECT_TRUE(box.startsWith("The call window was closed without sending a message.\r\n\r\n"
+                                   "These records could not be stored in the database:\r\n"
+                + c.records + "Database error: "))
+            << box.toStdString();
+        EXPECT_EQ(scalar("select concat_ws('|', CallerComp, TimesOfCalls) from ardena_user.callers where CallerNr=?",
+                         {"0307654321"}),
+                  "Lee Consulting|3");
+        EXPECT_EQ(scalar("select count(*) from ardena_user.activecalls where con=1"), "1");
+        dbConnection.Close();
     }
-    EXPECT_TRUE(window.Ended());
-    ASSERT_FALSE(MessageBox::shown().empty());
-    const QString box = MessageBox::shown().back().text;
-    EXPECT_TRUE(box.startsWith("The call window was closed without sending a message.\r\n\r\n"
-                               "These records could not be stored in the database:\r\n"
-                               "- the caller 0307654321 (Company: Lee & Partner, Person: Ann Lee, City: Berlin) "
-                               "and this call's count\r\n"
-                               "- the end of this call: other desks may still show it as answered\r\n\r\n"
-                               "Database error: "))
-        << box.toStdString();
-    EXPECT_EQ(scalar("select concat_ws('|', CallerComp, TimesOfCalls) from ardena_user.callers where CallerNr=?",
-                     {"0307654321"}),
-              "Lee Consulting|3");
-    EXPECT_EQ(scalar("select count(*) from ardena_user.activecalls where con=1"), "1");
 }
 
 // The reconnect logs on with the logon in force: here the password that
