@@ -23,9 +23,7 @@ namespace {
 
 using Value = HiveText::Value;
 
-// A writer holds the lock for a few milliseconds; one that holds it longer
-// is stopped or hung, and must not hang every other program with it.
-constexpr std::chrono::seconds kLockWait{5};
+constexpr std::chrono::milliseconds kLockWait{Registry::kLockWaitMs};
 
 thread_local bool t_noLockWait = false;
 thread_local Registry::WriteError t_lastWriteError = Registry::WriteError::None;

@@ -29,6 +29,10 @@ enum class Hive { Machine, User };
 // $ARDENA_USER_HIVE, default $XDG_CONFIG_HOME (~/.config) + /ardena/user.reg.
 class Registry {
 public:
+    // A writer holds a hive's lock for a few milliseconds; one that holds it
+    // longer is stopped or hung, and a write gives up after this wait.
+    static constexpr int kLockWaitMs = 5000;
+
     static QString hivePath(Hive hive);
 
     // Why this thread's last write failed (None after one that succeeded).

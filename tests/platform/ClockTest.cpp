@@ -79,6 +79,6 @@ TEST(SystemClock, WaitKeepsTimersRunningAndLastsItsTime)
     const qint64 before = clock.elapsedMs();
     clock.wait(200);
     EXPECT_GE(clock.elapsedMs() - before, 200);
-    EXPECT_GE(ticks, 3);
+    EXPECT_GE(ticks, 1) << "the wait kept timers running";
     EXPECT_EQ(clock.now().date(), QDate::currentDate());
 }

@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/StoppedLockHolder.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QDir>
 #include <QFile>
@@ -313,13 +314,13 @@ TEST_F(RegistryTest, HeldLockFailsTheWriteAfterABoundedWait)
     auto write = std::async(std::launch::async,
                             [] { return Registry::writeDword(Hive::Machine, kKey, "RegCheck", 1); });
     EXPECT_EQ(Registry::readString(Hive::Machine, kKey, "Server"), QString("pbx"));
-    const bool returned = write.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    const bool returned = write.wait_for(std::chrono::milliseconds(test::hangGuardMs(Registry::kLockWaitMs)))
+                          == std::future_status::ready;
     const auto waited = std::chrono::steady_clock::now() - start;
     holder.release(); // also for a write still waiting
     ASSERT_TRUE(returned) << "the write waited for ever";
     EXPECT_FALSE(write.get());
-    EXPECT_GE(waited, std::chrono::seconds(2)) << "a lock held for a moment is waited for";
-    EXPECT_LT(waited, std::chrono::seconds(30));
+    EXPECT_TRUE(test::endedByItsLimit(test::msOf(waited), Registry::kLockWaitMs));
     EXPECT_EQ(contents(), QByteArray("[Software\\Orvex\\TAPI Server]\n\"Server\"=\"pbx\"\n"));
 
     EXPECT_TRUE(Registry::writeDword(Hive::Machine, kKey, "RegCheck", 1));

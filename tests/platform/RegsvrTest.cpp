@@ -3,6 +3,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComLibrary.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/TimeBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ int regsvr(const QString &hive, const QStringList &arguments, QString *output = 
     env.insert(QStringLiteral("ARDENA_MACHINE_HIVE"), hive);
     process.setProcessEnvironment(env);
     process.start(qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/ardena-regsvr"), arguments);
-    if (!process.waitForFinished(30000))
+    if (!process.waitForFinished(test::kHangGuardMs))
         return -1;
     if (output)
         *output = QString::fromLocal8Bit(process.readAll());
@@ -131,7 +132,7 @@ TEST(Regsvr, ReadOnlyHiveFailsWithAccessDenied)
         env.insert(QStringLiteral("ARDENA_MACHINE_HIVE"), hive);
         process.setProcessEnvironment(env);
         process.start(program, arguments);
-        ASSERT_TRUE(process.waitForFinished(30000));
+        ASSERT_TRUE(process.waitForFinished(test::kHangGuardMs));
         const QString output = QString::fromLocal8Bit(process.readAll());
         EXPECT_EQ(process.exitCode(), row.exitCode) << qPrintable(output);
         EXPECT_TRUE(output.contains(QLatin1String(row.said))) << qPrintable(output);

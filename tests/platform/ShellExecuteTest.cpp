@@ -2,6 +2,7 @@
 #include "platform/ShellExecute.h"
 
 #include "platform/Clock.h"
+#include "tests/support/TimeBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ TEST_F(Shell, AProgramRunsWithoutAShell)
     // The script writes line by line: wait for its whole output, not its first line.
     const QByteArray expected = "one\nt w o\n$(touch\npwned);x\n";
     QByteArray written;
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(test::kHangGuardMs);
     while (written != expected && !deadline.hasExpired()) {
         QThread::msleep(20);
         QFile file(out);

@@ -1,6 +1,8 @@
 // waitUntil: polls a condition until it holds or time runs out, for tests that wait on another process.
 #pragma once
 
+#include "tests/support/TimeBounds.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -11,7 +13,7 @@
 namespace test {
 
 // Waits for condition (checked every 50 ms) up to ms milliseconds; false when it never held.
-inline bool waitUntil(const std::function<bool()> &condition, int ms)
+inline bool waitUntil(const std::function<bool()> &condition, int ms = kHangGuardMs)
 {
     QElapsedTimer timer;
     timer.start();

@@ -22,7 +22,7 @@
 #include <functional>
 
 // Waits for condition (checked every 50 ms) up to ms milliseconds; false when it never held.
-inline bool eventually(const std::function<bool()> &condition, int ms = 20000)
+inline bool eventually(const std::function<bool()> &condition, int ms = test::kHangGuardMs)
 {
     return test::waitUntil(condition, ms);
 }

@@ -21,6 +21,7 @@
 #include "telephony/net/VaneCallParams.h"
 #include "telephony/net/VaneFrameCodec.h"
 #include "telephony/net/VaneNotify.h"
+#include "tests/support/TimeBounds.h"
 
 namespace nettest {
 
@@ -40,9 +41,8 @@ inline QCoreApplication& App()
     return *app;
 }
 
-// Generous: the waits end as soon as the condition holds, and a loaded
-// machine (CI on two cores) can take seconds to schedule the threads.
-constexpr int kWaitMs = 20000;
+// The waits end as soon as the condition holds; this only calls a hang.
+constexpr int kWaitMs = test::kHangGuardMs;
 
 // Runs the creating thread's event loop until the condition holds.
 inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs)
