@@ -111,7 +111,7 @@ TEST_F(Release, InsideAnEventOnAWorkerWhoseLoopEndsLeavesNothing)
                 app->Release();
         }));
         worker->start();
-        ASSERT_TRUE(worker->wait(60000));
+        ASSERT_TRUE(worker->wait(2 * nettest::kWaitMs));
         ASSERT_TRUE(released) << "round " << round;
         ASSERT_TRUE(fake.WaitForConnections(0));
         if (round == 0)

@@ -387,7 +387,7 @@ TEST_F(Server, ReplyBehindAFloodOfEventsComesInTimeAndEveryEventAfterIt)
     EXPECT_EQ(app->get_UserMessageCount(&count), S_OK);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(count, 3) << "the reply, not the empty one of a request that gave up";
-    EXPECT_LT(waited, std::chrono::seconds(20));
+    EXPECT_TRUE(test::endedBeforeItsLimit(test::msOf(waited), VaneCtiConnection::kRequestTimeoutMs));
     EXPECT_TRUE(sink.seen.isEmpty()) << "no event while the request waits";
 
     EXPECT_TRUE(ctitest::PumpUntil([&] { return sink.seen.size() >= 2 * calls; }, 300000))
@@ -691,7 +691,7 @@ TEST_F(Server, WatcherCreatesByProgIdOpensEveryLineAndPrintsEvents)
         return std::count(names.begin(), names.end(), "LINENEWCALLS") == 2;
     }));
     offer("CNCALLOFFERING", 2, 8);
-    ASSERT_TRUE(watch.waitForFinished(10000));
+    ASSERT_TRUE(watch.waitForFinished(int(test::hangGuardMs(3000))));
     const QString out = QString::fromUtf8(watch.readAll());
     EXPECT_TRUE(out.contains("line 100 (Empfang): open")) << out.toStdString();
     EXPECT_TRUE(out.contains("line 20 (Zentrale): open")) << out.toStdString();

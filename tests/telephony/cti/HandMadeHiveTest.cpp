@@ -6,6 +6,7 @@
 #include "tests/fakes/cti/FakeCtiServer.h"
 #include "tests/support/StderrCapture.h"
 #include "tests/support/StoppedLockHolder.h"
+#include "tests/support/TimeBounds.h"
 #include "tests/telephony/cti/CtiTestSupport.h"
 
 #include <QFile>
@@ -184,13 +185,17 @@ TEST_F(HandMadeHive, HeldUserHiveLockCostsOneWaitAndStoredAdminValuesNoWrite)
         const auto start = std::chrono::steady_clock::now();
         result = app.Connect(3);
         app.Disconnect(nullptr, 1, nullptr);
-        return std::chrono::steady_clock::now() - start;
+        return test::msOf(std::chrono::steady_clock::now() - start);
     };
+    // One wait for the lock, and no second.
+    constexpr long long lockWait = Registry::kLockWaitMs;
     std::int32_t result = -9;
     {
         testsupport::StoppedLockHolder holder(QFile::encodeName(userHive + ".lock"));
         ASSERT_TRUE(holder.holding());
-        EXPECT_LT(timedConnect(result), std::chrono::seconds(6));
+        const long long took = timedConnect(result);
+        EXPECT_GE(took, lockWait - test::earlyByMs(lockWait)) << "the admin write waited for the lock";
+        EXPECT_TRUE(test::atMostOneWait(took, lockWait));
         EXPECT_EQ(result, 0);
         EXPECT_FALSE(Registry::keyExists(Hive::User, EServerSettings::kAdminKey));
     }
@@ -201,7 +206,7 @@ TEST_F(HandMadeHive, HeldUserHiveLockCostsOneWaitAndStoredAdminValuesNoWrite)
     EXPECT_EQ(Registry::readDword(Hive::User, EServerSettings::kAdminKey, "ConnectionType"), 2u);
     testsupport::StoppedLockHolder holder(QFile::encodeName(userHive + ".lock"));
     ASSERT_TRUE(holder.holding());
-    EXPECT_LT(timedConnect(result), std::chrono::seconds(4)) << "no write waited: nothing was to change";
+    EXPECT_LT(timedConnect(result), lockWait) << "no write waited: nothing was to change";
     EXPECT_EQ(result, 0);
 }
 
@@ -221,7 +226,8 @@ TEST_F(HandMadeHive, HeldHiveLockDelaysConnectOnlyForTheBound)
     // lock should it wait for ever.
     std::promise<void> done;
     auto watchdog = std::async(std::launch::async, [&, finished = done.get_future()] {
-        const bool returned = finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        const bool returned = finished.wait_for(std::chrono::milliseconds(test::hangGuardMs(
+                                  platform::Registry::kLockWaitMs))) == std::future_status::ready;
         if (!returned)
             holder.release();
         return returned;
@@ -233,7 +239,7 @@ TEST_F(HandMadeHive, HeldHiveLockDelaysConnectOnlyForTheBound)
     const bool returned = watchdog.get();
 
     EXPECT_TRUE(returned) << "Connect waited for the lock for ever";
-    EXPECT_LT(waited, std::chrono::seconds(30));
+    EXPECT_TRUE(test::endedByItsLimit(test::msOf(waited), platform::Registry::kLockWaitMs));
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(settings.machineReadOnly) << "the RegCheck write failed";
     EXPECT_EQ(contents(), hive);
@@ -243,8 +249,10 @@ TEST_F(HandMadeHive, HeldHiveLockDelaysConnectOnlyForTheBound)
     app.Disconnect(nullptr, 1, nullptr);
     const auto again = std::chrono::steady_clock::now();
     EXPECT_EQ(app.Connect(3), 0);
-    // One wait for the lock is 5 s: a Connect that took less did not wait.
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(5)) << "waited for the lock again";
+    // A Connect that ended before one wait for the lock did not wait.
+    EXPECT_TRUE(test::endedBeforeItsLimit(test::msOf(std::chrono::steady_clock::now() - again),
+                                          platform::Registry::kLockWaitMs))
+        << "waited for the lock again";
     EXPECT_TRUE(settings.machineReadOnly);
     EXPECT_EQ(contents(), hive);
 

@@ -360,7 +360,9 @@ TEST_F(CtiAppTest, ReconnectAfterALineCutOffLogsOnAtOnce)
         ASSERT_TRUE(ctitest::PumpUntil([&] { return app.ConnectionCount() == 0; }));
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(app.Connect(3), 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        // Replies glued to the cut line would leave the logon to its limit.
+        EXPECT_TRUE(test::endedBeforeItsLimit(test::msOf(std::chrono::steady_clock::now() - start),
+                                              VaneCtiConnection::kRequestTimeoutMs));
         app.Disconnect(nullptr, 1, nullptr);
     }
 }

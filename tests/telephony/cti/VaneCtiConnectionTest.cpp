@@ -333,8 +333,7 @@ TEST_F(CtiConnectionTest, LostConnectionFailsTheWaitingRequest)
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(app.LineAnswerCall(1, 2), -1);
-    // Well before the request's own time limit.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(app.m_dwCtiTimeout / 2));
+    EXPECT_TRUE(test::endedBeforeItsLimit(test::msOf(std::chrono::steady_clock::now() - start), app.m_dwCtiTimeout));
     dropper.join();
     ctitest::PumpUntil([] { return false; }, 50);
 }

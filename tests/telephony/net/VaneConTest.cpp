@@ -211,7 +211,7 @@ TEST(VaneCon, WouldBlockParksTheMessageAndKeepsTheOrder)
     const std::string big = Pattern(16 * 1024 * 1024, 2);
     const std::string tail = "tail";
     VaneMessageOut* first = c.Send(big);
-    ASSERT_TRUE(WaitUntil([&] { return c.probe()->WouldBlocks() > 0; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return c.probe()->WouldBlocks() > 0; }));
     VaneMessageOut* second = c.Send(tail);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(second->m_evCompleted.IsSet());
@@ -334,9 +334,7 @@ TEST(VaneCon, HandshakeThatNeverCompletesEndsWith10060)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(vane.Connect(nettest::TestHost().c_str(), ntohs(a.sin_port), nullptr, nullptr, 0, 0),
                   WSAETIMEDOUT);
-        const auto spent = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(spent, std::chrono::milliseconds(500));
-        EXPECT_LT(spent, std::chrono::seconds(15));
+        EXPECT_TRUE(test::endedByItsLimit(test::msOf(std::chrono::steady_clock::now() - start), 500));
         EXPECT_EQ(vane.ConnectionCount(), 0u);
         EXPECT_EQ(notify->connected, 0);
     }

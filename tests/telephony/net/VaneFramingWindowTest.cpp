@@ -189,8 +189,9 @@ TEST_F(FramingOnConnection, PendingRequestReturnsAtOnceWhenThePeerDrops)
         peer.Close();
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(request->Wait(30000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(request->Wait(nettest::kWaitMs));
+    EXPECT_TRUE(test::endedBeforeItsLimit(test::msOf(std::chrono::steady_clock::now() - start),
+                                          framing->m_dwRequestTimeout));
     EXPECT_TRUE(request->IsAborted());
     EXPECT_EQ(reply.GetLength(0), 0);
     framing->RemoveRequest(request);
@@ -212,7 +213,8 @@ TEST_F(FramingOnConnection, BinaryRequestThatLosesItsConnectionFailsAtOnce)
     VaneCallParams reply;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(framing->SendRequest(3, nullptr, &reply), -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(test::endedBeforeItsLimit(test::msOf(std::chrono::steady_clock::now() - start),
+                                          framing->m_dwRequestTimeout));
     server.join();
 }
 

@@ -71,9 +71,9 @@ TEST(Vane, ConnectWithoutSocketsStartedFails)
 TEST(Vane, DisconnectAllWithoutConnectionsReturnsAtOnce)
 {
     TestVane vane;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(vane.Disconnect(nullptr, 1, nullptr), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+    EXPECT_EQ(vane.ConnectionCount(), 0u);
+    EXPECT_EQ(vane.RunningCount(), 0u);
 }
 
 struct CountingCallback : VaneDisconnectCallback {

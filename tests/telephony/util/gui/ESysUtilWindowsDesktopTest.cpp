@@ -16,17 +16,18 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/TimeBounds.h"
 #include "tests/telephony/util/gui/DesktopFixtures.h"
 
 namespace {
 
-// Waits for the condition while the program handles its events; false after 30 s.
+// Waits for the condition while the program handles its events; false once it looks hung.
 bool waitFor(const std::function<bool()> &done)
 {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > 30000)
+        if (clock.elapsed() > test::kHangGuardMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(20);
@@ -165,7 +166,7 @@ TEST(Windows, ActivateExistingWindowRestoresAnotherProgramsMinimisedWindow)
     // Another program's window that reaches beyond the screen's lower right corner.
     QProcess other;
     other.start("xmessage", {"-title", title, "-geometry", "300x150+1100+700", "hello"});
-    ASSERT_TRUE(other.waitForStarted(30000));
+    ASSERT_TRUE(other.waitForStarted(test::kHangGuardMs));
     QString id;
     ASSERT_TRUE(waitFor([&] {
         id = run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).section('\n', 0, 0);

@@ -17,6 +17,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/TimeBounds.h"
 #include "tests/telephony/util/gui/DesktopFixtures.h"
 
 namespace {
@@ -77,7 +78,7 @@ TEST_P(WorkAreaWithDock, EachMonitorLosesOnlyTheStripOnIt)
     const auto managed = [&] { return dock.managed() && (!other || other->managed()); };
     QElapsedTimer clock;
     clock.start();
-    while (!managed() && clock.elapsed() < 30000)
+    while (!managed() && clock.elapsed() < test::kHangGuardMs)
         QThread::msleep(20);
     ASSERT_TRUE(managed()) << "the window manager did not take the docks";
     EXPECT_EQ(runProgram(), row.expected);
