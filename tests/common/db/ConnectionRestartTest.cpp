@@ -4,6 +4,7 @@
 #include "common/db/Recordset.h"
 #include "tests/support/PrivateMariaDb.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TimeBounds.h"
 #include "tests/support/TrickleProxy.h"
 
 #include <QDeadlineTimer>
@@ -147,7 +148,7 @@ TEST_F(ConnectionRestartTest, ADatabaseChosenByAStatementIsSelectedAgainAfterARe
 // ends each statement and logon within its limit, as a lost connection,
 // and nothing is sent twice once it answers again.
 TEST_F(ConnectionRestartTest, AFrozenServerEndsEveryStatementWithinItsLimit) {
-    const qint64 slack = 3000;
+    using db::Connection;
     server->Pause();
     QElapsedTimer took;
     took.start();
@@ -157,7 +158,8 @@ TEST_F(ConnectionRestartTest, AFrozenServerEndsEveryStatementWithinItsLimit) {
     } catch (const db::Error &e) {
         EXPECT_TRUE(e.LostConnection()) << e.description().toStdString();
     }
-    EXPECT_LT(took.elapsed(), db::Connection::DefaultStatementLimitMs + db::Connection::LogonLimitMs + slack);
+    EXPECT_TRUE(test::endedByItsLimit(took.elapsed(), Connection::DefaultStatementLimitMs,
+                                      Connection::DefaultStatementLimitMs + Connection::LogonLimitMs));
 
     took.restart();
     try {
@@ -167,12 +169,12 @@ TEST_F(ConnectionRestartTest, AFrozenServerEndsEveryStatementWithinItsLimit) {
         EXPECT_TRUE(e.LostConnection()) << e.description().toStdString();
         EXPECT_TRUE(e.NotSent());
     }
-    EXPECT_LT(took.elapsed(), db::Connection::LogonLimitMs + slack);
+    EXPECT_TRUE(test::endedByItsLimit(took.elapsed(), Connection::LogonLimitMs));
 
     db::Connection fresh;
     took.restart();
     EXPECT_THROW(fresh.Open(server->host(), "ardena_user", TestDatabase::userPassword()), db::Error);
-    EXPECT_LT(took.elapsed(), db::Connection::LogonLimitMs + slack);
+    EXPECT_TRUE(test::endedByItsLimit(took.elapsed(), Connection::LogonLimitMs));
 
     server->Resume();
     EXPECT_EQ(read("select database() as v"), "ardena_user");
@@ -255,7 +257,7 @@ TEST_F(ConnectionRestartTest, ALogonGivenUpWhileTheServerIsFrozenEndsAtOnce) {
     } catch (const db::Error &e) {
         EXPECT_EQ(e.number(), db::GivenUp) << e.description().toStdString();
     }
-    EXPECT_LT(clock.elapsed(), 300 + 1000);
+    EXPECT_TRUE(test::endedBeforeItsLimit(clock.elapsed(), db::Connection::LogonLimitMs));
     EXPECT_FALSE(c.IsOpen());
     server->Resume();
     c.SetWhileWaiting({});

@@ -68,9 +68,9 @@ TEST_F(RowStreamDbTest, ClosingALongAnswerEarlyNeitherWaitsNorLeavesTheQueryRunn
         ASSERT_TRUE(rows.Next());
         closing.start();
     }
-    EXPECT_LT(closing.elapsed(), 1000);
+    EXPECT_TRUE(test::endedBeforeItsLimit(closing.elapsed(), conn.StatementLimit()));
     const QString listed = QStringLiteral("select count(*) from information_schema.processlist where ID=%1").arg(before);
-    EXPECT_TRUE(test::waitUntil([&] { return TestDatabase::scalar(listed) == "0"; }, 30000))
+    EXPECT_TRUE(test::waitUntil([&] { return TestDatabase::scalar(listed) == "0"; }))
         << "the server still runs the abandoned query";
     db::Recordset rs;
     rs.Open("select count(*) as n from `callers`", conn);

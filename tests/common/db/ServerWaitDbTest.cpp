@@ -7,6 +7,7 @@
 #include "common/db/Recordset.h"
 #include "common/db/RowStream.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TimeBounds.h"
 #include "tests/support/TrickleProxy.h"
 
 #include <QElapsedTimer>
@@ -18,8 +19,6 @@ using test::TestDatabase;
 
 namespace {
 
-// Room for a loaded machine.
-constexpr qint64 kSlackMs = 3000;
 // A byte every 3 s: each wait is shorter than any limit, the answer never ends.
 constexpr int kByteMs = 3000;
 
@@ -79,7 +78,7 @@ TEST_F(ServerWaitDbTest, AStatementEndsWithinItsLimitPlusOneLogon)
         proxy.Trickle(kByteMs);
         const qint64 took = failingTime([&] { c.statement(conn); });
         RecordProperty(c.name, int(took));
-        EXPECT_LE(took, c.limitMs + db::Connection::LogonLimitMs + kSlackMs);
+        EXPECT_TRUE(test::endedByItsLimit(took, c.limitMs, c.limitMs + db::Connection::LogonLimitMs));
     }
 }
 
@@ -90,7 +89,7 @@ TEST_F(ServerWaitDbTest, ALogonEndsWithinItsLimit)
     const qint64 took = failingTime([&] {
         fresh.Open(proxy.host(), QStringLiteral("ardena_user"), TestDatabase::userPassword());
     });
-    EXPECT_LE(took, db::Connection::LogonLimitMs + kSlackMs);
+    EXPECT_TRUE(test::endedByItsLimit(took, db::Connection::LogonLimitMs));
 }
 
 // A long stream is never cut for its length, but a row that trickles in
@@ -104,7 +103,7 @@ TEST_F(ServerWaitDbTest, AStreamedRowEndsWithinTheLimit)
         while (rows.Next()) {
         }
     });
-    EXPECT_LE(took, db::Connection::DefaultStatementLimitMs + kSlackMs);
+    EXPECT_TRUE(test::endedByItsLimit(took, db::Connection::DefaultStatementLimitMs));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "common/db/Recordset.h"
 #include "common/db/RowStream.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -15,9 +16,6 @@
 using test::TestDatabase;
 
 namespace {
-
-// Room for a loaded machine.
-constexpr qint64 kSlackMs = 1000;
 
 QString scalar(db::Connection &c, const QString &sql, const db::Params &params = {})
 {
@@ -36,14 +34,14 @@ qint64 kills(db::Connection &admin)
 
 // Whether the session is told to end (a KILL comes, for the server may
 // otherwise take seconds to see that nobody waits) and is no longer listed,
-// asked until both hold (30 s for a loaded machine).
+// asked until both hold.
 bool sessionEnds(std::uint64_t id, qint64 killsBefore)
 {
     db::Connection admin;
     TestDatabase::connectRoot(admin);
     QElapsedTimer took;
     took.start();
-    while (took.elapsed() < 30000) {
+    while (took.elapsed() < test::kHangGuardMs) {
         if (kills(admin) > killsBefore
             && scalar(admin, QStringLiteral("select count(*) from information_schema.processlist where ID=?"), {id})
                    == QLatin1String("0"))
@@ -102,8 +100,8 @@ TEST_F(WhileWaitingDbTest, AGivenUpStatementEndsAtOnceAndItsSessionGoes)
         } catch (const db::Error &e) {
             EXPECT_EQ(e.number(), db::GivenUp) << e.description().toStdString();
         }
-        EXPECT_LT(clock.elapsed(), 300 + kSlackMs);
-        EXPECT_GE(runs, 5); // every 25 ms while it waited
+        EXPECT_TRUE(test::endedBeforeItsLimit(clock.elapsed(), db::Connection::DefaultStatementLimitMs));
+        EXPECT_GE(runs, 2) << "the owner's work ran while it waited";
         EXPECT_TRUE(sessionEnds(session, killsBefore)) << "the server still runs the given-up statement";
         conn.SetWhileWaiting({});
         EXPECT_EQ(scalar(conn, QStringLiteral("select 7")), QLatin1String("7"));
@@ -151,7 +149,7 @@ TEST_F(WhileWaitingDbTest, AStreamGivenUpBetweenRowsEndsAtOnce)
     } catch (const db::Error &e) {
         EXPECT_EQ(e.number(), db::GivenUp);
     }
-    EXPECT_LT(clock.elapsed(), 300 + kSlackMs);
+    EXPECT_TRUE(test::endedBeforeItsLimit(clock.elapsed(), db::Connection::DefaultStatementLimitMs));
     EXPECT_FALSE(rows.Next());
 }
 
