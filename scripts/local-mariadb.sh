@@ -44,8 +44,14 @@ stop_server() {
 password() {
   if [ -n "$rootpw" ]; then printf '%s' "$rootpw"; else cat "$dir/root-password"; fi
 }
+# Only our own server counts: another one on the address (a server this
+# folder lost track of, another tree's) would take the tests' statements
+# while a pause or a stop reaches ours.
 answers() {
-  MYSQL_PWD=$(password) mariadb --no-defaults "-h$addr" -P3306 -uroot -e 'SELECT 1' >/dev/null 2>&1
+  local datadir
+  datadir=$(MYSQL_PWD=$(password) mariadb --no-defaults "-h$addr" -P3306 -uroot -N -B \
+    -e 'SELECT @@datadir' 2>/dev/null) || return 1
+  [ "$(realpath -m "$datadir")" = "$(realpath -m "$dir/data")" ]
 }
 
 # mariadbd refuses to run as root unless told to.
