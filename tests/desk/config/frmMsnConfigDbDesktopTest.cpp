@@ -1,6 +1,7 @@
 // The MSN configuration on a real desktop (Xvfb with openbox): every caption shows whole, every control within reach.
 #include "tests/desk/config/MsnConfigFixture.h"
 #include "tests/support/ScaledDesktop.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ QRect visibleInWindow(const QWidget *w)
 void showFramed(frmMsnConfig &w)
 {
     w.show();
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(test::kHangGuardMs);
     while (!(w.windowHandle() && w.windowHandle()->isExposed() && w.frameGeometry() != w.geometry())) {
         ASSERT_FALSE(deadline.hasExpired()) << "the window was never framed";
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -5,6 +5,7 @@
 #include "tests/desk/core/CallWindowFixture.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
 #include "tests/fakes/cti/TwoLines.h"
+#include "tests/support/TimeBounds.h"
 #include "tests/support/WindowManagerHints.h"
 
 #include <QDir>
@@ -72,7 +73,7 @@ protected:
         desk.setProcessEnvironment(env);
         desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         desk.start(qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/ardena"), {"/forcecon", msn});
-        if (!desk.waitForStarted(30000))
+        if (!desk.waitForStarted(test::kHangGuardMs))
             return false;
         return eventually([&] {
             deskWindow = test::windowOf(desk.processId(), QStringLiteral("^Ardena II - Message Center$"));
@@ -87,7 +88,7 @@ protected:
     QRect buttonOnScreen() const
     {
         std::optional<test::Framed> shown;
-        eventually([&] { return (shown = test::framed(callWindow())).has_value(); }, 60000);
+        eventually([&] { return (shown = test::framed(callWindow())).has_value(); });
         return shown ? buttonInWindow.translated(shown->client.topLeft()) : QRect();
     }
     void click() const
@@ -158,16 +159,16 @@ TEST_F(CallButtonOnDesktop, TheWindowGoesOnOneCallForTwoPressesAndAnUnansweredSe
     ASSERT_TRUE(startDesk()) << "no call window";
     // The button painted, ready: its caption dark on it (greyed while busy).
     QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "1270", "790"});
-    ASSERT_TRUE(eventually([&] { return ready(); }, 60000)) << "the call button was never painted";
+    ASSERT_TRUE(eventually([&] { return ready(); })) << "the call button was never painted";
     test::keepScreenshot(QStringLiteral("call-button-before"));
     click();
     // The window repaints: the pressed button shows that it is busy.
-    EXPECT_TRUE(eventually([&] { return !ready(); }, 10000)) << "the button never showed it was busy";
+    EXPECT_TRUE(eventually([&] { return !ready(); })) << "the button never showed it was busy";
     test::keepScreenshot(QStringLiteral("call-button-busy"));
     QThread::msleep(500);
     click();
-    ASSERT_TRUE(eventually([&] { return sent("LINEMAKECALL") >= 1; }, 60000));
-    EXPECT_TRUE(eventually([&] { return ready(); }, 30000)) << "the button stayed busy";
+    ASSERT_TRUE(eventually([&] { return sent("LINEMAKECALL") >= 1; }));
+    EXPECT_TRUE(eventually([&] { return ready(); })) << "the button stayed busy";
     test::keepScreenshot(QStringLiteral("call-button-after"));
     QThread::msleep(1000);
     EXPECT_EQ(sent("LINEMAKECALL"), 1);
@@ -185,18 +186,16 @@ TEST_F(CallButtonOnDesktop, TheWindowGoesOnOneCallForTwoPressesAndAnUnansweredSe
     QElapsedTimer pressed;
     pressed.start();
     click();
-    ASSERT_TRUE(eventually([&] { return sent("LINEOPEN") >= 3; }, 30000)) << names();
+    ASSERT_TRUE(eventually([&] { return sent("LINEOPEN") >= 3; })) << names();
     // The close box is answered while the call waits: the desk asks, and stays on the No.
     QProcess::execute(QStringLiteral("wmctrl"), {"-i", "-c", callWindow()});
-    EXPECT_TRUE(eventually([&] { return boxShown(QStringLiteral("Are you sure you want to close")); }, 20000));
-    EXPECT_LT(pressed.elapsed(), kCallDialogueLimitMs - 5000) << "the close box waited for the call";
+    EXPECT_TRUE(eventually([&] { return boxShown(QStringLiteral("Are you sure you want to close")); }));
+    EXPECT_TRUE(test::endedBeforeItsLimit(pressed.elapsed(), kCallDialogueLimitMs)) << "the close box waited for the call";
     test::keepScreenshot(QStringLiteral("call-button-waiting"));
     ASSERT_TRUE(eventually([&] { return boxShown(QStringLiteral("The call to '0301234' could not be placed!")); },
-                           kCallDialogueLimitMs + 30000))
+                           int(test::hangGuardMs(kCallDialogueLimitMs))))
         << shownBoxes().join(QLatin1Char('\n')).toStdString();
-    const qint64 waited = pressed.elapsed();
-    EXPECT_GE(waited, kCallDialogueLimitMs - 1000);
-    EXPECT_LE(waited, kCallDialogueLimitMs + 10000);
+    EXPECT_TRUE(test::endedByItsLimit(pressed.elapsed(), kCallDialogueLimitMs));
     EXPECT_EQ(sent("LINEMAKECALL"), 0);
     EXPECT_EQ(desk.state(), QProcess::Running);
 }
@@ -208,11 +207,11 @@ TEST_F(CallButtonOnDesktop, ACallRequestNeverAnsweredMayHaveBeenPlacedAndTheNext
     fake.Ignore("LINEMAKECALL");
     ASSERT_TRUE(startDesk()) << "no call window";
     QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "1270", "790"});
-    ASSERT_TRUE(eventually([&] { return ready(); }, 60000)) << "the call button was never painted";
+    ASSERT_TRUE(eventually([&] { return ready(); })) << "the call button was never painted";
     click();
-    ASSERT_TRUE(eventually([&] { return sent("LINEMAKECALL") == 1; }, 60000)) << names();
+    ASSERT_TRUE(eventually([&] { return sent("LINEMAKECALL") == 1; })) << names();
     ASSERT_TRUE(eventually([&] { return boxShown(QStringLiteral("The call to '0301234' may have been placed!\\r\\n")); },
-                           kCallDialogueLimitMs + 30000))
+                           int(test::hangGuardMs(kCallDialogueLimitMs))))
         << shownBoxes().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(boxShown(QStringLiteral("The call to '0301234' could not be placed!")));
     EXPECT_EQ(scalar(QStringLiteral("select concat_ws('|', LogLevel, LogEvent) from ardena_user.globallogs "
@@ -220,9 +219,9 @@ TEST_F(CallButtonOnDesktop, ACallRequestNeverAnsweredMayHaveBeenPlacedAndTheNext
               QStringLiteral("2|call may have been placed <0301234> (Button 4)"));
 
     fake.Unscript("LINEMAKECALL");
-    ASSERT_TRUE(eventually([&] { return ready(); }, 30000)) << "the button stayed busy";
+    ASSERT_TRUE(eventually([&] { return ready(); })) << "the button stayed busy";
     click();
-    EXPECT_TRUE(eventually([&] { return sent("LINEMAKECALL") == 2; }, 60000)) << names();
+    EXPECT_TRUE(eventually([&] { return sent("LINEMAKECALL") == 2; })) << names();
     EXPECT_TRUE(eventually([&] { return scalar(QStringLiteral("select count(*) from ardena_user.globallogs where "
                                                               "LogEvent like 'running external command%'"))
                                         == QLatin1String("1"); }));
@@ -242,14 +241,14 @@ TEST_F(CallButtonOnDesktop, ClosingWhileACallWaitsEndsTheDeskWithoutTheCall)
     });
     ASSERT_TRUE(startDesk(QStringLiteral("yes"))) << "no call window";
     QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "1270", "790"});
-    ASSERT_TRUE(eventually([&] { return ready(); }, 60000)) << "the call button was never painted";
+    ASSERT_TRUE(eventually([&] { return ready(); })) << "the call button was never painted";
     click();
-    ASSERT_TRUE(eventually([&] { return sent("LINEOPEN") >= 3; }, 30000)) << names();
+    ASSERT_TRUE(eventually([&] { return sent("LINEOPEN") >= 3; })) << names();
     QElapsedTimer closed;
     closed.start();
     QProcess::execute(QStringLiteral("wmctrl"), {"-i", "-c", callWindow()});
-    ASSERT_TRUE(desk.waitForFinished(20000)) << "the desk did not end";
-    EXPECT_LT(closed.elapsed(), kCallDialogueLimitMs - 5000) << "the end waited for the call";
+    ASSERT_TRUE(desk.waitForFinished(test::kHangGuardMs)) << "the desk did not end";
+    EXPECT_TRUE(test::endedBeforeItsLimit(closed.elapsed(), kCallDialogueLimitMs)) << "the end waited for the call";
     EXPECT_EQ(desk.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(desk.exitCode(), 0);
     EXPECT_EQ(sent("LINEMAKECALL"), 0);

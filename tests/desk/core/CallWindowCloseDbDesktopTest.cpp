@@ -36,7 +36,7 @@ protected:
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/ardena"), arguments);
-        EXPECT_TRUE(process->waitForStarted(30000));
+        EXPECT_TRUE(process->waitForStarted(test::kHangGuardMs));
         return process;
     }
 

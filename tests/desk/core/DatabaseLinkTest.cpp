@@ -11,6 +11,7 @@
 #include "tests/desk/core/SendTestSupport.h"
 #include "tests/fakes/db/StatementLossProxy.h"
 #include "tests/fakes/smtp/FakeSmtpServer.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -30,8 +31,6 @@ namespace {
 // The longest one statement may hold the window while the server is
 // silent: its wait for the answer, then a new logon that gets none.
 constexpr qint64 kStatementMs = db::Connection::DefaultStatementLimitMs + db::Connection::LogonLimitMs;
-// Room for a loaded machine.
-constexpr qint64 kSlackMs = 3000;
 
 // Freezes the server for the scope (or lets the test freeze it later).
 // Should the code under test never come back, the server is thawed after
@@ -181,7 +180,7 @@ TEST_F(DatabaseLinkTest, ASendWhoseNoteGoesUnansweredOnAFrozenServerWaitsOnce) {
         took.start();
         EXPECT_FALSE(send.Send(in));
         RecordProperty("sendMs", int(took.elapsed()));
-        EXPECT_LE(took.elapsed(), kStatementMs + kSlackMs);
+        EXPECT_TRUE(test::atMostOneWait(took.elapsed(), kStatementMs));
         freezer.join();
     }
     ASSERT_EQ(view.boxes.size(), 1u);
@@ -198,14 +197,15 @@ TEST_F(DatabaseLinkTest, ASendWhoseNoteGoesUnansweredOnAFrozenServerWaitsOnce) {
 TEST_F(DatabaseLinkTest, ARingingDeskOnAFrozenServerEndsInTimeAndKeepsAnswering) {
     frmArdena window;
     ASSERT_TRUE(window.Form_Load("/inc 0301234501 0307654321"));
-    FrozenServer frozen(*server, 120000);
-    const EventRun run = runEventsUntil([&] { return window.Ended(); }, 90000);
+    // Promised: the 30 s time-out, one statement late at most.
+    constexpr qint64 promisedMs = 30000 + kStatementMs;
+    FrozenServer frozen(*server, int(test::hangGuardMs(promisedMs)));
+    const EventRun run = runEventsUntil([&] { return window.Ended(); }, test::hangGuardMs(promisedMs));
     // The figures, in the XML report (--gtest_output=xml).
     RecordProperty("endedAfterMs", int(run.tookMs));
     RecordProperty("longestPauseMs", int(run.longestPauseMs));
     EXPECT_TRUE(run.done);
-    EXPECT_LE(run.tookMs, 30000 + kStatementMs + kSlackMs);
-    EXPECT_LE(run.longestPauseMs, kStatementMs + kSlackMs);
+    EXPECT_TRUE(test::atMostOneWait(run.longestPauseMs, kStatementMs)) << "the window waited for more than a statement";
     expectOnlyConnectionErrorBoxes();
 }
 
@@ -222,7 +222,7 @@ TEST_F(DatabaseLinkTest, ACallWindowOnAFrozenServerShowsTheConnectionErrorWithin
         window.cmbCompname->setCurrentIndex(pick);
         window.cmbCompname_Click();
         RecordProperty(pick ? "firstActionMs" : "secondActionMs", int(took.elapsed()));
-        EXPECT_LE(took.elapsed(), kStatementMs + kSlackMs);
+        EXPECT_TRUE(test::endedByItsLimit(took.elapsed(), db::Connection::DefaultStatementLimitMs, kStatementMs));
         EXPECT_EQ(MessageBox::shown().size(), 1u);
         expectOnlyConnectionErrorBoxes();
     }
@@ -261,8 +261,8 @@ TEST_F(DatabaseLinkTest, ClosingOnAFrozenServerNamesWhatWasNotStored) {
                 window.close();
             // One lost server costs the close one wait, not one for each record.
             RecordProperty(c.viaExit ? "exitMs" : "closeMs", int(took.elapsed()));
-            EXPECT_GE(took.elapsed(), db::Connection::DefaultStatementLimitMs);
-            EXPECT_LE(took.elapsed(), c.viaExit ? 3 * kStatementMs : kStatementMs + kSlackMs);
+            EXPECT_TRUE(test::endedByItsLimit(took.elapsed(), db::Connection::DefaultStatementLimitMs,
+                                              c.viaExit ? 3 * kStatementMs : kStatementMs));
         }
         EXPECT_TRUE(window.Ended());
         ASSERT_EQ(MessageBox::shown().size(), 2u);

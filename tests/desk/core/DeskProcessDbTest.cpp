@@ -30,8 +30,8 @@ TEST_F(DeskProcess, IncomingTwiceLeavesOneRowAndBothEndWhenItGoes)
 
     // The call stops ringing (CloseWinAfterRingStops is 1): both windows go.
     sql(QStringLiteral("delete from ardena_user.activecalls"));
-    EXPECT_TRUE(first->waitForFinished(20000));
-    EXPECT_TRUE(second->waitForFinished(20000));
+    EXPECT_TRUE(first->waitForFinished(test::kHangGuardMs));
+    EXPECT_TRUE(second->waitForFinished(test::kHangGuardMs));
     EXPECT_TRUE(boxes().isEmpty());
 }
 
@@ -41,7 +41,7 @@ TEST_F(DeskProcess, AnsweredElsewhereShowsWhoAndEnds)
     auto desk = start({QStringLiteral("/inc"), msn, caller});
     ASSERT_TRUE(eventually([&] { return count(QStringLiteral("activecalls")) == QLatin1String("1"); }));
     sql(QStringLiteral("update ardena_user.activecalls set inc=0, con=1, UserName='Bob', ComputerName='desk9'"));
-    EXPECT_TRUE(desk->waitForFinished(20000));
+    EXPECT_TRUE(desk->waitForFinished(test::kHangGuardMs));
 }
 
 // Rows of earlier calls of the same MSN and number (one left by a desk that
@@ -73,7 +73,7 @@ TEST_F(DeskProcess, LeftoverAnsweredRowsLeaveTheWindowRinging)
         // answer has ended within these.
         EXPECT_FALSE(desk->waitForFinished(8000)) << "the desk ended while its call was ringing";
         sql(c.end);
-        EXPECT_TRUE(desk->waitForFinished(20000));
+        EXPECT_TRUE(desk->waitForFinished(test::kHangGuardMs));
         EXPECT_EQ(count(QStringLiteral("activecalls"), QStringLiteral("UserName='Bob'")), QStringLiteral("1"));
         EXPECT_TRUE(boxes().isEmpty());
     }
@@ -90,14 +90,14 @@ TEST_F(DeskProcess, ASecondCallWithAnEmptyNumberRingsWhileTheFirstIsOpen)
     ASSERT_TRUE(eventually([&] { return count(QStringLiteral("activecalls"), ringing) == QLatin1String("1"); }));
     auto answer = start({QStringLiteral("/con"), msn, QString()});
     ASSERT_TRUE(eventually([&] { return count(QStringLiteral("activecalls"), QStringLiteral("con=1")) == QLatin1String("1"); }));
-    EXPECT_TRUE(first->waitForFinished(20000)) << "the first call's ringing window stayed";
+    EXPECT_TRUE(first->waitForFinished(test::kHangGuardMs)) << "the first call's ringing window stayed";
 
     auto second = start({QStringLiteral("/inc"), msn, QString()});
     ASSERT_TRUE(eventually([&] { return count(QStringLiteral("activecalls"), ringing) == QLatin1String("1"); }));
     EXPECT_FALSE(second->waitForFinished(8000)) << "the second call stopped ringing while nobody answered it";
     sql(QStringLiteral("update ardena_user.activecalls set inc=0, con=1, UserName='Bob', ComputerName='desk9' "
                        "where inc=1"));
-    EXPECT_TRUE(second->waitForFinished(20000));
+    EXPECT_TRUE(second->waitForFinished(test::kHangGuardMs));
     EXPECT_EQ(answer->state(), QProcess::Running);
     answer->kill();
     answer->waitForFinished();
@@ -112,7 +112,7 @@ TEST_F(DeskProcess, EndDeletesTheRingingRowNoEarlierThanTwoSeconds)
     auto desk = start({QStringLiteral("/end"), msn, caller});
     QThread::msleep(1500);
     EXPECT_EQ(count(QStringLiteral("activecalls")), QStringLiteral("1"));
-    ASSERT_TRUE(desk->waitForFinished(20000));
+    ASSERT_TRUE(desk->waitForFinished(test::kHangGuardMs));
     EXPECT_GE(timer.elapsed(), 2000);
     EXPECT_EQ(count(QStringLiteral("activecalls")), QStringLiteral("0"));
 }
@@ -158,7 +158,7 @@ TEST_F(DeskProcess, LongMsnOrCallerNumberRingsAndEnds)
         EXPECT_FALSE(desk->waitForFinished(3000)) << "the desk ended without ringing";
         EXPECT_TRUE(run(QStringList{QStringLiteral("/end")} + call));
         EXPECT_EQ(count(QStringLiteral("activecalls")), QStringLiteral("0"));
-        EXPECT_TRUE(desk->waitForFinished(20000));
+        EXPECT_TRUE(desk->waitForFinished(test::kHangGuardMs));
         EXPECT_TRUE(boxes().isEmpty());
     }
 }
@@ -223,7 +223,7 @@ TEST_F(DeskProcess, TwoDesksAnsweringAtOnceOnlyOneTakesTheCall)
         QElapsedTimer timer;
         timer.start();
         int loser = -1;
-        while (loser < 0 && timer.elapsed() < 30000)
+        while (loser < 0 && timer.elapsed() < test::kHangGuardMs)
             for (int i = 0; i < 2 && loser < 0; ++i)
                 if (desks[i]->waitForFinished(100))
                     loser = i;
@@ -271,7 +271,7 @@ TEST_F(DeskProcess, NoWarningOnAnySwitch)
             ASSERT_TRUE(eventually(run.up, 30000));
             desk->kill();
         }
-        EXPECT_TRUE(desk->waitForFinished(30000));
+        EXPECT_TRUE(desk->waitForFinished(test::kHangGuardMs));
         // The offscreen test platform's own notice; a real display does not give it.
         const QByteArray errors
             = desk->readAllStandardError().replace("This plugin does not support propagateSizeHints()\n", "");

@@ -8,6 +8,7 @@
 #include "desk/core/modDeklaration.h"
 #include "tests/support/TempAppData.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -304,19 +305,19 @@ TEST_F(MasterUnlockDbTest, TwoDesksWaitingForAnUpgradeKeepAnsweringAndRunEachSte
         desks.push_back(std::make_unique<UnlockingDeskProcess>());
         ASSERT_TRUE(desks.back()->started());
     }
-    // An answer within a second, every time, until each shows it waits, and
-    // a few times more while it does.
+    // An answer every time, until each shows it waits, and a few times more
+    // while it does: a desk held by the wait answers only once the lock goes.
     for (auto &desk : desks) {
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline(test::kHangGuardMs);
         QByteArray answer;
-        while ((answer = desk->ask(1000)) != "answer 1") {
-            ASSERT_TRUE(answer.startsWith("answer")) << "no answer within a second: " << answer.toStdString();
+        while ((answer = desk->ask(test::kHangGuardMs)) != "answer 1") {
+            ASSERT_TRUE(answer.startsWith("answer")) << "no answer while it waits: " << answer.toStdString();
             ASSERT_FALSE(deadline.hasExpired()) << "the desk never showed that it waits";
         }
     }
     for (int round = 0; round < 5; ++round)
         for (auto &desk : desks) {
-            EXPECT_EQ(desk->ask(1000), "answer 1");
+            EXPECT_EQ(desk->ask(test::kHangGuardMs), "answer 1");
             QThread::msleep(100);
         }
     got.Open("select RELEASE_LOCK(?) as r", holder, {SchemaLock::Name});

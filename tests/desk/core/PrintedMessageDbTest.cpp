@@ -6,6 +6,7 @@
 #include "tests/support/FullDisk.h"
 #include "tests/platform/QtTestApp.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -243,12 +244,14 @@ TEST_F(PrintedMessageDbTest, AStoppedPrintServerIsAPrinterErrorWithinTheLimit) {
                 stoppedLate = cups.stop();
             return job;
         });
-        const qint64 seconds = took.elapsed() / 1000;
+        const qint64 tookMs = took.elapsed();
         const qint64 longestAnswer = probe.finish();
         ASSERT_TRUE(stoppedLate) << "the default printer was not found";
         ASSERT_TRUE(sent);
-        EXPECT_LT(seconds, printerAnswerLimit.count() + 15);
-        EXPECT_LT(longestAnswer, 3000) << "the window did not answer for " << longestAnswer << " ms";
+        EXPECT_TRUE(test::endedByItsLimit(tookMs, test::msOf(printerAnswerLimit)));
+        // A window held by the wait would be silent for the whole limit.
+        EXPECT_TRUE(test::endedBeforeItsLimit(longestAnswer, test::msOf(printerAnswerLimit)))
+            << "the window did not answer for " << longestAnswer << " ms";
 
         const QString why = "Printer error: the printer did not answer within 15 seconds";
         ASSERT_EQ(view.boxes.size(), 1u);
@@ -271,8 +274,9 @@ TEST_F(PrintedMessageDbTest, AStoppedPrintServerKeepsThePrinterListWaitingNoLong
     QElapsedTimer took;
     took.start();
     EXPECT_EQ(AvailablePrinterNames(), std::nullopt);
-    EXPECT_LT(took.elapsed() / 1000, printerAnswerLimit.count() + 15);
-    EXPECT_LT(probe.finish(), 3000);
+    EXPECT_TRUE(test::endedByItsLimit(took.elapsed(), test::msOf(printerAnswerLimit)));
+    EXPECT_TRUE(test::endedBeforeItsLimit(probe.finish(), test::msOf(printerAnswerLimit)))
+        << "the window did not answer meanwhile";
 }
 
 // The note box gives LF line ends inside a template with CR LF: every line

@@ -30,7 +30,7 @@ protected:
         desk.setProcessEnvironment(env);
         desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         desk.start(qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/ardena"), arguments);
-        if (!desk.waitForStarted(30000))
+        if (!desk.waitForStarted(test::kHangGuardMs))
             return std::nullopt;
         QString window;
         std::optional<test::Framed> frame;

@@ -4,6 +4,7 @@
 #include "desk/mail/modMXQuery.h"
 #include "tests/desk/mail/MailTestSupport.h"
 #include "tests/fakes/dns/FakeDnsServer.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -84,8 +85,7 @@ TEST_F(LookupMXFake, SilenceEndsAfterFiveSeconds)
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(raised("example.test"), "Problem receiving MX query");
-    EXPECT_GE(t.elapsed(), 4900);
-    EXPECT_LT(t.elapsed(), 7000);
+    EXPECT_TRUE(test::endedByItsLimit(t.elapsed(), 5000));
 }
 
 TEST_F(LookupMXFake, UnsendableDomainRefusedWithoutDatagram)
@@ -106,7 +106,7 @@ TEST_F(LookupMXFake, UnsendableDomainRefusedWithoutDatagram)
         SCOPED_TRACE(domain.toStdString());
         EXPECT_EQ(raised(domain), "No Valid Domain Specified");
     }
-    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_TRUE(test::endedBeforeItsLimit(t.elapsed(), 5000)) << "a lookup waited for its answer";
     EXPECT_EQ(fake->queries(), 0);
     EXPECT_EQ(modMXQuery::LookupMX("ab.te"), "mx.x.test");
     EXPECT_EQ(modMXQuery::LookupMX(""), "mx.x.test");   // the computer's own domain

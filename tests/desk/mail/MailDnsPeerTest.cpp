@@ -2,6 +2,7 @@
 #include "desk/mail/modMXQuery.h"
 #include "tests/desk/mail/MailTestSupport.h"
 #include "tests/desk/mail/PrivateResolver.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -49,7 +50,7 @@ TEST_F(MailDnsPeer, DriverPrintsStatusAndResult)
     QProcess p;
     p.start(QCoreApplication::applicationDirPath() + "/mailDriver",
             {"--resolv", resolvConf(), "MXQuery", "prefs.test", "MXQuery", "test", "MXQuery", "equal.test"});
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(p.waitForFinished(test::kHangGuardMs));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
               (QStringList{"Status: Performing MX Query, Domain: prefs.test", "Result: mx10.prefs.test",
                            "Status: Performing MX Query, Domain: test", "Status: No Valid Domain Specified",

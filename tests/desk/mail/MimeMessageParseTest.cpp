@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/desk/mail/MailTestSupport.h"
+#include "tests/support/TimeBounds.h"
 
 using namespace mime;
 
@@ -62,7 +63,7 @@ protected:
         f.close();
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kReader), path});
-        EXPECT_TRUE(python.waitForFinished(30000));
+        EXPECT_TRUE(python.waitForFinished(test::kHangGuardMs));
         const QByteArray err = python.readAllStandardError();
         EXPECT_TRUE(err.isEmpty()) << err.constData();
         return QJsonDocument::fromJson(python.readAllStandardOutput()).object();

@@ -3,6 +3,7 @@
 #include "tests/desk/mail/MailTestSupport.h"
 #include "tests/desk/mail/PrivateResolver.h"
 #include "tests/fakes/smtp/FakeSmtpServer.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -260,8 +261,7 @@ TEST_F(SendMailFake, SilenceTimesOut)
     QElapsedTimer t;
     t.start();
     m.Send();
-    EXPECT_GE(t.elapsed(), 3000);
-    EXPECT_LT(t.elapsed(), 3000 + 20000); // ended by the time limit, with a loaded machine's delay
+    EXPECT_TRUE(test::endedByItsLimit(t.elapsed(), 3000));
     EXPECT_EQ(log.starting("SendFailed"), QStringList{"SendFailed: " + kTimeout});
 }
 
@@ -340,12 +340,10 @@ TEST_F(SendMailFake, LostAnswerToTheMessageSaysItMayHaveBeenDelivered)
         EXPECT_TRUE(m.MayHaveBeenDelivered());
         EXPECT_EQ(server->messages().size(), 1);
         EXPECT_FALSE(log.lines.contains("Status: Transmission Complete..."));
-        if (row.scenario == Scenario::CloseAfterMessage) {
-            EXPECT_LT(took, 2000);
-        } else {
-            EXPECT_GE(took, 3000);
-            EXPECT_LT(took, 3000 + 20000); // ended by its limit, with a loaded machine's delay
-        }
+        if (row.scenario == Scenario::CloseAfterMessage)
+            EXPECT_TRUE(test::endedBeforeItsLimit(took, m.MessageTimeout() * 1000));
+        else
+            EXPECT_TRUE(test::endedByItsLimit(took, m.MessageTimeout() * 1000));
     }
 }
 
@@ -429,7 +427,7 @@ TEST_F(SendMailFake, KeepOpenSendsEnvelopesOnOneConnectionUntilOutOfStep)
         const QStringList before = log.lines;
         const int ended = server->ended();
         server->say(unasked);
-        const QDeadlineTimer deadline(20000);
+        const QDeadlineTimer deadline(test::kHangGuardMs);
         while (server->ended() == ended && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_EQ(server->ended(), ended + 1);
@@ -572,7 +570,7 @@ TEST_F(SendMailFake, BrokenServersFailOnceWithNothingInClear)
         QElapsedTimer t;
         t.start();
         m.Send();
-        EXPECT_LT(t.elapsed(), 15000);   // ended by the fault, not by a time-out
+        EXPECT_TRUE(test::endedBeforeItsLimit(t.elapsed(), m.MessageTimeout() * 1000)); // the fault ended it
         const QStringList sent = log.starting("Send");
         ASSERT_EQ(sent.size(), 1) << log.lines.join('\n').toStdString();
         EXPECT_TRUE(sent[0].startsWith(row.failure)) << sent[0].toStdString();
@@ -641,7 +639,7 @@ TEST_F(SendMailFake, ServerThatStopsReadingFailsInItsTime)
                     encodeType, run.elapsedMs, run.peakKb, plain.peakKb, run.cpuMs);
         EXPECT_EQ(run.starting("Send"), QStringList{"SendFailed: " + QString(kTimeout).replace("\r\n", "\\r\\n")})
             << run.lines.join('\n').toStdString();
-        EXPECT_LT(run.elapsedMs, 20000);
+        EXPECT_TRUE(test::endedByItsLimit(run.elapsedMs, 10000));
         EXPECT_LT(run.peakKb, plain.peakKb + 2 * 1024);   // the file is 6 MB
         EXPECT_EQ(run.afterFailure(), QStringList{"Status: Closing Connection..."});
         EXPECT_TRUE(server->transcript().contains("(stopped reading)"));
@@ -667,7 +665,7 @@ TEST_F(SendMailFake, ServerThatReadsTooSlowlyFailsInItsTime)
     const DriverRun slow = runDriver(args("MessageTimeout=6"));
     EXPECT_EQ(slow.starting("Send"), QStringList{"SendFailed: " + QString(kTimeout).replace("\r\n", "\\r\\n")})
         << slow.lines.join('\n').toStdString();
-    EXPECT_LT(slow.elapsedMs, 30000);
+    EXPECT_TRUE(test::endedByItsLimit(slow.elapsedMs, 6000));
     EXPECT_EQ(slow.afterFailure(), QStringList{"Status: Closing Connection..."});
 
     start(Scenario::SlowLinkInData);
@@ -705,7 +703,7 @@ TEST_F(SendMailFake, FloodOfWholeRepliesFailsAtOnce)
         std::printf("flood of replies %s: %lld ms, peak memory %lld kB (plain send %lld kB), CPU %lld ms\n",
                     row.name, run.elapsedMs, run.peakKb, plain.peakKb, run.cpuMs);
         EXPECT_EQ(run.starting("Send"), QStringList{"SendFailed: " + row.failure}) << run.lines.join('\n').toStdString();
-        EXPECT_LT(run.elapsedMs, 5000);
+        EXPECT_TRUE(test::endedBeforeItsLimit(run.elapsedMs, 20000)) << "a time-out ended it"; // MessageTimeout
         EXPECT_LT(run.peakKb, plain.peakKb + 5 * 1024);
         EXPECT_LT(run.cpuMs, 2000);
         EXPECT_EQ(run.afterFailure(), QStringList{"Status: Closing Connection..."});

@@ -3,6 +3,7 @@
 #include "desk/mail/modMXQuery.h"
 #include "tests/desk/mail/MailTestSupport.h"
 #include "tests/desk/mail/PrivateResolver.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -463,7 +464,7 @@ TEST_F(SendMailPeer, StoppedServerFailsTheSendInItsTime)
     kill(pid, SIGCONT);
     QProcess::execute("bash", {fixtures + "stop.sh", folder});
     EXPECT_EQ(log.starting("Send"), QStringList{"SendFailed: Timeout occurred: The SMTP Host did not respond to the request\r\n"});
-    EXPECT_LT(afterStop, 20000);
+    EXPECT_TRUE(test::endedByItsLimit(afterStop, m.MessageTimeout() * 1000));
 }
 
 TEST_F(SendMailPeer, NoHostUsesTheMailExchangerOfOurDomain)
@@ -487,7 +488,7 @@ TEST_F(SendMailPeer, DriverSendsAndPrintsEvents)
     p.start(QCoreApplication::applicationDirPath() + "/mailDriver",
             {"SMTPHost=" + testAddress(4), "from=desk@example.com", "Recipient=client@example.com",
              "Subject=driver", "Message=hello", "Send"});
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(p.waitForFinished(test::kHangGuardMs));
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), "Status: Connecting to SMTP Server (" + testAddress(4) + ")...");

@@ -1,6 +1,7 @@
 // The global log viewer over the call window: opening filter, levels, colours, the MSN double-click, scrolling.
 #include "desk/reports/frmGlobalLogs.h"
 #include "tests/desk/core/CallWindowFixture.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -33,7 +34,7 @@ protected:
     static void open(frmGlobalLogs &logs)
     {
         logs.show();
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(test::kHangGuardMs);
         while (!logs.Loaded() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_TRUE(logs.Loaded());

@@ -5,6 +5,7 @@
 #include "tests/desk/core/CallWindowFixture.h"
 #include "tests/desk/reports/QueryKiller.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -355,7 +356,7 @@ TEST_F(SummaryWindow, KilledDeskLeavesNoCutSummaryUnderTheName)
         }
         ASSERT_TRUE(output.contains("rows written")) << output.toStdString();
         ::kill(pid_t(desk.processId()), SIGKILL);
-        ASSERT_TRUE(desk.waitForFinished(30000));
+        ASSERT_TRUE(desk.waitForFinished(test::kHangGuardMs));
         QFile chosen(file);
         const QByteArray held = chosen.open(QIODevice::ReadOnly) ? chosen.readAll() : QByteArray();
         EXPECT_TRUE(held == (existed ? older : QByteArray())) << "the name holds " << held.size() << " bytes";
@@ -401,10 +402,10 @@ TEST_F(SummaryWindow, CreateWritesTheFileAndOpensIt)
     EXPECT_TRUE(frmSubtitle::busy());
     EXPECT_EQ(Subtitle().lblText[0]->text(), "Summary has been created!");
 
-    // The stand-in runs on its own: wait for what it writes, up to a loaded machine's delay.
+    // The stand-in runs on its own: wait for what it writes.
     const QByteArray expected = file.toLocal8Bit() + '\n'; // one argument, blank and all
     QByteArray args;
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(test::kHangGuardMs);
     while (args != expected && !deadline.hasExpired()) {
         QThread::msleep(20);
         QFile out(dir.path() + "/bin/args.txt");
