@@ -1,5 +1,6 @@
 // The bridge as a program with a wrong telephony password: every run shows its box and ends only once it is answered.
 #include "tests/companions/TrayProgramFixture.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -41,7 +42,7 @@ TEST_F(LogonFailure, EveryRunShowsTheBoxUntilItIsAnswered)
         QProcess program;
         program.setProgram(qEnvironmentVariable("ARDENA_BIN_DIR") + "/ar-caller");
         program.start();
-        ASSERT_TRUE(program.waitForStarted(30000));
+        ASSERT_TRUE(program.waitForStarted(test::kHangGuardMs));
         const QString box = WaitForBox(program, 60000);
         ASSERT_FALSE(box.isEmpty()) << "ended without its box, exit code " << program.exitCode() << ": "
                                     << program.readAllStandardError().constData();

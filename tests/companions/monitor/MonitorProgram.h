@@ -36,7 +36,7 @@ protected:
         monitor.start();
         icon = host.Next(QStringLiteral("docked"));
         QString window;
-        if (icon.isEmpty() || !monitor.waitForStarted(30000) ||
+        if (icon.isEmpty() || !monitor.waitForStarted(test::kHangGuardMs) ||
             !test::waitUntil([&] {
                 window = test::windowOf(monitor.processId(), QStringLiteral("^Ardena II Monitor$"));
                 return !window.isEmpty() && test::frameTopLeft(window);

@@ -15,6 +15,7 @@
 #include "tests/support/TempAppData.h"
 #include "tests/companions/tray/RecordingTrayShell.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -42,7 +43,7 @@ std::string netHost(int last)
     return std::string(net && *net ? net : "127.0.0") + "." + std::to_string(last);
 }
 
-bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+bool pumpUntil(const std::function<bool()> &done, int timeoutMs = test::kHangGuardMs)
 {
     QElapsedTimer t;
     t.start();

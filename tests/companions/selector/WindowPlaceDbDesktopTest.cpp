@@ -5,6 +5,7 @@
 #include "tests/platform/QtTestApp.h"
 #include "tests/support/TempAppData.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QDir>
 #include <QProcess>
@@ -34,7 +35,7 @@ protected:
     QString start()
     {
         selector.start();
-        if (!selector.waitForStarted(30000))
+        if (!selector.waitForStarted(test::kHangGuardMs))
             return {};
         test::waitUntil([&] {
             window = test::windowOf(selector.processId(), QStringLiteral("^Ardena II Selector$"));

@@ -4,6 +4,7 @@
 #include "tests/platform/QtTestApp.h"
 #include "tests/support/TempAppData.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,7 +62,7 @@ protected:
         QElapsedTimer t;
         t.start();
         QStringList lines;
-        while (t.elapsed() < 20000) {
+        while (t.elapsed() < test::kHangGuardMs) {
             QFile f(echoFile());
             if (f.open(QIODevice::ReadOnly))
                 lines = QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts);

@@ -3,6 +3,7 @@
 #include "companions/tray/NotifyIconData.h"
 #include "companions/tray/frmSysTray.h"
 #include "tests/platform/QtTestApp.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -38,7 +39,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (!m_process.canReadLine()) {
-            if (clock.elapsed() > 30000 || m_process.state() == QProcess::NotRunning)
+            if (clock.elapsed() > test::kHangGuardMs || m_process.state() == QProcess::NotRunning)
                 return QString();
             m_process.waitForReadyRead(1000);
         }
@@ -54,7 +55,7 @@ bool pumpUntil(const std::function<bool()> &done)
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > 30000)
+        if (clock.elapsed() > test::kHangGuardMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
@@ -174,7 +175,7 @@ TEST_F(BalloonNotifications, AfterARestartAnotherProgramsNotificationStays)
     other.start("gdbus", {"call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
                           "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Notify",
                           "other", "0", "", "other", "", "[]", "{}", "0"});
-    ASSERT_TRUE(other.waitForFinished(30000));
+    ASSERT_TRUE(other.waitForFinished(test::kHangGuardMs));
     EXPECT_EQ(service->NextLine(), "notify 1 other");
     balloons.Show("back", "3", tray::NIIF_INFO, 30000);
     EXPECT_EQ(service->NextLine(), "notify 2 back");

@@ -1,5 +1,6 @@
 // The bridge and the monitor run as programs on a desktop with a notification area and end through their tray menu.
 #include "tests/companions/TrayProgramFixture.h"
+#include "tests/support/TimeBounds.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ TEST_P(ProgramEnd, CloseInTheTrayMenuEndsTheProgramCleanly)
     program.setProgram(qEnvironmentVariable("ARDENA_BIN_DIR") + "/" + GetParam());
     program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     program.start();
-    ASSERT_TRUE(program.waitForStarted(30000));
+    ASSERT_TRUE(program.waitForStarted(test::kHangGuardMs));
 
     const QStringList icon = host.Next(QStringLiteral("docked"));
     ASSERT_FALSE(icon.isEmpty()) << "no tray icon";
