@@ -7,6 +7,7 @@
 #include "desk/reports/frmSummary.h"
 #include "tests/desk/core/PrivateServerDesk.h"
 #include "tests/support/ScaledDesktop.h"
+#include "tests/support/TimeBounds.h"
 #include "tests/support/WindowPing.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using test::TestDatabase;
@@ -42,16 +44,44 @@ struct Thaw {
 
 class FrozenServerDesktopTest : public PrivateServerDesk<27> {
 protected:
-    // Runs events until done() holds or 30 s (a loaded machine) pass.
+    // Runs events until done() holds; false once it looks hung. What done()
+    // last said is the answer: a second look could see a later moment.
     static bool runUntil(const std::function<bool()> &done)
     {
         QElapsedTimer clock;
         clock.start();
-        while (!done() && clock.elapsed() < 30000) {
+        for (;;) {
+            if (done())
+                return true;
+            if (clock.elapsed() > test::kHangGuardMs)
+                return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QThread::msleep(5);
         }
-        return done();
+    }
+
+    // The test's look at the server, always on one logon of its own: a
+    // logon per look would find the session of the look before it, which a
+    // loaded server may list for a moment after it ended.
+    db::Connection &watcher()
+    {
+        if (!watcher_.IsOpen())
+            watcher_.Open(host(), QStringLiteral("root"), TestDatabase::rootPassword());
+        return watcher_;
+    }
+    QString look(const QString &sql, const db::Params &params = {})
+    {
+        db::Recordset rs;
+        rs.Open(sql, watcher(), params);
+        return rs.Fields(rs.FieldNames().front()).Value();
+    }
+    // The sessions the server lists beside the watcher's, for a failure's message.
+    std::string sessions()
+    {
+        return look(QStringLiteral("select group_concat(concat_ws(' ', ID, User, Command, left(Info, 60)) "
+                                   "separator '; ') from information_schema.processlist "
+                                   "where ID <> connection_id() and Command <> 'Daemon'"))
+            .toStdString();
     }
 
     // A real click through the X server; once xdotool has ended, the click
@@ -137,15 +167,17 @@ protected:
         db::Recordset rs;
         rs.Open(QStringLiteral("select 7 as n"), dbConnection);
         EXPECT_EQ(rs.Fields(QStringLiteral("n")).Value(), QLatin1String("7"));
-        EXPECT_LT(took.elapsed(), 5000);
+        EXPECT_TRUE(test::endedBeforeItsLimit(took.elapsed(), dbConnection.StatementLimit()))
+            << "the call window's statement waited behind the stopped one";
         EXPECT_TRUE(runUntil([&] {
-            return scalar(QStringLiteral("select count(*) from information_schema.processlist "
-                                         "where ID <> connection_id() and INFO like ?"),
-                          {queryLike})
+            return look(QStringLiteral("select count(*) from information_schema.processlist "
+                                       "where ID <> connection_id() and INFO like ?"),
+                        {queryLike})
                    == QLatin1String("0");
-        })) << "the stopped statement still runs on the server";
+        })) << "the stopped statement still runs on the server: " << sessions();
     }
 
+    db::Connection watcher_;
     QTemporaryDir dir;
 };
 
@@ -242,11 +274,19 @@ TEST_F(FrozenServerDesktopTest, TheImportAnswersAndStopsWhenClosed)
     init.SqlDir = TestDatabase::sqlDir();
     init.txtMySQLRootPW->setText(TestDatabase::rootPassword());
     init.optCreateDB[1]->setChecked(true);
+    // The import's sessions, known by their numbers as the server stops: the
+    // stopped statement's deferred KILL logs on as root too, later.
+    const QString rootSessions = QStringLiteral("select group_concat(ID) from information_schema.processlist "
+                                                "where User='root' and ID <> connection_id() and Command <> 'Daemon'");
+    QStringList imports;
     const Outcome o = runFrozen(
         &init,
         [&] {
             auto *progress = init.findChild<frmMailSendDialog *>();
-            return progress && progress->pgbEmailSendPercent->value() > 0;
+            if (!progress || progress->pgbEmailSendPercent->value() <= 0)
+                return false;
+            imports = look(rootSessions).split(',', Qt::SkipEmptyParts);
+            return true;
         },
         [&] { closeBox(&init); }, [&] { init.cmdInitMySQL->click(); });
     expectPrompt(o, "import close box");
@@ -258,11 +298,12 @@ TEST_F(FrozenServerDesktopTest, TheImportAnswersAndStopsWhenClosed)
     EXPECT_EQ(sqlServerHost, "");
     EXPECT_EQ(ReadIniValue(appData.iniPath(), "ardena", "SQLServer", "<none>"), "<none>");
     server->Resume();
+    ASSERT_FALSE(imports.isEmpty()) << "no session of the import was seen";
     EXPECT_TRUE(runUntil([&] {
-        return scalar(QStringLiteral("select count(*) from information_schema.processlist where User='root' "
-                                     "and ID <> connection_id() and Command <> 'Daemon'"))
-               == QLatin1String("0");
-    })) << "the import's session still runs on the server";
+        const QStringList now = look(rootSessions).split(',', Qt::SkipEmptyParts);
+        return std::none_of(imports.begin(), imports.end(), [&](const QString &id) { return now.contains(id); });
+    })) << "the import's session still runs on the server (" << imports.join(' ').toStdString()
+        << "): " << sessions();
 }
 
 } // namespace
