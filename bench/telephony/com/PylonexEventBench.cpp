@@ -1,18 +1,25 @@
-// Call events from the fake CTI server to a sink on the creating thread: rate and latency.
+// Call events from the fake CTI server to a sink on the creating thread: rate, latency, and a reply behind a flood.
 //
-// Run by hand: build/bin/pylonex_event_bench [events]. The latency runs from
-// the server's write (a stamp carried in LOCALNR) to the sink's Invoke.
+// Run by hand: build/bin/pylonex_event_bench [events] [flood MB]. The latency
+// runs from the server's write (a stamp carried in LOCALNR) to the sink's
+// Invoke. The reply behind a flood of call events is set against a plain
+// read of the same bytes from a loopback socket, measured in the same run.
 #include "platform/com/Bstr.h"
 #include "telephony/com/CApplication.h"
+#include "telephony/cti/ETagMessage.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
 #include "tests/telephony/com/ComTestSupport.h"
 #include "tests/telephony/cti/CtiTestSupport.h"
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
@@ -49,6 +56,50 @@ void push(FakeCtiServer &fake)
     fake.PushEvent("CNCALLCONNECTED", {{"LINEID", FakeCtiServer::Number(1)},
                                        {"CALLID", FakeCtiServer::Number(5)},
                                        {"LOCALNR", std::to_string(nowNs())}});
+}
+
+// Call events of about mb megabytes, each with a long remote contact.
+std::string floodOfEvents(int mb)
+{
+    const std::string contact = ETagMessage::EscapeText("<CurrentNumberSC>0301234</CurrentNumberSC><DisplayName>"
+                                                        + std::string(2000, 'n') + "</DisplayName>");
+    std::string flood;
+    for (int call = 1; flood.size() < std::size_t(mb) * 1000 * 1000; ++call)
+        for (const char *event : {"CNCALLOFFERING", "CNCALLDESTROYED"})
+            flood += FakeCtiServer::EventLine(event, {{"LINEID", FakeCtiServer::Number(1)},
+                                                      {"CALLID", FakeCtiServer::Number(call)},
+                                                      {"LOCALNR", "555"},
+                                                      {"REMOTECONTACT", contact}});
+    return flood;
+}
+
+// The yardstick: the same bytes written to a loopback socket and read whole.
+double plainReadSeconds(const std::string &bytes)
+{
+    nettest::LoopbackPeer server;
+    const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(std::uint16_t(server.Port()));
+    inet_pton(AF_INET, server.Host().c_str(), &a.sin_addr);
+    if (connect(client, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || !server.Accept()) {
+        close(client);
+        return -1;
+    }
+    const auto start = Clock::now();
+    std::thread writer([&] { server.Write(bytes); });
+    std::vector<char> buffer(1 << 16);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = recv(client, buffer.data(), buffer.size(), 0);
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    writer.join();
+    close(client);
+    return seconds;
 }
 
 double percentile(std::vector<double> v, double p)
@@ -113,6 +164,23 @@ int main(int argc, char **argv)
                 percentile(sink.latencies, 0.5), percentile(sink.latencies, 0.99));
 
     cp->Unadvise(cookie);
+
+    // A request whose reply comes behind a flood of events: the request
+    // waits while the flood is read, and takes the reply, not an empty one.
+    const int floodMb = argc > 2 ? std::atoi(argv[2]) : 40;
+    const std::string flood = floodOfEvents(floodMb);
+    fake.Reply("GETNUMUSERMESSAGES", {{"NUMMESSAGES", FakeCtiServer::Number(3)}, {"REPLY", FakeCtiServer::Number(0)}});
+    fake.Precede("GETNUMUSERMESSAGES", flood);
+    LONG count = 0;
+    const auto asked = Clock::now();
+    const HRESULT answer = app->get_UserMessageCount(&count);
+    const double replySeconds = std::chrono::duration<double>(Clock::now() - asked).count();
+    const double plainSeconds = plainReadSeconds(flood);
+    std::printf("reply behind %d MB of events: %s %ld after %.3f s; plain read of the same bytes %.3f s "
+                "(ratio %.1f)\n",
+                floodMb, answer == S_OK ? "answered" : "failed", long(count), replySeconds, plainSeconds,
+                plainSeconds > 0 ? replySeconds / plainSeconds : 0.0);
+
     cp->Release();
     cpc->Release();
     line->Release();
