@@ -358,7 +358,7 @@ TEST_F(SendMailFake, ServerClosingBeforeTheMessageFailsAtOnce)
     QElapsedTimer t;
     t.start();
     m.Send();
-    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_TRUE(test::endedBeforeItsLimit(t.elapsed(), m.MessageTimeout() * 1000));
     EXPECT_EQ(log.starting("Send"), QStringList{"SendFailed: Connection closed: The SMTP Host closed the connection\r\n"});
     EXPECT_FALSE(m.MayHaveBeenDelivered());
 }
