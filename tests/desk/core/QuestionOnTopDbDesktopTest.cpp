@@ -6,6 +6,7 @@
 #include "tests/desk/core/DeskFixture.h"
 #include "tests/fakes/smtp/FakeSmtpServer.h"
 #include "tests/support/FramedWindow.h"
+#include "tests/support/TimeBounds.h"
 #include "tests/support/WindowManagerHints.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ struct Question {
 
 // Once the box titled title shows, waits until the manager has it, reads whether it is the topmost window, and
 // clicks its button by X in its middle. A click that never reaches it (the box stays) is given by hand after
-// 10 s, so that the test goes on. Every later box is answered by script. The watch ends with owner.
+// the hang guard, so that the test goes on. Every later box is answered by script. The watch ends with owner.
 void answerByClick(QObject *owner, const QString &title, QMessageBox::StandardButton button, Question &question)
 {
     auto *poll = new QTimer(owner);
@@ -74,7 +75,7 @@ void answerByClick(QObject *owner, const QString &title, QMessageBox::StandardBu
             question.progressShown |= qobject_cast<frmMailSendDialog *>(w) && w->isVisible();
         const WId id = box->winId();
         std::optional<test::Framed> shown;
-        within(30000, [&] {
+        within(test::kHangGuardMs, [&] {
             return box->windowHandle()->isExposed() && (shown = test::framed(QString::number(id)))
                 && stacking().contains(id);
         });
@@ -87,7 +88,7 @@ void answerByClick(QObject *owner, const QString &title, QMessageBox::StandardBu
             + target->mapTo(box, target->rect().center());
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(middle.x()),
             QString::number(middle.y()), QStringLiteral("click"), QStringLiteral("1")});
-        question.clickReached = within(10000, [&] { return !box->isVisible(); });
+        question.clickReached = within(test::kHangGuardMs, [&] { return !box->isVisible(); });
         MessageBox::script();
         if (!question.clickReached)
             target->click();
@@ -106,7 +107,7 @@ void expectOnTopAndReached(const Question &question)
 bool shownFramed(QWidget &window)
 {
     window.show();
-    return within(30000, [&] { return test::framed(QString::number(window.winId())).has_value(); });
+    return within(test::kHangGuardMs, [&] { return test::framed(QString::number(window.winId())).has_value(); });
 }
 
 class QuestionOnTop : public DeskDbTest {
@@ -161,7 +162,7 @@ TEST_F(QuestionOnTop, TheImportsStopQuestion)
     expectOnTopAndReached(question);
     // The import stopped on the answer and said so; the window closed without a host.
     ASSERT_EQ(MessageBox::shown().size(), 1u);
-    EXPECT_TRUE(within(30000, [&] { return !init.isVisible(); }));
+    EXPECT_TRUE(within(test::kHangGuardMs, [&] { return !init.isVisible(); }));
     EXPECT_EQ(sqlServerHost, QString());
 }
 
