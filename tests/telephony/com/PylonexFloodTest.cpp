@@ -3,6 +3,7 @@
 #include "telephony/com/VaneCTIApp3.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
 #include "tests/fakes/cti/TwoLines.h"
+#include "tests/support/TimeBounds.h"
 #include "tests/telephony/com/ComTestSupport.h"
 #include "tests/telephony/com/SlowHandler.h"
 #include "tests/telephony/cti/CtiTestSupport.h"
@@ -181,7 +182,7 @@ TEST_F(Flood, LogonBehindAFloodFailsSoonAndGivesTheMemoryBack)
     EXPECT_EQ(app->Connect(), E_LOGINFAILED);
     const auto took = Clock::now() - start;
     fake.StopFlood();
-    EXPECT_LT(took, std::chrono::seconds(30)) << "the logon's limit of 30 s ended it, not the bound";
+    EXPECT_TRUE(test::endedBeforeItsLimit(test::msOf(took), 30000)) << "the logon's limit ended it, not the bound";
     const bool returned =
         ctitest::PumpUntil([&] { return nettest::StatusKiB("VmRSS") - rss.before() < 32 * kMiB; }, 60000);
     rss.sample();

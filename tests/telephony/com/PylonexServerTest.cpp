@@ -3,6 +3,7 @@
 #include "telephony/com/VaneCTIApp3.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
 #include "tests/fakes/cti/TwoLines.h"
+#include "tests/support/TimeBounds.h"
 #include "tests/telephony/com/ComTestSupport.h"
 #include "tests/telephony/cti/CtiTestSupport.h"
 
@@ -103,8 +104,7 @@ TEST_F(Server, SlowAnswersEndConnectAtItsWholeTimeLimit)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(app->Connect(), E_CONNECTFAILED);
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(took, std::chrono::milliseconds(3000));
-        EXPECT_LT(took, std::chrono::seconds(20)) << "each request's own limit is 30 s";
+        EXPECT_TRUE(test::endedByItsLimit(test::msOf(took), 3000)) << "each request's own limit is 30 s";
         EXPECT_EQ(takeErrorText(), QString::fromStdString("Connection to " + fake.Address() + " on port " +
                                                           std::to_string(fake.Port()) +
                                                           " failed.\nNotice: Standard port is 7202."));
@@ -465,7 +465,7 @@ TEST_F(Server, BinaryModeEndsWithItsConnection)
     advise(app, &sink);
     fake.PushRaw(stray);
     fake.DropConnections();
-    ASSERT_TRUE(ctitest::PumpUntil([&] { return sink.seen.contains("12"); }, 30000)) << "no reconnect";
+    ASSERT_TRUE(ctitest::PumpUntil([&] { return sink.seen.contains("12"); }, test::kHangGuardMs)) << "no reconnect";
     EXPECT_EQ(sink.seen, (QStringList{"13", "12"}));
     EXPECT_EQ(requestsOf(3, "GETSERVERVERSION"), 1);
 }
