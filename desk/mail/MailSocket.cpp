@@ -114,6 +114,9 @@ void MailSocket::deliver(const Event &e)
         m_state = Closing;
         if (m_handlers.closed)
             m_handlers.closed();
+        // The handler has judged the end; the transport holds it no longer.
+        if (m_state == Closing && m_socket)
+            m_socket->abort();
         break;
     case Event::Data:
         if (m_handlers.dataArrival)

@@ -35,9 +35,11 @@ public:
     virtual qint64 write(const QByteArray &bytes) = 0;
     virtual qint64 bytesAvailable() const = 0;
     virtual QByteArray readAll() = 0;
-    // Bytes queued in the program, TLS records included.
+    // Bytes queued in the program, TLS records included. Once the connection
+    // has ended, until abort() or the next connection: as they stood at its end.
     virtual qint64 bytesToWrite() const = 0;
-    // Bytes handed to the system that the peer has not yet acknowledged.
+    // Bytes handed to the system that the peer has not yet acknowledged; the
+    // same after the end.
     virtual qint64 bytesUnacknowledged() const = 0;
     virtual QString localAddress() const = 0;
     // Starts TLS on the open connection (after STARTTLS or STLS), checking

@@ -189,6 +189,7 @@ private:
     void onError(int number, const QString &description);
     void onClosed();
     void connectionLost();
+    bool messageReachedServer() const;
     void onSendProgress(qint64 sent, qint64 remaining);
     void dispatchReply(const QString &reply);
     void unexpectedReply(const QString &reply);

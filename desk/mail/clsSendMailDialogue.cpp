@@ -600,9 +600,7 @@ bool clsSendMail::waitWhileMoving(const bool &flag)
         if (flag)
             return true;
         if (stalled()) {
-            // Once the server's system has every byte, the server may have
-            // taken the message and only its answer is missing.
-            if (FinalReplyDue && sckMail->bytesQueued() == 0 && sckMail->bytesInSystem() == 0)
+            if (FinalReplyDue && messageReachedServer())
                 ReportUnconfirmed(kFinalTimeoutText);
             else
                 ReportTimeout();
@@ -610,6 +608,14 @@ bool clsSendMail::waitWhileMoving(const bool &flag)
         }
         sckMail->pump(10);
     }
+}
+
+// Once the server's system has acknowledged every byte, the "." included,
+// the server may have taken the message and only its answer is missing; a
+// byte still in the program or never acknowledged means it cannot have.
+bool clsSendMail::messageReachedServer() const
+{
+    return sckMail->bytesQueued() == 0 && sckMail->bytesInSystem() == 0;
 }
 
 bool clsSendMail::sendCommand(const QString &text) { return sendForReply(ToAnsi(text) + kCrLf); }
@@ -705,7 +711,7 @@ void clsSendMail::connectionLost()
 {
     if (!m_inDialogue || m_closing || Aborted || MessageTaken)
         return;
-    if (FinalReplyDue) {
+    if (FinalReplyDue && messageReachedServer()) {
         ReportUnconfirmed(kFinalClosedText);
         return;
     }
@@ -720,7 +726,7 @@ void clsSendMail::onError(int, const QString &description)
         return;
     }
     // A reset after the final "." ends the connection as a close does.
-    if (FinalReplyDue && m_inDialogue && !m_closing && !Aborted) {
+    if (FinalReplyDue && m_inDialogue && !m_closing && !Aborted && messageReachedServer()) {
         ReportUnconfirmed(kFinalClosedText);
         return;
     }

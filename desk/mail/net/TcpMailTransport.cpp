@@ -8,8 +8,10 @@
 
 #include <type_traits>
 
+#include <fcntl.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,10 +40,17 @@ class TcpMailTransport final : public mail::MailTransport {
 public:
     explicit TcpMailTransport(Events events) : m_events(std::move(events))
     {
-        QObject::connect(&m_socket, &QSslSocket::connected, &m_socket, [this] { m_events.connected(); });
+        QObject::connect(&m_socket, &QSslSocket::connected, &m_socket, [this] {
+            watch();
+            m_events.connected();
+        });
         QObject::connect(&m_socket, &QSslSocket::readyRead, &m_socket, [this] { m_events.readyRead(); });
-        QObject::connect(&m_socket, &QSslSocket::disconnected, &m_socket, [this] { m_events.disconnected(); });
+        QObject::connect(&m_socket, &QSslSocket::disconnected, &m_socket, [this] {
+            m_ended = true;
+            m_events.disconnected();
+        });
         QObject::connect(&m_socket, &QSslSocket::errorOccurred, &m_socket, [this](QAbstractSocket::SocketError e) {
+            m_ended = true;
             if (e == QAbstractSocket::RemoteHostClosedError)
                 return;   // a close, which disconnected reports
             const auto [number, text] = describe(e, m_socket.errorString());
@@ -50,11 +59,14 @@ public:
         // Progress is what reached the system: inside TLS the plain bytes
         // are only handed to the cipher, so its records count there.
         QObject::connect(&m_socket, &QSslSocket::bytesWritten, &m_socket, [this](qint64 n) {
+            noteQueued();
             if (m_socket.mode() == QSslSocket::UnencryptedMode)
                 m_events.bytesWritten(n);
         });
-        QObject::connect(&m_socket, &QSslSocket::encryptedBytesWritten, &m_socket,
-                         [this](qint64 n) { m_events.bytesWritten(n); });
+        QObject::connect(&m_socket, &QSslSocket::encryptedBytesWritten, &m_socket, [this](qint64 n) {
+            noteQueued();
+            m_events.bytesWritten(n);
+        });
         // Opportunistic TLS as mail transfer does it: a certificate that
         // cannot be verified is noted, never a reason to refuse the server.
         QObject::connect(&m_socket, &QSslSocket::sslErrors, &m_socket, [this](const QList<QSslError> &errors) {
@@ -69,32 +81,33 @@ public:
     }
     ~TcpMailTransport() override { abort(); }
 
-    void connectToHost(const QString &host, quint16 port) override { m_socket.connectToHost(host, port); }
+    void connectToHost(const QString &host, quint16 port) override
+    {
+        unwatch();
+        m_socket.connectToHost(host, port);
+    }
     void abort() override
     {
         const QSignalBlocker block(&m_socket);
         m_socket.abort();
+        unwatch();
     }
     qint64 write(const QByteArray &bytes) override
     {
         const qint64 queued = m_socket.write(bytes);
         if (queued == bytes.size())
             m_socket.flush();
+        noteQueued();
         return queued;
     }
     qint64 bytesAvailable() const override { return m_socket.bytesAvailable(); }
     QByteArray readAll() override { return m_socket.readAll(); }
-    qint64 bytesToWrite() const override
-    {
-        if (m_socket.mode() == QSslSocket::UnencryptedMode)
-            return m_socket.bytesToWrite();
-        return m_socket.bytesToWrite() + m_socket.encryptedBytesToWrite();
-    }
+    qint64 bytesToWrite() const override { return m_ended ? m_queuedAtEnd : queuedNow(); }
     qint64 bytesUnacknowledged() const override
     {
+        // The system keeps the count of a reset connection as it stood.
         int held = 0;
-        const qintptr fd = m_socket.socketDescriptor();
-        if (fd < 0 || ::ioctl(int(fd), SIOCOUTQ, &held) != 0)
+        if (m_watch < 0 || ::ioctl(m_watch, SIOCOUTQ, &held) != 0)
             return 0;
         return held;
     }
@@ -108,9 +121,44 @@ public:
     }
 
 private:
+    qint64 queuedNow() const
+    {
+        if (m_socket.mode() == QSslSocket::UnencryptedMode)
+            return m_socket.bytesToWrite();
+        return m_socket.bytesToWrite() + m_socket.encryptedBytesToWrite();
+    }
+    // The queue only shrinks by what is written, so what it held at the last
+    // write is what it held when the connection ended, which Qt then drops.
+    void noteQueued()
+    {
+        if (!m_ended)
+            m_queuedAtEnd = queuedNow();
+    }
+    // Qt closes its descriptor before it reports the end; a second one keeps
+    // the system's count of what the server never acknowledged readable
+    // until the connection is dropped.
+    void watch()
+    {
+        unwatch();
+        const qintptr fd = m_socket.socketDescriptor();
+        if (fd >= 0)
+            m_watch = ::fcntl(int(fd), F_DUPFD_CLOEXEC, 0);
+    }
+    void unwatch()
+    {
+        if (m_watch >= 0)
+            ::close(m_watch);
+        m_watch = -1;
+        m_ended = false;
+        m_queuedAtEnd = 0;
+    }
+
     Events m_events;
     QSslSocket m_socket;
     QStringList m_sslErrors;   // of the handshake in progress
+    int m_watch = -1;
+    bool m_ended = false;
+    qint64 m_queuedAtEnd = 0;
 };
 
 } // namespace

@@ -84,6 +84,12 @@ protected:
         m.setSubject("Call for you");
         m.setMessage("Please call back.");
     }
+    // An attachment of so many bytes, beside the plain message.
+    void attach(clsSendMail &m, int bytes)
+    {
+        writeFile(files.filePath("big.bin"), QByteArray(bytes, 'x'));
+        m.setAttachment(files.filePath("big.bin"));
+    }
     void prepareLogin(clsSendMail &m)
     {
         prepare(m);
@@ -99,6 +105,7 @@ protected:
         return verbs;
     }
     TempHives hives;
+    QTemporaryDir files;
     std::optional<FakeSmtpServer> server;
 };
 
@@ -291,12 +298,10 @@ TEST_F(SendMailFake, MessageTimeoutZeroFailsOnce)
 TEST_F(SendMailFake, DroppedDuringData)
 {
     start(Scenario::DropDuringData);
-    QTemporaryDir dir;
-    writeFile(dir.filePath("big.bin"), QByteArray(300000, 'x'));
     clsSendMail m;
     EventLog log(m);
     prepare(m);
-    m.setAttachment(dir.filePath("big.bin"));
+    attach(m, 300000);
     m.Send();
     EXPECT_EQ(log.starting("SendFailed").size(), 1) << log.lines.join('\n').toStdString();
     EXPECT_TRUE(log.starting("SendSuccesful").isEmpty());
@@ -347,20 +352,43 @@ TEST_F(SendMailFake, LostAnswerToTheMessageSaysItMayHaveBeenDelivered)
     }
 }
 
-// A server that goes away before the message has ended: a plain failure.
-TEST_F(SendMailFake, ServerClosingBeforeTheMessageFailsAtOnce)
+// A server that goes away before it has taken the end of the message cannot
+// have it: the send is a plain failure, safe to repeat, noticed at once. It
+// goes on DATA, or while most of the message, its end included, still waits
+// in the program or unacknowledged.
+TEST_F(SendMailFake, ServerGoneBeforeTakingTheEndIsAPlainFailure)
 {
-    start(Scenario::CloseAtData);
-    clsSendMail m;
-    EventLog log(m);
-    prepare(m);
-    m.setMessageTimeout(60);
-    QElapsedTimer t;
-    t.start();
-    m.Send();
-    EXPECT_TRUE(test::endedBeforeItsLimit(t.elapsed(), m.MessageTimeout() * 1000));
-    EXPECT_EQ(log.starting("Send"), QStringList{"SendFailed: Connection closed: The SMTP Host closed the connection\r\n"});
-    EXPECT_FALSE(m.MayHaveBeenDelivered());
+    const struct {
+        const char *name;
+        Scenario scenario;
+        int attachmentBytes;
+    } rows[] = {
+        {"closed at DATA", Scenario::CloseAtData, 0},
+        {"gone during the message", Scenario::StallInData, 100000},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        start(row.scenario);
+        clsSendMail m;
+        EventLog log(m);
+        prepare(m);
+        if (row.attachmentBytes > 0)
+            attach(m, row.attachmentBytes);
+        m.setMessageTimeout(60);
+        // Near the end of the handing over, a server that stopped reading ends the connection.
+        QObject::connect(&m, &clsSendMail::Progress, &log.context, [&](int percent) {
+            if (percent == 100)
+                server->endClient();
+        });
+        QElapsedTimer t;
+        t.start();
+        m.Send();
+        EXPECT_TRUE(test::endedBeforeItsLimit(t.elapsed(), m.MessageTimeout() * 1000));
+        EXPECT_EQ(log.starting("Send"),
+                  QStringList{"SendFailed: Connection closed: The SMTP Host closed the connection\r\n"});
+        EXPECT_FALSE(m.MayHaveBeenDelivered());
+        EXPECT_TRUE(server->messages().isEmpty());
+    }
 }
 
 TEST_F(SendMailFake, RefusedConnection)

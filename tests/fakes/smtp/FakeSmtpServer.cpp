@@ -120,6 +120,13 @@ void FakeSmtpServer::say(const QByteArray &bytes)
         ::send(fd, bytes.constData(), bytes.size(), MSG_NOSIGNAL);
 }
 
+void FakeSmtpServer::endClient()
+{
+    const int fd = m_client;
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
 void FakeSmtpServer::reply(int fd, const QByteArray &text)
 {
     if (m_scenario != Scenario::SplitReplies) {

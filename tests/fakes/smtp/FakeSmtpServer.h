@@ -56,6 +56,8 @@ public:
     int ended() const { return m_ended; }
     // Writes bytes to the client connected now, outside the script.
     void say(const QByteArray &bytes);
+    // Ends the connection of the client connected now, outside the script.
+    void endClient();
     // Every command line received (message text excluded), in order.
     QStringList transcript() const;
     // Message texts received between DATA and ".".
