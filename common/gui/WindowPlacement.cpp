@@ -162,6 +162,15 @@ void CentreOnOwner(QWidget *window)
     PlaceOnScreen(window, centre - QPoint(outer.width() / 2, outer.height() / 2));
 }
 
+void CentreOnScreen(QWidget *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize outer = window->size().grownBy(frameOf(window));
+    PlaceOnScreen(window, workArea(screen).center() - QPoint(outer.width() / 2, outer.height() / 2));
+}
+
 QSize SizeWithinScreen(QWidget *window, QSize wanted, int scrollBar)
 {
     QScreen *screen = ownerScreen(window);

@@ -25,6 +25,10 @@ void PlaceOnScreen(QWidget *window, QPoint frameTopLeft);
 // as PlaceOnScreen does.
 void CentreOnOwner(QWidget *window);
 
+// Moves the window (sized already) so that it stands centred on its screen's
+// work area (whatever its owner), wholly on it, as PlaceOnScreen does.
+void CentreOnScreen(QWidget *window);
+
 // The size of a window that wants the given size, bounded so that its whole
 // frame fits in the work area of the screen it shows on (its owner's for a
 // dialog). Where it is cut, the other side grows by scrollBar (as room

@@ -2,6 +2,8 @@
 #include "companions/caller/frmMain.h"
 
 #include "common/IniFile.h"
+#include "common/gui/ScrollingPage.h"
+#include "common/gui/WindowPlacement.h"
 #include "common/db/Error.h"
 #include "common/db/TapiServerHost.h"
 #include "companions/caller/CallerSettings.h"
@@ -10,10 +12,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -36,7 +36,6 @@ frmMain::frmMain(const QString &programFolder, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kTitle);
-    setFixedSize(Px(7935), Px(4920));
 
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -60,6 +59,7 @@ frmMain::frmMain(const QString &programFolder, QWidget *parent)
     layout->setSpacing(Px(120));
     layout->addWidget(Text1, 1);
     layout->addWidget(stbInfos);
+    FitDesignWithinScreen(this, QSize(Px(7935), Px(4920)));
 
     connect(&m_bridge, &CallBridge::AppendLog, this, &frmMain::AppendLog);
     connect(&m_bridge, &CallBridge::StatusText, this, &frmMain::SetPanel);
@@ -174,8 +174,7 @@ void frmMain::ShowMainWindow()
 {
     if (!m_centred) {
         m_centred = true;
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        CentreOnScreen(this);
     }
     show();
     raise();

@@ -33,6 +33,8 @@ public:
     // The whole event log, one entry a line.
     QString LogText() const;
     QString PanelText(int panel) const;
+    // Shows the window in front, as "open" in the tray menu does; centred on the screen the first time.
+    void ShowMainWindow();
 
     QPlainTextEdit *Text1 = nullptr;
     QStatusBar *stbInfos = nullptr;
@@ -44,7 +46,6 @@ private:
     void m_frmSysTray_MenuClick(int lIndex, const QString &sKey);
     void m_frmSysTray_SysTrayDoubleClick(int eButton);
     void m_frmSysTray_SysTrayMouseDown(int eButton);
-    void ShowMainWindow();
     void AppendLog(const QString &line);
     void SetPanel(int panel, const QString &text);
     void ShowUnhandledError(qint32 number, const QString &description);

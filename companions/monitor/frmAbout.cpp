@@ -1,11 +1,11 @@
 // frmAbout: the monitor's about box with its version and the TAPI server and own line it found.
 #include "companions/monitor/frmAbout.h"
 
+#include "common/gui/ScrollingPage.h"
+#include "common/gui/WindowPlacement.h"
 #include "platform/gui/ToolWindow.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 
 namespace monitor {
 
@@ -29,7 +29,6 @@ frmAbout::frmAbout(const MonitorState &state, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("Ardena II Monitor - About"));
-    setFixedSize(px(6255), px(3735));
     setAutoFillBackground(true);
     QPalette blue = palette();
     blue.setColor(QPalette::Window, QColor(60, 107, 174));
@@ -57,8 +56,8 @@ frmAbout::frmAbout(const MonitorState &state, QWidget *parent)
                      QFont(QStringLiteral("Verdana"), 8));
 
     Form_Load();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    FitDesignWithinScreen(this, QSize(px(6255), px(3735)));
+    CentreOnScreen(this);
 }
 
 void frmAbout::Form_Load()

@@ -5,7 +5,9 @@
 #include "common/IniFile.h"
 #include "common/db/Error.h"
 #include "common/db/TapiServerHost.h"
+#include "common/gui/ScrollingPage.h"
 #include "common/gui/StoredPlace.h"
+#include "common/gui/WindowPlacement.h"
 #include "common/gui/WindowTransparency.h"
 #include "companions/monitor/LineGrid.h"
 #include "companions/monitor/LineNumber.h"
@@ -59,6 +61,9 @@ frmMain::frmMain(ApplicationFactory factory, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(caption);
+    // The frames lie on a page that scrolls where the screen is smaller than the grid.
+    const QSize empty = WindowSize(0, 1);
+    page_ = FitDesignWithinScreen(this, QSize(px(empty.width()), px(empty.height())));
     ensureElement(0);
     eApp.SetHandlers({[this](CallEvent e, const CallInfo &c) { eApp_OnCall(e, c); },
                       [this] { eApp_OnDisconnect(); }, [this] { eApp_OnReconnect(); }});
@@ -136,7 +141,7 @@ void frmMain::ensureElement(int i)
 {
     while (int(frmMSN.size()) <= i) {
         const int k = int(frmMSN.size());
-        auto *frame = new QGroupBox(this);
+        auto *frame = new QGroupBox(page_);
         frame->setObjectName(QStringLiteral("frmMSN_%1").arg(k));
         frame->resize(px(2175), px(900));
         frame->hide();
@@ -208,7 +213,7 @@ void frmMain::CreateLines()
     }
     state.lineCount = i - 1;
     const QSize size = WindowSize(state.lineCount, perColumn);
-    setFixedSize(px(size.width()), px(size.height()));
+    FitDesignWithinScreen(this, QSize(px(size.width()), px(size.height())));
 }
 
 void frmMain::showState(int index, int lineState)
@@ -321,6 +326,8 @@ void frmMain::m_frmSysTray_MenuClick(int, const QString &sKey)
             settingsDialog = nullptr;
         }
         CreateLines();
+        // The grid may have grown: the whole window stays on the screen.
+        PlaceOnScreen(this, pos());
         raise();
     } else if (sKey == QLatin1String("about")) {
         frmAbout about(state, this);
@@ -355,14 +362,13 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::placeOnScreen()
 {
-    // Sized by CreateLines now, so that its title bar can be found. A stored
-    // place off every screen gives way to the default's, and the end writes
+    // Sized by CreateLines now. A stored place partly or wholly off the
+    // screens moves just enough to show the whole window, and the end writes
     // back the place shown.
     const QPoint stored(px(state.savedLeft), px(state.savedTop));
-    const QPoint place = StoredFramePlace(this, state.savedTop, state.savedLeft, QPoint(px(105), px(105)));
-    move(place);
+    PlaceAtStoredEdges(this, state.savedTop, state.savedLeft, QPoint(px(105), px(105)));
     loadedPosition_ = pos();
-    storedPlaceReplaced_ = place != stored;
+    storedPlaceReplaced_ = pos() != stored;
 }
 
 void frmMain::EndProgram()

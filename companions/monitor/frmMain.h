@@ -82,6 +82,7 @@ private:
     // The tray form after EndProgram: it goes once the menu event that ended
     // the program is over, or with the window when no event loop runs again.
     QPointer<frmSysTray> endedTray_;
+    QWidget *page_ = nullptr; // the frames' page
     QPoint loadedPosition_;
     bool storedPlaceReplaced_ = false;
     int alpha_ = 255;

@@ -2,6 +2,8 @@
 #include "companions/monitor/frmSettings.h"
 
 #include "common/IniFile.h"
+#include "common/gui/ScrollingPage.h"
+#include "common/gui/WindowPlacement.h"
 #include "companions/monitor/LineNumber.h"
 #include "companions/monitor/frmMain.h"
 #include "platform/gui/AboveOwnWindows.h"
@@ -11,13 +13,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 #include <QTableWidget>
 
@@ -55,7 +55,6 @@ frmSettings::frmSettings(frmMain &main)
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("Ardena II Monitor - Settings"));
     setModal(true);
-    setFixedSize(px(4680), px(4905));
     Label1 = label(QStringLiteral("Label1"), QStringLiteral("Lines per column"), this, twipsRect(120, 240, 1815, 255));
     txtLinesPerCol = new QLineEdit(this);
     txtLinesPerCol->setObjectName(QStringLiteral("txtLinesPerCol"));
@@ -99,8 +98,8 @@ frmSettings::frmSettings(frmMain &main)
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
 
     Form_Load();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    FitDesignWithinScreen(this, QSize(px(4680), px(4905)));
+    CentreOnScreen(this);
 }
 
 void frmSettings::Form_Load()

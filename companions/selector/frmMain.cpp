@@ -1,6 +1,7 @@
 // frmMain: the selector's window with its 15 MSN buttons and the logo.
 #include "companions/selector/frmMain.h"
 
+#include "common/gui/ScrollingPage.h"
 #include "common/gui/StoredPlace.h"
 
 #include "platform/gui/MessageBox.h"
@@ -43,7 +44,6 @@ frmMain::frmMain(MsnSelector &logic, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(caption);
-    setFixedSize(px(14535), px(1575));
     for (int i = 0; i < ButtonCount; ++i) {
         auto *button = new QPushButton(this);
         button->setObjectName(QStringLiteral("Command1_%1").arg(i));
@@ -63,13 +63,15 @@ frmMain::frmMain(MsnSelector &logic, QWidget *parent)
     Label1->setFont(QFont(QStringLiteral("Verdana"), 14, QFont::Bold));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setGeometry(twipsRect(12240, 840, 2055, 375));
+    // Wider than a small screen at 144 DPI: then the buttons scroll.
+    FitDesignWithinScreen(this, QSize(px(14535), px(1575)));
 }
 
 bool frmMain::Form_Load()
 {
-    // A place off every screen is no place: the default's, as for missing keys.
+    // A place partly or wholly off the screens moves just enough to show the whole window.
     const StoredEdges stored = logic_.ReadPosition();
-    move(StoredFramePlace(this, stored.top, stored.left, QPoint(0, 0)));
+    PlaceAtStoredEdges(this, stored.top, stored.left, QPoint(0, 0));
     if (logic_.Start() == MsnSelector::StartResult::NoConfiguration) {
         MessageBox::show(this, caption,
                          QStringLiteral("Configuration cannot be found!\r\nMake sure Ardena II is set up correctly."));

@@ -59,48 +59,56 @@ inline void checkDraggedWindowReopensThere(const PlacedProgram &program)
     EXPECT_EQ(program.saved("PosY"), "3450");
 }
 
-// Stored places the user could not reach (the title bar off every screen, or less than 50 pixels of it on one)
-// open the window at the program's default place, fully on the screen, and ending the program writes back the
-// place shown; a place inside the screen is kept. store(PosX, PosY) writes the two keys.
-inline void checkUnreachablePlacesGiveWayToTheDefault(const PlacedProgram &program,
-                                                      const std::function<void(const QString &, const QString &)> &store,
-                                                      QPoint defaultCorner)
+// Stored places where the window would stick out of the work area (1280 x 752 above the panel), however far,
+// move just enough to bring the whole window on it, and ending the program writes back the place shown; a place
+// inside is kept. store(PosX, PosY) writes the two keys.
+inline void checkPlacesOffTheWorkAreaMoveJustEnough(const PlacedProgram &program,
+                                                    const std::function<void(const QString &, const QString &)> &store)
 {
-    const QString defaultTop = QString::number(defaultCorner.y() * 15), defaultLeft = QString::number(defaultCorner.x() * 15);
+    constexpr int right = -1, bottom = -1; // the frame's right or bottom edge on the work area's
     const struct {
         const char *name;
         QString posX, posY; // top, left in twips
-        QPoint shown;
+        int x, y;
     } rows[] = {
-        {"left_int_max", "1500", "2147483647", defaultCorner},
-        {"top_int_max", "2147483647", "1200", defaultCorner},
-        {"left_minus_999999", "1500", "-999999", defaultCorner},
-        {"top_minus_999999", "-999999", "1200", defaultCorner},
-        {"title_bar_30_px_on_the_right", "1500", QString::number((1280 - 30) * 15), defaultCorner},
-        {"title_bar_below_the_bottom", QString::number(795 * 15), "1200", defaultCorner},
-        {"inside", "1500", "1200", QPoint(80, 100)},
+        {"left_int_max", "1500", "2147483647", right, 100},
+        {"top_int_max", "2147483647", "1200", 80, bottom},
+        {"left_minus_999999", "1500", "-999999", 0, 100},
+        {"top_minus_999999", "-999999", "1200", 80, 0},
+        {"title_bar_30_px_on_the_right", "1500", QString::number((1280 - 30) * 15), right, 100},
+        {"bottom_in_the_panel", QString::number(740 * 15), "1200", 80, bottom},
+        {"inside", "1500", "1200", 80, 100},
     };
+    const QRect area(0, 0, 1280, 752);
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         store(row.posX, row.posY);
         const QString window = program.start();
         ASSERT_FALSE(window.isEmpty()) << "no framed window";
-        const std::optional<Framed> shown = framed(window);
-        ASSERT_TRUE(shown);
-        EXPECT_EQ(shown->frameTopLeft(), row.shown);
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        if (row.shown == defaultCorner) { // the whole title bar on the screen
-            EXPECT_TRUE(screen.contains(QRect(shown->frameTopLeft(), QSize(shown->client.width(), shown->top))));
-        }
+        // Once framed, the window may still move to where its real frame fits.
+        QPoint expected;
+        std::optional<Framed> shown;
+        const bool placed = waitUntil([&] {
+            if (!(shown = framed(window)))
+                return false;
+            const QSize frame = shown->client.size().grownBy(QMargins(shown->left, shown->top, shown->right, shown->bottom));
+            expected = QPoint(row.x == right ? area.right() + 1 - frame.width() : row.x,
+                              row.y == bottom ? area.bottom() + 1 - frame.height() : row.y);
+            return shown->frameTopLeft() == expected;
+        }, 60000);
+        EXPECT_TRUE(placed) << "shown at " << (shown ? shown->frameTopLeft().x() : 0) << ","
+                            << (shown ? shown->frameTopLeft().y() : 0) << ", not " << expected.x() << ","
+                            << expected.y();
         const QString picture = program.name + QStringLiteral("-") + QLatin1String(row.name);
-        if (row.shown.x() > 0 && row.shown.y() > 0) {
-            EXPECT_TRUE(frameShownAt(row.shown, picture));
+        if (expected.x() > 0 && expected.y() > 0) {
+            EXPECT_TRUE(frameShownAt(expected, picture));
         } else {
-            frameShownAt(row.shown, picture, 3000); // the picture only: no white beside a corner at the edge
+            frameShownAt(expected, picture, 3000); // the picture only: no white beside a corner at the edge
         }
         ASSERT_TRUE(program.end());
-        EXPECT_EQ(program.saved("PosX"), (row.shown == defaultCorner ? defaultTop : row.posX).toStdString());
-        EXPECT_EQ(program.saved("PosY"), (row.shown == defaultCorner ? defaultLeft : row.posY).toStdString());
+        const bool kept = QLatin1String(row.name) == QLatin1String("inside");
+        EXPECT_EQ(program.saved("PosX"), (kept ? row.posX : QString::number(expected.y() * 15)).toStdString());
+        EXPECT_EQ(program.saved("PosY"), (kept ? row.posY : QString::number(expected.x() * 15)).toStdString());
     }
 }
 

@@ -2,9 +2,13 @@
 // there: a window that fits its screen, and a page that scrolls every control into view on it.
 #pragma once
 
+#include "tests/support/FramedWindow.h"
+#include "tests/support/WaitUntil.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
@@ -12,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -21,9 +26,11 @@ namespace test {
 inline QString scaleOfThisRun() { return qEnvironmentVariable("ARDENA_TEST_SCALE"); }
 
 // Runs the test (Suite.Name) of this program again in a program of its own
-// at each scale; a scale needs a new application, so a new process.
+// at each scale; a scale needs a new application, so a new process. The
+// run that starts them needs no application of its own.
 inline void runAtEveryScale(const QString &test)
 {
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     for (const char *factor : {"1", "1.25", "1.5"}) {
         SCOPED_TRACE(factor);
         QProcess child;
@@ -32,12 +39,25 @@ inline void runAtEveryScale(const QString &test)
         env.insert(QStringLiteral("ARDENA_TEST_SCALE"), QString::fromLatin1(factor));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+        child.start(program, {QStringLiteral("--gtest_filter=") + test});
+        ASSERT_TRUE(child.waitForStarted()) << program.toStdString();
         ASSERT_TRUE(child.waitForFinished(180000));
         const QString output = QString::fromLocal8Bit(child.readAll());
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
     }
+}
+
+// Shows the window and waits until the window manager has framed it wholly on its screen's work area (a window
+// whose real frame sticks out moves once that frame is known); false when it never is.
+inline bool shownOnTheWorkArea(QWidget &window, int ms = 60000)
+{
+    window.show();
+    return waitWithEvents([&] {
+        return window.windowHandle() && window.windowHandle()->isExposed()
+               && framed(QString::number(window.winId())) && window.frameGeometry() != window.geometry()
+               && window.screen()->availableGeometry().contains(window.frameGeometry());
+    }, ms);
 }
 
 // Scrolls the whole control into view, as a user does with the scroll bars.

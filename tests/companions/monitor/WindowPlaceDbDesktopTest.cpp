@@ -64,13 +64,12 @@ TEST_F(MonitorPlace, AlwaysOnTopTickedLeavesTheWindowWhereItIs)
     EXPECT_EQ(saved("PosY"), "1200");
 }
 
-// The monitor's default is Top and Left 105 twips, 7 pixels.
-TEST_F(MonitorPlace, PlacesOffTheScreenGiveWayToTheDefault)
+TEST_F(MonitorPlace, PlacesOffTheWorkAreaMoveJustEnough)
 {
-    test::checkUnreachablePlacesGiveWayToTheDefault(program, [this](const QString &top, const QString &left) {
+    test::checkPlacesOffTheWorkAreaMoveJustEnough(program, [this](const QString &top, const QString &left) {
         WriteIniValue(appData.iniPath(), "ar-monitor", "PosX", top);
         WriteIniValue(appData.iniPath(), "ar-monitor", "PosY", left);
-    }, QPoint(7, 7));
+    });
 }
 
 } // namespace

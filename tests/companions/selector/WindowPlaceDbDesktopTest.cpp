@@ -70,12 +70,12 @@ TEST_F(SelectorPlace, ADraggedWindowOpensWhereItWasLeft)
     test::checkDraggedWindowReopensThere(program);
 }
 
-TEST_F(SelectorPlace, PlacesOffTheScreenGiveWayToTheTopLeftCorner)
+TEST_F(SelectorPlace, PlacesOffTheWorkAreaMoveJustEnough)
 {
-    test::checkUnreachablePlacesGiveWayToTheDefault(program, [this](const QString &top, const QString &left) {
+    test::checkPlacesOffTheWorkAreaMoveJustEnough(program, [this](const QString &top, const QString &left) {
         WriteIniValue(appData.iniPath(), "ar-selector", "PosX", top);
         WriteIniValue(appData.iniPath(), "ar-selector", "PosY", left);
-    }, QPoint(0, 0));
+    });
 }
 
 } // namespace
