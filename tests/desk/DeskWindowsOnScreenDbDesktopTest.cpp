@@ -94,7 +94,12 @@ const WindowCase windows[] = {
     {"unlock", [](frmArdena &desk) { return make<frmConfigPassword>(&desk); }},
     {"unlock-root-password", [](frmArdena &desk) { return make<frmConfigPasswordRoot>(new frmConfigPassword(&desk)); }},
     {"change-password", [](frmArdena &desk) { return make<frmChangePassword>(&desk); }},
-    {"setup", [](frmArdena &) { return make<frmInit>(); }},
+    // Shown before there is a call window, as at the first start: not under the call window, which stays on top.
+    {"setup",
+     [](frmArdena &desk) {
+         desk.hide();
+         return make<frmInit>();
+     }},
     {"journal", [](frmArdena &desk) { return make<frmJournal>(&desk); }},
     {"global-logs", [](frmArdena &desk) { return make<frmGlobalLogs>(&desk); }},
     {"summary", [](frmArdena &desk) { return make<frmSummary>(&desk); }},
@@ -160,6 +165,7 @@ TEST_F(DeskWindowsOnScreen, EveryWindowOnTheWorkAreaWithEveryControlWithinReach)
         }
         if (shown != window.get())
             shown->hide();
+        window->show();
     }
 }
 
