@@ -95,7 +95,7 @@ inline void checkPlacesOffTheWorkAreaMoveJustEnough(const PlacedProgram &program
             expected = QPoint(row.x == right ? area.right() + 1 - frame.width() : row.x,
                               row.y == bottom ? area.bottom() + 1 - frame.height() : row.y);
             return shown->frameTopLeft() == expected;
-        }, 60000);
+        });
         EXPECT_TRUE(placed) << "shown at " << (shown ? shown->frameTopLeft().x() : 0) << ","
                             << (shown ? shown->frameTopLeft().y() : 0) << ", not " << expected.x() << ","
                             << expected.y();

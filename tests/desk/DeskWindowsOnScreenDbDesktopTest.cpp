@@ -146,7 +146,6 @@ TEST_F(DeskWindowsOnScreen, EveryWindowOnTheWorkAreaWithEveryControlWithinReach)
         // once the window went where its real frame fits.
         const QRect workArea(0, 0, 1280, 752);
         QRect frame;
-        // A loaded machine gets a minute.
         EXPECT_TRUE(test::waitWithEvents([&] {
             const std::optional<test::Framed> onScreen =
                 shown->windowHandle() && shown->windowHandle()->isExposed()
@@ -156,7 +155,7 @@ TEST_F(DeskWindowsOnScreen, EveryWindowOnTheWorkAreaWithEveryControlWithinReach)
                 return false;
             frame = onScreen->client.adjusted(-onScreen->left, -onScreen->top, onScreen->right, onScreen->bottom);
             return workArea.contains(frame);
-        }, 60000)) << "never shown wholly on the work area: frame " << frame.x() << "," << frame.y() << " " << frame.width()
+        })) << "never shown wholly on the work area: frame " << frame.x() << "," << frame.y() << " " << frame.width()
             << "x" << frame.height();
         test::keepScreenshot(QStringLiteral("%1-scale-%2").arg(QLatin1String(row.name), scale));
         const int controls = test::expectWithinReach(shown);

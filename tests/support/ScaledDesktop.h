@@ -41,7 +41,8 @@ inline void runAtEveryScale(const QString &test)
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(program, {QStringLiteral("--gtest_filter=") + test});
         ASSERT_TRUE(child.waitForStarted()) << program.toStdString();
-        ASSERT_TRUE(child.waitForFinished(180000));
+        // Each of its own waits has its guard: this one only guards against a hang of the whole run.
+        ASSERT_TRUE(child.waitForFinished(int(hangGuardMs(kHangGuardMs))));
         const QString output = QString::fromLocal8Bit(child.readAll());
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
@@ -50,7 +51,7 @@ inline void runAtEveryScale(const QString &test)
 
 // Shows the window and waits until the window manager has framed it wholly on its screen's work area (a window
 // whose real frame sticks out moves once that frame is known); false when it never is.
-inline bool shownOnTheWorkArea(QWidget &window, int ms = 60000)
+inline bool shownOnTheWorkArea(QWidget &window, int ms = kHangGuardMs)
 {
     window.show();
     return waitWithEvents([&] {

@@ -27,7 +27,7 @@ inline bool waitUntil(const std::function<bool()> &condition, int ms = kHangGuar
 
 // Waits for condition up to ms milliseconds while this program's own windows go on working (the window
 // manager's answers come in as events); false when it never held.
-inline bool waitWithEvents(const std::function<bool()> &condition, int ms)
+inline bool waitWithEvents(const std::function<bool()> &condition, int ms = kHangGuardMs)
 {
     QDeadlineTimer deadline(ms);
     while (!condition()) {

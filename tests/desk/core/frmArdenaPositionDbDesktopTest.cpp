@@ -42,12 +42,12 @@ protected:
                 return false;
             const QSize size = frame->client.size().grownBy(QMargins(frame->left, frame->top, frame->right, frame->bottom));
             return frame->frameTopLeft() == expected(size);
-        }, 60000);
+        });
         EXPECT_TRUE(placed) << "no framed call window where expected";
         if (!window.isEmpty()) {
             EXPECT_EQ(QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), window}), 0);
         }
-        EXPECT_TRUE(desk.waitForFinished(60000)) << "the close box did not end the desk";
+        EXPECT_TRUE(desk.waitForFinished(test::kHangGuardMs)) << "the close box did not end the desk";
         EXPECT_EQ(desk.exitCode(), 0);
         return frame ? std::optional<QPoint>(frame->frameTopLeft()) : std::nullopt;
     }
