@@ -26,6 +26,7 @@ using Value = HiveText::Value;
 constexpr std::chrono::milliseconds kLockWait{Registry::kLockWaitMs};
 
 thread_local bool t_noLockWait = false;
+thread_local bool t_lockWaitOnce = false; // the first lock waited for in vain sets t_noLockWait
 thread_local Registry::WriteError t_lastWriteError = Registry::WriteError::None;
 thread_local std::uint32_t t_lastWriteErrorCode = 0;
 
@@ -124,6 +125,8 @@ public:
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
                 t_lastWriteErrorCode = 33; // ERROR_LOCK_VIOLATION
+                if (t_lockWaitOnce)
+                    t_noLockWait = true;
                 qWarning("registry: %s is locked by another process; the write is given up",
                          qPrintable(file));
                 return;
@@ -200,6 +203,17 @@ HiveReadFrom::~HiveReadFrom() { hiveReadFrom[int(hive_)] = previous_; }
 HiveWriteWithoutWaiting::HiveWriteWithoutWaiting() : previous_(t_noLockWait) { t_noLockWait = true; }
 
 HiveWriteWithoutWaiting::~HiveWriteWithoutWaiting() { t_noLockWait = previous_; }
+
+HiveLockWaitedOnce::HiveLockWaitedOnce() : previousOnce_(t_lockWaitOnce), previousNoWait_(t_noLockWait)
+{
+    t_lockWaitOnce = true;
+}
+
+HiveLockWaitedOnce::~HiveLockWaitedOnce()
+{
+    t_lockWaitOnce = previousOnce_;
+    t_noLockWait = previousNoWait_;
+}
 
 Registry::WriteError Registry::lastWriteError() { return t_lastWriteError; }
 

@@ -92,4 +92,19 @@ private:
     bool previous_;
 };
 
+// While it lives, this thread's writes wait for a hive's lock that another
+// process holds until one of them has waited for it in vain; from then on
+// they give up at once, so that a run of writes costs one wait, not one each.
+class HiveLockWaitedOnce {
+public:
+    HiveLockWaitedOnce();
+    ~HiveLockWaitedOnce();
+    HiveLockWaitedOnce(const HiveLockWaitedOnce &) = delete;
+    HiveLockWaitedOnce &operator=(const HiveLockWaitedOnce &) = delete;
+
+private:
+    bool previousOnce_;
+    bool previousNoWait_;
+};
+
 } // namespace platform

@@ -108,6 +108,8 @@ HRESULT registerServer(const QString &modulePath)
 // result. What is already gone (a key, the type library) is no failure.
 HRESULT unregisterServer()
 {
+    // A held lock is waited for once, not for each key (type library's included).
+    const platform::HiveLockWaitedOnce waitOnce;
     Writer w(true);
     for (const ClassEntry &c : kClasses) {
         const QString name = QString::fromLatin1(c.name);

@@ -1,16 +1,23 @@
 // The registration tool: registers the telephony library in the machine hive and takes it out
 // again; on a full disk or a hive it may not write it reports the write's own error and leaves the hive as it was.
+#include "platform/Registry.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComLibrary.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/StoppedLockHolder.h"
 #include "tests/support/TimeBounds.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <unistd.h>
+
+using platform::Hive;
+using platform::Registry;
 
 namespace {
 
@@ -75,6 +82,48 @@ TEST(Regsvr, FullDiskFailsTheRegistrationAndLeavesTheHive)
     // The write's own error, ERROR_DISK_FULL, not "access denied".
     EXPECT_TRUE(output.contains(QStringLiteral("failed: 0x80070070"))) << qPrintable(output);
     EXPECT_EQ(disk.contents(QStringLiteral("machine.reg")), before);
+}
+
+// A program stopped while it holds the hive's lock: every key is still tried,
+// but the lock is waited for once, not once for each of the keys; also when
+// only the type library's keys are left (a removal cut short before).
+TEST(Regsvr, UnregistrationBehindAHeldLockWaitsForItOnce)
+{
+    const QString library = qEnvironmentVariable("ARDENA_BIN_DIR") + QStringLiteral("/libPylonex.so");
+    for (const bool typeLibraryOnly : {false, true}) {
+        SCOPED_TRACE(typeLibraryOnly ? "type library only" : "whole registration");
+        QTemporaryDir dir;
+        const QString hive = dir.filePath(QStringLiteral("machine.reg"));
+        ASSERT_EQ(regsvr(hive, {library}), 0);
+        if (typeLibraryOnly) {
+            qputenv("ARDENA_MACHINE_HIVE", hive.toLocal8Bit());
+            const QString classes = com::classesRoot();
+            for (const QString &key : Registry::subKeys(Hive::Machine, classes)) {
+                if (key != QLatin1String("TypeLib") && key != QLatin1String("Interface")) {
+                    ASSERT_TRUE(Registry::deleteKey(Hive::Machine, classes + '\\' + key));
+                }
+            }
+            qunsetenv("ARDENA_MACHINE_HIVE");
+        }
+        QFile file(hive);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        testsupport::StoppedLockHolder holder(QFile::encodeName(hive + QStringLiteral(".lock")));
+        ASSERT_TRUE(holder.holding());
+        QString output;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(regsvr(hive, {QStringLiteral("/u"), library}, &output), 1) << qPrintable(output);
+        EXPECT_TRUE(test::atMostOneWait(clock.elapsed(), Registry::kLockWaitMs));
+        // ERROR_LOCK_VIOLATION, the first write's own error.
+        EXPECT_TRUE(output.contains(QStringLiteral("DllUnregisterServer of"))) << qPrintable(output);
+        EXPECT_TRUE(output.contains(QStringLiteral("failed: 0x80070021"))) << qPrintable(output);
+        holder.release();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
 }
 
 // A hive its owner may not write (mode 0444): "access denied", 0x80070005,
