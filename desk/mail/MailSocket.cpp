@@ -52,6 +52,12 @@ void MailSocket::Close()
     m_state = Closed;
 }
 
+void MailSocket::discardQueued()
+{
+    if (m_socket)
+        m_socket->discardQueued();
+}
+
 bool MailSocket::SendData(const QByteArray &bytes)
 {
     if (m_state != Connected || !m_socket)

@@ -42,6 +42,8 @@ public:
 
     void Connect();
     void Close();
+    // Close() then resets the connection: nothing still queued reaches the server.
+    void discardQueued();
     // False when the connection is not open or the bytes cannot be queued.
     bool SendData(const QByteArray &bytes);
     QString localAddress() const;

@@ -31,6 +31,9 @@ public:
     virtual void connectToHost(const QString &host, quint16 port) = 0;
     // Drops the connection without raising any event.
     virtual void abort() = 0;
+    // The next abort() resets the connection: what is still queued for the
+    // peer, in the program or in the system, never reaches it.
+    virtual void discardQueued() = 0;
     // Queues the bytes; the number queued, or -1.
     virtual qint64 write(const QByteArray &bytes) = 0;
     virtual qint64 bytesAvailable() const = 0;

@@ -643,6 +643,14 @@ bool clsSendMail::sendRaw(const QByteArray &bytes)
 
 void clsSendMail::ReportFailure()
 {
+    // A failure while the end of the message is still on its way: it must
+    // never arrive, or the server would take a mail reported as not sent.
+    // It goes before the failure is told, which may wait for the operator.
+    if (std::exchange(FinalReplyDue, false) && sckMail->state() != MailSocket::Closed) {
+        emit Status(QStringLiteral("Closing Connection..."));
+        sckMail->discardQueued();
+        sckMail->Close();
+    }
     const QString explanation = ErrorList.explanation();
     if (!m_failureRaised) {
         m_failureRaised = true;

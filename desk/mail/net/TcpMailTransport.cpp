@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +92,13 @@ public:
         const QSignalBlocker block(&m_socket);
         m_socket.abort();
         unwatch();
+    }
+    void discardQueued() override
+    {
+        // A close hands what is queued on; a reset drops it.
+        const linger reset{1, 0};
+        if (m_watch >= 0)
+            ::setsockopt(m_watch, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
     qint64 write(const QByteArray &bytes) override
     {

@@ -4,6 +4,7 @@
 #include "tests/desk/mail/PrivateResolver.h"
 #include "tests/fakes/smtp/FakeSmtpServer.h"
 #include "tests/support/TimeBounds.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -352,6 +353,27 @@ TEST_F(SendMailFake, LostAnswerToTheMessageSaysItMayHaveBeenDelivered)
     }
 }
 
+// The server stops reading once the end of the message has left the program
+// and stays silent past MessageTimeout: the send fails as a time-out, and
+// the end the server never acknowledged must not reach it afterwards, or it
+// would take a mail reported as not sent.
+TEST_F(SendMailFake, AServerThatStalledNeverGetsTheEndOfAFailedMessage)
+{
+    start(Scenario::StallThenTake);
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    attach(m, 30000);   // the systems of both sides hold all of it
+    m.setMessageTimeout(2);
+    m.Send();
+    EXPECT_EQ(log.starting("Send"), QStringList{"SendFailed: " + kTimeout});
+    EXPECT_FALSE(m.MayHaveBeenDelivered());
+    server->resumeReading();
+    ASSERT_TRUE(test::waitUntil([&] { return server->ended() == 1; }));
+    EXPECT_TRUE(server->messages().isEmpty());
+    EXPECT_FALSE(server->transcript().contains("QUIT"));
+}
+
 // A server that goes away before it has taken the end of the message cannot
 // have it: the send is a plain failure, safe to repeat, noticed at once. It
 // goes on DATA, or while most of the message, its end included, still waits
@@ -694,7 +716,9 @@ TEST_F(SendMailFake, ServerThatReadsTooSlowlyFailsInItsTime)
     EXPECT_EQ(slow.starting("Send"), QStringList{"SendFailed: " + QString(kTimeout).replace("\r\n", "\\r\\n")})
         << slow.lines.join('\n').toStdString();
     EXPECT_TRUE(test::endedByItsLimit(slow.elapsedMs, 6000));
-    EXPECT_EQ(slow.afterFailure(), QStringList{"Status: Closing Connection..."});
+    // The end of the message was on its way: the connection went before the failure was told.
+    EXPECT_TRUE(slow.afterFailure().isEmpty()) << slow.lines.join('\n').toStdString();
+    EXPECT_TRUE(slow.lines.contains("Status: Closing Connection..."));
 
     start(Scenario::SlowLinkInData);
     const DriverRun healthy = runDriver(args("MessageTimeout=10"));

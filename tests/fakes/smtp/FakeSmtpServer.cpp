@@ -46,7 +46,7 @@ FakeSmtpServer::FakeSmtpServer(const QString &address, int port, Scenario scenar
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (scenario == Scenario::StallInData || scenario == Scenario::TrickleInData
+    if (scenario == Scenario::StallInData || scenario == Scenario::StallThenTake || scenario == Scenario::TrickleInData
         || scenario == Scenario::SlowLinkInData) {
         // Accepted sockets inherit it: the system holds little of what the client sends.
         int size = 16384;
@@ -154,7 +154,7 @@ void FakeSmtpServer::flood(int fd, const QByteArray &piece)
     }
 }
 
-void FakeSmtpServer::stall(int fd, QByteArray &buffer)
+bool FakeSmtpServer::takeFirstPiece(int fd, QByteArray &buffer)
 {
     char chunk[4096];
     while (buffer.size() < 20000 && !m_stop) {
@@ -163,10 +163,19 @@ void FakeSmtpServer::stall(int fd, QByteArray &buffer)
             continue;
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n <= 0)
-            return;
+            return false;
         buffer.append(chunk, int(n));
     }
     record(QStringLiteral("(stopped reading)"));
+    return true;
+}
+
+void FakeSmtpServer::resumeReading() { m_resume = true; }
+
+void FakeSmtpServer::stall(int fd, QByteArray &buffer)
+{
+    if (!takeFirstPiece(fd, buffer))
+        return;
     // The peer's close shows without reading what is still queued.
     while (!m_stop) {
         pollfd p{fd, POLLRDHUP, 0};
@@ -302,12 +311,26 @@ void FakeSmtpServer::session(int fd)
             }
             if (m_scenario == Scenario::TrickleInData || m_scenario == Scenario::SlowLinkInData)
                 trickle(fd, buffer, m_scenario == Scenario::TrickleInData ? 80 : 3200);
+            if (m_scenario == Scenario::StallThenTake) {
+                if (!takeFirstPiece(fd, buffer))
+                    return;
+                while (!m_resume && !m_stop)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // Only a message that ended with "." is taken.
             QByteArray message;
-            while (readLine(fd, buffer, line, m_stop) && line != ".") {
+            bool ended = false;
+            while (readLine(fd, buffer, line, m_stop)) {
+                if (line == ".") {
+                    ended = true;
+                    break;
+                }
                 message += line + "\r\n";
                 if (m_scenario == Scenario::DropDuringData)
                     return;
             }
+            if (!ended)
+                return;
             {
                 std::lock_guard<std::mutex> g(m_lock);
                 m_messages << message;

@@ -39,6 +39,7 @@ public:
         FloodAfterGreeting, // greets, then sends whole "250" replies without end
         FloodAfterEhlo,  // answers EHLO, then sends whole "250" replies without end
         StallInData,     // stops reading after 20 kB of the message, with a small receive buffer
+        StallThenTake,   // the same until resumeReading(), then reads on and takes the message if it ends
         QuitRefused,     // answers QUIT with "421 4.3.2 Shutting down"
         TrickleInData,   // reads the message 80 bytes each 100 ms, with a small receive buffer
         SlowLinkInData,  // reads the message 3200 bytes each 100 ms, with a small receive buffer
@@ -58,6 +59,8 @@ public:
     void say(const QByteArray &bytes);
     // Ends the connection of the client connected now, outside the script.
     void endClient();
+    // A StallThenTake server reads on.
+    void resumeReading();
     // Every command line received (message text excluded), in order.
     QStringList transcript() const;
     // Message texts received between DATA and ".".
@@ -74,6 +77,8 @@ private:
     void flood(int fd, const QByteArray &piece);
     // Records the first bytes the client sends next, as one transcript line.
     void recordWhatFollows(int fd);
+    // Takes bytes of the message up to 20 kB; false when the client went first.
+    bool takeFirstPiece(int fd, QByteArray &buffer);
     // Takes bytes of the message up to 20 kB, then reads nothing until the client goes.
     void stall(int fd, QByteArray &buffer);
     // Reads at most `step` bytes each 100 ms until the message's end is in.
@@ -87,6 +92,7 @@ private:
     std::atomic<int> m_ended{0};
     std::atomic<int> m_client{-1};
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_resume{false};
     mutable std::mutex m_lock;
     QStringList m_transcript;
     QList<QByteArray> m_messages;
