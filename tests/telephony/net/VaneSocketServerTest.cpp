@@ -293,7 +293,8 @@ TEST(VaneSocketServerLive, ServesRealClientsThroughTheNotifyObjects)
         getsockname(client, reinterpret_cast<sockaddr*>(&own), &ownLength);
         EXPECT_EQ(std::string(notify->m_szPeerName), inet_ntoa(own.sin_addr));
         EXPECT_EQ(notify->m_lPeerPort, ntohs(own.sin_port));
-        EXPECT_EQ(manager.RunningCount(), 1u);
+        // Counted running right after its OnConnected, on the pool's thread.
+        EXPECT_TRUE(WaitUntil([&] { return manager.RunningCount() == 1u; }));
         EXPECT_TRUE(notify->IsMessageBasedCon());
 
         const std::string lines = "<CTICMD>1</CTICMD>\r\n";
