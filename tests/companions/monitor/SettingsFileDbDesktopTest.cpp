@@ -4,8 +4,57 @@
 #include "tests/companions/monitor/MonitorProgram.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <vector>
 
 namespace {
+
+// Letters off the keymap get spare keys of their own while a test types them. xdotool's own remapping gives its
+// key back at once, and a loaded program that reads the map after that takes another letter or none.
+class SpareKeys {
+public:
+    explicit SpareKeys(const QString &text)
+    {
+        std::vector<int> spare;
+        const QRegularExpression unmapped(QStringLiteral("^keycode\\s+(\\d+)\\s*=\\s*$"));
+        for (const QString &line :
+             test::commandOutput(QStringLiteral("xmodmap"), {QStringLiteral("-pke")}).split(u'\n')) {
+            const QRegularExpressionMatch m = unmapped.match(line);
+            if (m.hasMatch() && m.captured(1).toInt() > 8)
+                spare.push_back(m.captured(1).toInt());
+        }
+        QList<char32_t> done;
+        for (const char32_t c : text.toUcs4()) {
+            if (c < 0x80 || done.contains(c))
+                continue;
+            const QString keysym = QStringLiteral("U%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+            if (m_keys.size() == spare.size() || !map(spare[m_keys.size()], keysym)) {
+                m_ok = false;
+                return;
+            }
+            m_keys.push_back(spare[m_keys.size()]);
+            done.append(c);
+        }
+    }
+    ~SpareKeys()
+    {
+        for (const int key : m_keys)
+            map(key, QString());
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    static bool map(int key, const QString &keysym)
+    {
+        const QString line = QStringLiteral("keycode %1 = %2 %2").arg(key).arg(keysym);
+        return QProcess::execute(QStringLiteral("xmodmap"), {QStringLiteral("-e"), line.trimmed()}) == 0;
+    }
+
+    std::vector<int> m_keys;
+    bool m_ok = true;
+};
 
 class MonitorSettingsFile : public test::MonitorProgram {
 protected:
@@ -84,13 +133,14 @@ TEST_F(MonitorSettingsFile, Windows1252FileRefusesTextItCannotCarry)
     }, 60000)) << "no input box";
     ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
     const QString typed = QString::fromUtf8("\xd1\x80\xd0\xbe\xd0\xb4\xd0\xb0\xd0\xb6 S\xc3\xbc" "d \xe2\x82\xac");
-    // Letters off the keymap get a spare key remapped for each: one at a time, so that none is
-    // taken with the map of the one before.
-    for (const char32_t c : typed.toUcs4())
-        ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("150"),
-                             QString::fromUcs4(&c, 1)}));
-    ASSERT_TRUE(keys({QStringLiteral("Return")}));
-    ASSERT_TRUE(test::waitUntil([&] { return !test::frameTopLeft(inputBox); }, 60000)) << "the input box stayed";
+    {
+        // Kept until the box has taken the keys: the program reads the map when it gets to them.
+        const SpareKeys spareKeys(typed);
+        ASSERT_TRUE(spareKeys.ok()) << "no spare keys for the letters off the keymap";
+        ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"), typed}));
+        ASSERT_TRUE(keys({QStringLiteral("Return")}));
+        ASSERT_TRUE(test::waitUntil([&] { return !test::frameTopLeft(inputBox); }, 60000)) << "the input box stayed";
+    }
     ASSERT_TRUE(clickAt(settings->second, 224 + 40, 272 + 12));
     ASSERT_TRUE(test::waitUntil([&] { return !boxes().isEmpty(); }, 60000)) << "no message";
     EXPECT_EQ(QString::fromUtf8(boxes()),
