@@ -1,6 +1,8 @@
 // Window placement: every window's frame wholly on a screen's work area, a dialog centred on its owner.
 #include "common/gui/WindowPlacement.h"
 
+#include "platform/gui/ScreenWorkArea.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -45,7 +47,7 @@ QMargins frameOf(const QWidget *window)
 // own: a window there would stick out by one of the screen's pixels.
 QRect workArea(const QScreen *screen)
 {
-    QRect area = screen->availableGeometry();
+    QRect area = ScreenWorkArea(screen);
     const qreal ratio = screen->devicePixelRatio();
     if (ratio != std::floor(ratio))
         area.adjust(0, 0, -1, -1);

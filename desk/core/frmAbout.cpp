@@ -6,6 +6,7 @@
 #include "desk/core/Twips.h"
 #include "desk/core/modDeklaration.h"
 #include "platform/gui/CloseBoxOnly.h"
+#include "platform/gui/ScreenWorkArea.h"
 
 #include <QFont>
 #include <QFrame>
@@ -96,7 +97,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Qt::Tool | Qt::MSWindowsFi
 
     Form_Load();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        PlaceOnScreen(this, screen->availableGeometry().center() - rect().center());
+        PlaceOnScreen(this, ScreenWorkArea(screen).center() - rect().center());
 }
 
 void frmAbout::Form_Load() {

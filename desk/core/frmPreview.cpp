@@ -5,6 +5,7 @@
 #include "common/gui/WindowPlacement.h"
 
 #include "desk/core/HtmlText.h"
+#include "platform/gui/ScreenWorkArea.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -181,7 +182,7 @@ void frmPreview::CentreOn(const QWidget *owner)
     if (owner)
         area = owner->frameGeometry();
     else if (const QScreen *screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
+        area = ScreenWorkArea(screen);
     if (area.isValid())
         PlaceOnScreen(this, area.center() - rect().center());
 }

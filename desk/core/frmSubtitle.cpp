@@ -4,6 +4,7 @@
 #include "common/gui/WindowTransparency.h"
 #include "desk/core/Twips.h"
 #include "desk/core/modDeklaration.h"
+#include "platform/gui/ScreenWorkArea.h"
 
 #include <QBitmap>
 #include <QGuiApplication>
@@ -61,7 +62,7 @@ void frmSubtitle::Form_Load()
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         // On the work area, above a panel, and never wider: a long text wraps
         // there instead of running off both edges.
-        const QRect area = screen->availableGeometry();
+        const QRect area = ScreenWorkArea(screen);
         const int wide = std::min(Px(17145), area.width());
         if (wide != width()) {
             setFixedWidth(wide);
