@@ -1,6 +1,7 @@
 // Application against a flooding CTI server: memory stays bounded, events come once and in order, requests end.
 #include "telephony/com/CApplication.h"
 #include "telephony/com/VaneCTIApp3.h"
+#include "telephony/net/VaneFraming.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
 #include "tests/fakes/cti/TwoLines.h"
 #include "tests/support/TimeBounds.h"
@@ -196,9 +197,11 @@ TEST_F(Flood, LogonBehindAFloodFailsSoonAndGivesTheMemoryBack)
 }
 
 // A 100 ms timer of the application's thread keeps firing while the server
-// floods for 30 s faster than the handler takes the events. A drain that held
-// the thread for the flood would leave a gap of 30 s; the 20 s bound is a hang
-// guard only, how far apart firings are is a benchmark's question.
+// floods for 30 s faster than the handler takes the events. The drain promises
+// the thread back after each slice, so a firing is due a slice and a period
+// after the last; a drain that held the thread for the flood would leave a gap
+// of 30 s. The bound is that promise's hang guard only; how far apart firings
+// are is the timer-gap benchmark's question.
 TEST_F(Flood, TimerOfTheApplicationsThreadKeepsFiring)
 {
     connectAndListen();
@@ -215,7 +218,8 @@ TEST_F(Flood, TimerOfTheApplicationsThreadKeepsFiring)
     timer.start(100);
     FloodWhileTheLoopRuns(fake, std::chrono::seconds(30));
     timer.stop();
-    EXPECT_LT(largest, std::chrono::seconds(20)) << "the flood held the thread";
+    constexpr long long promisedGapMs = VaneFraming::kDrainSliceMs + 100;
+    EXPECT_LT(test::msOf(largest), test::hangGuardMs(promisedGapMs)) << "the flood held the thread";
     EXPECT_GT(firings, 0);
     EXPECT_GT(handler.handled, 0u);
     std::printf("%d firings, largest gap %lld ms, %llu events handled\n", firings,
