@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/IniFile.h"
+#include "tests/companions/CompanionSettings.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
 #include "tests/fakes/cti/TwoLines.h"
 #include "tests/fakes/tray/TrayHost.h"
@@ -41,12 +42,7 @@ protected:
         auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(lib, "DllRegisterServer"));
         ASSERT_TRUE(reg && reg() == 0);
 
-        test::TestDatabase::reset();
-        db::Connection root;
-        test::TestDatabase::connectRoot(root, QStringLiteral("ardena_master"));
-        root.Execute(QStringLiteral("update `settings` set TAPIServer=?"), {QString::fromStdString(fake.Address())});
-        QDir().mkpath(appData.path() + QStringLiteral("/Ardena II"));
-        WriteIniValue(appData.iniPath(), "ardena", "SQLServer", test::TestDatabase::host());
+        test::PointCompanionsAt(appData, fake.Address());
 
         ServeTwoLines(fake);
         ASSERT_TRUE(fake.Start());

@@ -10,6 +10,7 @@
 #include "platform/gui/MessageBox.h"
 #include "telephony/com/CApplication.h"
 #include "telephony/cti/EServerSettings.h"
+#include "tests/companions/CompanionSettings.h"
 #include "tests/companions/tray/RecordingTrayShell.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
 #include "tests/platform/QtTestApp.h"
@@ -70,12 +71,7 @@ protected:
         setenv("ARDENA_USER_HIVE", qPrintable(hives.filePath("user.reg")), 1);
         platform::Registry::writeString(platform::Hive::User, EServerSettings::kAdminKey, "Server", "x");
         platform::Registry::writeDword(platform::Hive::User, EServerSettings::kAdminKey, "ConnectionType", 2);
-        test::TestDatabase::reset();
-        db::Connection root;
-        test::TestDatabase::connectRoot(root, QStringLiteral("ardena_master"));
-        root.Execute(QStringLiteral("update `settings` set TAPIServer=?"), {QString::fromStdString(fake.Address())});
-        QDir().mkpath(appData.path() + QStringLiteral("/Ardena II"));
-        WriteIniValue(appData.iniPath(), "ardena", "SQLServer", test::TestDatabase::host());
+        test::PointCompanionsAt(appData, fake.Address());
         serveLines(fake);
         ASSERT_TRUE(fake.Start());
         tray::RecordingTrayShell::Install(&shell);
