@@ -97,15 +97,17 @@ bool within(const QString &key, const QString &path)
 
 QString HiveText::normalise(const QString &path)
 {
-    // No empty parts, no blanks around the whole; repeated, as trimming may bare a "\".
-    QString k = path;
-    QString before;
-    do {
-        before = k;
-        k.replace('/', '\\');
-        k = k.split('\\', Qt::SkipEmptyParts).join('\\').trimmed();
-    } while (k != before);
-    return k;
+    // The one rule for a path's parts, wherever a path comes from (a header,
+    // a caller, a join of subKeys): blanks around each part go, and a part
+    // left empty goes with them. Any other rule lets a walk by subKeys name a
+    // key that reads back as its parent, or one key under two paths.
+    QStringList parts;
+    for (const QString &part : QString(path).replace('/', '\\').split('\\')) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            parts << name;
+    }
+    return parts.join('\\');
 }
 
 HiveText HiveText::parse(const QByteArray &bytes)

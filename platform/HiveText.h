@@ -23,7 +23,10 @@ namespace platform {
 // understood (a comment, a value type of another kind, a broken header) is
 // kept as it is, in its place, whatever is written around it; only the
 // lines a change is about are touched. Key paths and value names compare
-// without regard to case.
+// without regard to case. A key path is read by one rule wherever it comes
+// from (a header, a caller, a walk by subKeys): "/" counts as "\", blanks
+// around each part go and so does a part left empty, so that "[A\ \ B ]"
+// and "a\b" name one key.
 class HiveText {
 public:
     struct Value {
@@ -53,6 +56,7 @@ public:
     // Removes the key and its subkeys: each header and every line under it.
     bool deleteKey(const QString &path);
 
+    // The path by that rule: "A\B" for " A \ \B\".
     static QString normalise(const QString &path);
 
 private:

@@ -12,7 +12,8 @@ namespace platform {
 enum class Hive { Machine, User };
 
 // Key paths use "\" between parts ("Software\\Orvex\\TAPI Server") and
-// compare without regard to case, as value names do. Each call reads the
+// compare without regard to case, as value names do; blanks around a part
+// and empty parts do not count (HiveText::normalise). Each call reads the
 // hive file anew and a write replaces it atomically, so two processes see
 // each other's values; a write changes only the lines of what it writes and
 // keeps every other line of the file as it was (HiveText). A write that

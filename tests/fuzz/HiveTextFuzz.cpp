@@ -4,6 +4,8 @@
 // the hive file as it was found. The file parsed and written again is the
 // same file; after the text is written as that value, it reads back (also
 // from the file read anew), and every other value of the file reads as before.
+// A walk from the top by subKeys ends, reaching each key and value once, the
+// written one included.
 #include "platform/HiveText.h"
 #include "tests/fuzz/FuzzInput.h"
 
@@ -11,6 +13,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 using platform::HiveText;
 
@@ -25,15 +28,28 @@ std::optional<QString> Utf8(const QByteArray &bytes)
     return text;
 }
 
-// Every value of every key, as the reader gives it.
+// Every value of every key, as a walk from the top by subKeys gives it. The
+// walk names each key once and each value once, so it ends.
 using Values = std::map<std::pair<QString, QString>, std::optional<HiveText::Value>>;
 
-void Collect(const HiveText &hive, const QString &key, Values &out)
+void Collect(const HiveText &hive, const QString &key, Values &out, std::set<QString> &seen)
 {
+    FUZZ_CHECK(seen.insert(HiveText::normalise(key).toCaseFolded()).second);
     for (const QString &name : hive.valueNames(key))
-        out[{key.toLower(), name.toLower()}] = hive.value(key, name);
-    for (const QString &sub : hive.subKeys(key))
-        Collect(hive, key.isEmpty() ? sub : key + '\\' + sub, out);
+        FUZZ_CHECK(out.emplace(std::pair(key.toCaseFolded(), name.toCaseFolded()), hive.value(key, name)).second);
+    for (const QString &sub : hive.subKeys(key)) {
+        // A sub-key is one part, as a path names it.
+        FUZZ_CHECK(!sub.isEmpty() && HiveText::normalise(sub) == sub && !sub.contains('\\'));
+        Collect(hive, key.isEmpty() ? sub : key + '\\' + sub, out, seen);
+    }
+}
+
+Values Walk(const HiveText &hive)
+{
+    Values values;
+    std::set<QString> seen;
+    Collect(hive, QString(), values, seen);
+    return values;
 }
 
 bool Same(const std::optional<HiveText::Value> &a, const std::optional<HiveText::Value> &b)
@@ -55,13 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     HiveText hive = HiveText::parse(file);
     FUZZ_CHECK(hive.bytes() == file);
+    const Values before = Walk(hive);
     const QString path = key ? HiveText::normalise(*key) : QString();
     // A header holds a key path on one line.
     if (!key || !name || !text || path.isEmpty() || path.contains('\n') || path.contains('\r'))
         return 0;
 
-    Values before;
-    Collect(hive, QString(), before);
     HiveText::Value value;
     value.name = *name;
     value.type = HiveText::Value::Type::String;
@@ -72,11 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const HiveText *h : {static_cast<const HiveText *>(&hive), &again}) {
         const auto read = h->value(path, *name);
         FUZZ_CHECK(read && read->type == HiveText::Value::Type::String && read->text == *text);
-        Values after;
-        Collect(*h, QString(), after);
+        Values after = Walk(*h);
+        const std::pair written(path.toCaseFolded(), name->toCaseFolded());
+        FUZZ_CHECK(after.count(written) == 1 && Same(after[written], read));
         for (const auto &[where, was] : before)
-            if (where != std::pair(path.toLower(), name->toLower()))
-                FUZZ_CHECK(Same(after[where], was));
+            if (where != written)
+                FUZZ_CHECK(after.count(where) == 1 && Same(after[where], was));
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -272,6 +273,78 @@ TEST_F(RegistryTest, KeysOfAHandMadeHive)
     EXPECT_EQ(Registry::valueNames(Hive::Machine, kKey), QStringList({"Login", "CtiPort", "Wide"}));
     EXPECT_FALSE(Registry::writeString(Hive::Machine, " \\ /", "x", "1")) << "a key without a name holds no value";
     EXPECT_EQ(contents(), QByteArray(kHandMade));
+}
+
+// Headers with blank and padded parts: each part is read trimmed, and a
+// part left empty is dropped, wherever a path comes from.
+const char kPadded[] = "REGEDIT4\n"
+                       "[A\\ \\B]\n"
+                       "\"One\"=\"1\"\n"
+                       "[ A \\  \\B\\C ]\n"
+                       "\"Two\"=\"2\"\n"
+                       "; kept\n"
+                       "[a\\b]\n"
+                       "\"Three\"=\"3\"\n"
+                       "[A\\\t\\ B \\D]\n"
+                       "\"Four\"=\"4\"\n";
+
+// Every key reached from the top by subKeys, with its values; a key reached
+// twice, or a 21st key (more than these hives hold), ends it instead of looping.
+QStringList WalkFromTheTop(Hive hive)
+{
+    QStringList reached;
+    QStringList seen;
+    std::function<void(const QString &)> walk = [&](const QString &key) {
+        if (seen.contains(key, Qt::CaseInsensitive) || seen.size() > 20) {
+            reached << "again: " + key;
+            return;
+        }
+        seen << key;
+        for (const QString &name : Registry::valueNames(hive, key))
+            reached << key + " " + name + "=" + Registry::readString(hive, key, name).value_or("?");
+        for (const QString &sub : Registry::subKeys(hive, key))
+            walk(key.isEmpty() ? sub : key + '\\' + sub);
+    };
+    walk(QString());
+    return reached;
+}
+
+TEST_F(RegistryTest, BlankPartsOfAPathCountForNothing)
+{
+    put(kPadded);
+    EXPECT_EQ(WalkFromTheTop(Hive::Machine),
+              QStringList({"A\\B One=1", "A\\B Three=3", "A\\B\\C Two=2", "A\\B\\D Four=4"}));
+    EXPECT_EQ(Registry::subKeys(Hive::Machine, "A\\ "), QStringList({"B"}));
+
+    for (const char *spelling : {"A\\B", "a\\b", " A \\ B ", "A\\ \\B", "A\\\\B", "A/B", "\\A\\B\\", "A\\\t\\B"}) {
+        SCOPED_TRACE(spelling);
+        EXPECT_TRUE(Registry::keyExists(Hive::Machine, spelling));
+        EXPECT_EQ(Registry::readString(Hive::Machine, spelling, "One"), "1");
+        EXPECT_EQ(Registry::readString(Hive::Machine, spelling, "Three"), "3");
+        EXPECT_EQ(Registry::readString(Hive::Machine, QString(spelling) + "\\ C", "Two"), "2");
+        EXPECT_EQ(Registry::valueNames(Hive::Machine, spelling), QStringList({"One", "Three"}));
+        EXPECT_EQ(Registry::subKeys(Hive::Machine, spelling), QStringList({"C", "D"}));
+    }
+    EXPECT_FALSE(Registry::keyExists(Hive::Machine, "A\\B C"));
+    EXPECT_EQ(contents(), QByteArray(kPadded)) << "reading writes nothing";
+}
+
+TEST_F(RegistryTest, WritesUnderPaddedHeadersKeepTheOtherLines)
+{
+    put(kPadded);
+    ASSERT_TRUE(Registry::writeString(Hive::Machine, " a\\ \\b ", "Five", "5"));
+    ASSERT_TRUE(Registry::writeString(Hive::Machine, "A\\B\\C", "two", "22"));
+    ASSERT_TRUE(Registry::createKey(Hive::Machine, "A \\ B\\D"));
+    // Each change in its own line; the headers stay as they were spelt.
+    QByteArray after = QByteArray(kPadded)
+                           .replace("\"Two\"=\"2\"", "\"Two\"=\"22\"")
+                           .replace("\"Three\"=\"3\"\n", "\"Three\"=\"3\"\n\"Five\"=\"5\"\n");
+    EXPECT_EQ(contents(), after);
+    EXPECT_EQ(WalkFromTheTop(Hive::Machine),
+              QStringList({"A\\B One=1", "A\\B Three=3", "A\\B Five=5", "A\\B\\C Two=22", "A\\B\\D Four=4"}));
+
+    ASSERT_TRUE(Registry::deleteKey(Hive::Machine, "a\\ b \\ \\c"));
+    EXPECT_EQ(contents(), after.replace("[ A \\  \\B\\C ]\n\"Two\"=\"22\"\n; kept\n", ""));
 }
 
 // ---- writes that cannot be done ----
