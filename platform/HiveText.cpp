@@ -242,11 +242,13 @@ void HiveText::append(const QString &text)
     lines_.push_back(makeLine(text, Line::Kind::Other, QString()));
 }
 
-void HiveText::createKey(const QString &path)
+bool HiveText::createKey(const QString &path)
 {
     const QString p = normalise(path);
+    if (p.contains('\n'))
+        return false;
     if (p.isEmpty() || hasHeader(p))
-        return;
+        return true;
     // Parents first, so that each level has its header.
     const qsizetype cut = p.lastIndexOf('\\');
     if (cut > 0)
@@ -258,13 +260,14 @@ void HiveText::createKey(const QString &path)
     append('[' + p + ']');
     lines_.back().kind = Line::Kind::Header;
     lines_.back().key = p;
+    return true;
 }
 
 bool HiveText::setValue(const QString &path, const Value &value)
 {
     const QString p = normalise(path);
-    if (p.isEmpty())
-        return false; // values live in keys
+    if (p.isEmpty() || p.contains('\n'))
+        return false; // values live in keys, under a header of one line
     const auto first = std::find_if(lines_.begin(), lines_.end(),
                                     [&](const Line &l) { return isValueOf(l, p, value.name); });
     Value v = value;

@@ -47,10 +47,13 @@ public:
     // The last line of that name in the key, as a later line wins.
     std::optional<Value> value(const QString &path, const QString &name) const;
 
-    // Adds the key's header, and those of its parents, when missing.
-    void createKey(const QString &path);
+    // Adds the key's header, and those of its parents, when missing; false
+    // for a path that no header holds (a line break would end the header
+    // there, and its rest would read as a header of another key).
+    bool createKey(const QString &path);
     // Replaces the value's line (and drops any other line of its name), or
-    // adds a line after the key's last value; false for no key at all.
+    // adds a line after the key's last value; false for no key at all or a
+    // path that no header holds.
     bool setValue(const QString &path, const Value &value);
     bool deleteValue(const QString &path, const QString &name);
     // Removes the key and its subkeys: each header and every line under it.

@@ -243,10 +243,7 @@ bool Registry::keyExists(Hive hive, const QString &key)
 
 bool Registry::createKey(Hive hive, const QString &key)
 {
-    return modify(hive, [&](HiveText &data) {
-        data.createKey(key);
-        return true;
-    });
+    return modify(hive, [&](HiveText &data) { return data.createKey(key); });
 }
 
 bool Registry::deleteKey(Hive hive, const QString &key)

@@ -46,7 +46,8 @@ public:
     static std::uint32_t lastWriteErrorCode();
 
     static bool keyExists(Hive hive, const QString &key);
-    // Creates the key and its parents; false when the hive cannot be written.
+    // Creates the key and its parents; false when the hive cannot be written
+    // or the path holds a line break (as writes of values to such a key are).
     static bool createKey(Hive hive, const QString &key);
     // Removes the key with its subkeys and values.
     static bool deleteKey(Hive hive, const QString &key);

@@ -5,7 +5,7 @@
 // same file; after the text is written as that value, it reads back (also
 // from the file read anew), and every other value of the file reads as before.
 // A walk from the top by subKeys ends, reaching each key and value once, the
-// written one included.
+// written one included. A key path with a line break is refused.
 #include "platform/HiveText.h"
 #include "tests/fuzz/FuzzInput.h"
 
@@ -73,14 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(hive.bytes() == file);
     const Values before = Walk(hive);
     const QString path = key ? HiveText::normalise(*key) : QString();
-    // A header holds a key path on one line.
-    if (!key || !name || !text || path.isEmpty() || path.contains('\n') || path.contains('\r'))
+    if (!key || !name || !text || path.isEmpty())
         return 0;
 
     HiveText::Value value;
     value.name = *name;
     value.type = HiveText::Value::Type::String;
     value.text = *text;
+    // A header holds a key path on one line: a path with a line break is refused, the file untouched.
+    if (path.contains('\n')) {
+        FUZZ_CHECK(!hive.setValue(path, value) && !hive.createKey(path) && hive.bytes() == file);
+        return 0;
+    }
     FUZZ_CHECK(hive.setValue(path, value));
 
     const HiveText again = HiveText::parse(hive.bytes());

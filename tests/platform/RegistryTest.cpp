@@ -347,6 +347,23 @@ TEST_F(RegistryTest, WritesUnderPaddedHeadersKeepTheOtherLines)
     EXPECT_EQ(contents(), after.replace("[ A \\  \\B\\C ]\n\"Two\"=\"22\"\n; kept\n", ""));
 }
 
+// A header is one line: a key path with a line break in it would write a
+// header of another key (or one that no look-up finds), so it is refused.
+TEST_F(RegistryTest, AKeyPathWithALineBreakIsRefused)
+{
+    const QByteArray hive = "REGEDIT4\n[Software\\Orvex\\TAPI Server]\n\"Server\"=\"good\"\n";
+    put(hive);
+    const QString into = "Junk\n[" + kServer;
+    EXPECT_FALSE(Registry::writeString(Hive::Machine, into, "Server", "evil"));
+    EXPECT_FALSE(Registry::writeDword(Hive::Machine, "Line\nBreak", "X", 1));
+    EXPECT_FALSE(Registry::createKey(Hive::Machine, into));
+    EXPECT_EQ(contents(), hive);
+    EXPECT_EQ(Registry::readString(Hive::Machine, kServer, "Server"), "good");
+    // A carriage return inside a part stays on the header's line.
+    EXPECT_TRUE(Registry::writeString(Hive::Machine, "A\\Carriage\rReturn\r", "Y", "1"));
+    EXPECT_EQ(Registry::readString(Hive::Machine, "a\\carriage\rreturn", "Y"), "1");
+}
+
 // ---- writes that cannot be done ----
 
 TEST(RegistryFullDisk, FailedWriteLeavesEachHiveByteForByte)
