@@ -170,6 +170,17 @@ bool FakeSmtpServer::takeFirstPiece(int fd, QByteArray &buffer)
     return true;
 }
 
+void FakeSmtpServer::awaitWholeMessage(int fd)
+{
+    QByteArray peek(1 << 20, '\0');
+    while (!m_stop) {
+        const ssize_t n = ::recv(fd, peek.data(), size_t(peek.size()), MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n > 0 && QByteArrayView(peek.constData(), n).contains("\r\n.\r\n")))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 void FakeSmtpServer::resumeReading() { m_resume = true; }
 
 void FakeSmtpServer::stall(int fd, QByteArray &buffer)
@@ -309,6 +320,14 @@ void FakeSmtpServer::session(int fd)
                 stall(fd, buffer);
                 return;
             }
+            if (m_scenario == Scenario::ResetInData) {
+                // Closed with most of the message unread: the system resets the
+                // connection, and nothing of the message is stored.
+                awaitWholeMessage(fd);
+                char piece[64];
+                ::recv(fd, piece, sizeof piece, 0);
+                return;
+            }
             if (m_scenario == Scenario::TrickleInData || m_scenario == Scenario::SlowLinkInData)
                 trickle(fd, buffer, m_scenario == Scenario::TrickleInData ? 80 : 3200);
             if (m_scenario == Scenario::StallThenTake) {
@@ -340,6 +359,14 @@ void FakeSmtpServer::session(int fd)
             if (m_scenario == Scenario::SilentAfterMessage) {
                 while (readLine(fd, buffer, line, m_stop))
                     record(QString::fromLatin1(line));
+                return;
+            }
+            if (m_scenario == Scenario::RefuseMessage) {
+                reply(fd, "554 5.7.1 Message refused\r\n");
+                continue;
+            }
+            if (m_scenario == Scenario::FloodAsFinalReply) {
+                flood(fd, "250-fake.test has more to say about it\r\n");
                 return;
             }
             if (m_scenario == Scenario::FloodAfterMessage) {

@@ -44,6 +44,9 @@ public:
         TrickleInData,   // reads the message 80 bytes each 100 ms, with a small receive buffer
         SlowLinkInData,  // reads the message 3200 bytes each 100 ms, with a small receive buffer
         FloodAfterMessage, // accepts the message, then sends whole "250" replies without end
+        FloodAsFinalReply, // takes the message up to ".", answers it with "250-" lines without end
+        RefuseMessage,   // takes the message up to "." and refuses it with "554 5.7.1 Message refused"
+        ResetInData,     // once the whole message is in its system, reads a piece and resets the connection
         PromptFlood,     // answers AUTH LOGIN with "334" prompts without end
     };
 
@@ -81,6 +84,8 @@ private:
     bool takeFirstPiece(int fd, QByteArray &buffer);
     // Takes bytes of the message up to 20 kB, then reads nothing until the client goes.
     void stall(int fd, QByteArray &buffer);
+    // Waits until the system holds the whole message, the final "." included, unread.
+    void awaitWholeMessage(int fd);
     // Reads at most `step` bytes each 100 ms until the message's end is in.
     void trickle(int fd, QByteArray &buffer, int step);
     void record(const QString &line);
