@@ -306,7 +306,12 @@ void FakeSmtpServer::session(int fd)
                 reply(fd, "550 5.7.1 Sender refused\r\n");
             else if (m_scenario == Scenario::RefuseMailFromUtf8)
                 reply(fd, "550 5.7.1 Absender abgelehnt: Gr\xc3\xbc\xc3\x9f" "e\r\n");
-            else if (m_scenario == Scenario::RefuseMailFromLatin)
+            else if (m_scenario == Scenario::RefuseMailFromLong) {
+                QByteArray lines;
+                for (int i = 1; i < 60; ++i)
+                    lines += "550-5.7.1 Line " + QByteArray::number(i) + " of why the sender is refused here\r\n";
+                reply(fd, lines + "550 5.7.1 Line 60: sender refused\r\n");
+            } else if (m_scenario == Scenario::RefuseMailFromLatin)
                 reply(fd, "550 5.7.1 Absender abgelehnt: Gr\xfc\xdf" "e\r\n");
             else if (m_scenario != Scenario::SilentAtMail)
                 reply(fd, "250 2.1.0 OK\r\n");
