@@ -14,6 +14,9 @@
 #include "tests/support/TimeBounds.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,6 +92,12 @@ EventRun runEventsUntil(const std::function<bool()> &done, qint64 maxMs) {
 
 class DatabaseLinkTest : public PrivateServerDesk<23> {
 protected:
+    // The settings file names the proxy: a call window started now reaches the server through it.
+    bool windowsLogOnThrough(const fakes::StatementLossProxy &proxy) {
+        QFile ini(appData.iniPath());
+        return ini.open(QIODevice::WriteOnly)
+            && ini.write("[ardena]\r\nSQLServer=" + QByteArray::fromStdString(proxy.host()) + "\r\n") > 0;
+    }
     static void expectOnlyConnectionErrorBoxes() {
         for (const auto &box : MessageBox::shown())
             EXPECT_TRUE(box.text.startsWith("Connection to MySQL server '" + host() + "' on port 3306 failed."))
@@ -228,9 +237,10 @@ TEST_F(DatabaseLinkTest, ACallWindowOnAFrozenServerShowsTheConnectionErrorWithin
     }
 }
 
-// The close box or "Exit" while the server stalls: the window closes after
-// one statement's wait, ended by its limit, and one box names what was not
-// stored: the typed caller (the close box only) and the answered call.
+// The close box or "Exit" while the server stalls: one statement waits on
+// it, the window closes, and one box names what was not stored: the typed
+// caller (the close box only) and the answered call. The proxy counts what
+// the desk sends the frozen server; time only guards against a hang.
 TEST_F(DatabaseLinkTest, ClosingOnAFrozenServerNamesWhatWasNotStored) {
     const QString endOfCall = "- the end of this call: other desks may still show it as answered\r\n\r\n";
     const struct {
@@ -243,6 +253,10 @@ TEST_F(DatabaseLinkTest, ClosingOnAFrozenServerNamesWhatWasNotStored) {
                 + endOfCall},
         {"Exit", true, endOfCall},
     };
+    fakes::StatementLossProxy proxy((qEnvironmentVariable("ARDENA_TEST_NET") + ".34").toStdString(),
+        host().toStdString());
+    ASSERT_TRUE(proxy.listening());
+    ASSERT_TRUE(windowsLogOnThrough(proxy));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         sql("delete from ardena_user.activecalls");
@@ -253,16 +267,18 @@ TEST_F(DatabaseLinkTest, ClosingOnAFrozenServerNamesWhatWasNotStored) {
         {
             FrozenServer frozen(*server, 120000);
             MessageBox::clear();
+            const int commandsBefore = proxy.commands(), connectionsBefore = proxy.connections();
             QElapsedTimer took;
             took.start();
             if (c.viaExit)
                 window.mnuExit->trigger();
             else
                 window.close();
-            // One lost server costs the close one wait, not one for each record.
             RecordProperty(c.viaExit ? "exitMs" : "closeMs", int(took.elapsed()));
-            EXPECT_TRUE(test::endedByItsLimit(took.elapsed(), db::Connection::DefaultStatementLimitMs,
-                                              c.viaExit ? 3 * kStatementMs : kStatementMs));
+            EXPECT_LT(took.elapsed(), test::hangGuardMs(kStatementMs));
+            // One lost server costs the close one wait, not one for each record.
+            EXPECT_EQ(proxy.commands() - commandsBefore, 1);
+            EXPECT_EQ(proxy.connections() - connectionsBefore, 0);
         }
         EXPECT_TRUE(window.Ended());
         ASSERT_EQ(MessageBox::shown().size(), 2u);
