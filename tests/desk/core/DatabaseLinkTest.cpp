@@ -157,6 +157,53 @@ TEST_F(DatabaseLinkTest, ASendWhoseServerFreezesDuringDeliveryStoresOrReportsEac
     }
 }
 
+// The mail is delivered and every record stored; then the server stalls as
+// the answered row of the call is removed. The one box says that the mail
+// went out and to whom, and names the end of the call as not recorded, so
+// that nobody sends the message again.
+TEST_F(DatabaseLinkTest, ASendWhoseEndOfCallStallsSaysTheMailWentOut) {
+    const QString smtpHost = qEnvironmentVariable("ARDENA_TEST_NET") + ".24";
+    fakes::FakeSmtpServer smtp(smtpHost, 25, fakes::FakeSmtpServer::Scenario::Normal);
+    sql("update ardena_master.settings set SMTPServer=?, MailCopy=''", {smtpHost});
+    sql("insert into ardena_user.activecalls (MSN, CallerNr, inc) values ('0301234501', '0307654321', 1)");
+    fakes::StatementLossProxy proxy((qEnvironmentVariable("ARDENA_TEST_NET") + ".34").toStdString(),
+        host().toStdString());
+    ASSERT_TRUE(proxy.listening());
+    ASSERT_TRUE(windowsLogOnThrough(proxy));
+    frmArdena window;
+    ASSERT_TRUE(window.Form_Load("/con 0301234501 0307654321"));
+    QListWidget *mails = window.lstMessages[0];
+    ASSERT_GE(mails->count(), 1);
+    for (int i = 0; i < mails->count(); ++i)
+        mails->item(i)->setCheckState(i == 0 ? Qt::Checked : Qt::Unchecked);
+    window.lstMessages_Click(0);
+    for (int type : {1, 2, 3})
+        window.SetTypeBox(type, 0);
+    {
+        FrozenServer frozen(*server, 120000, false);
+        proxy.loseNext("delete from `activecalls`", fakes::StatementLossProxy::Loss::Reply);
+        std::thread freezer([&] {
+            for (int i = 0; i < 12000 && !proxy.lost(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            server->Pause();
+        });
+        MessageBox::clear();
+        window.cmdSend->click();
+        freezer.join();
+    }
+    EXPECT_TRUE(window.Ended());
+    EXPECT_EQ(smtp.messages().size(), 1);
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    const QString box = MessageBox::shown().front().text;
+    EXPECT_TRUE(box.startsWith("The message was delivered to: office@bakerandsons.example.org\r\n\r\n"
+                               "These records could not be stored in the database:\r\n"
+                               "- the end of this call: other desks may still show it as answered"))
+        << box.toStdString();
+    EXPECT_EQ(box.count("\r\n- "), 1) << box.toStdString();
+    EXPECT_EQ(scalar("select count(*) from ardena_client.msg_outbox where MsgSent=1"), "1");
+    dbConnection.Close();
+}
+
 // The server freezes as the note's insert goes out: the send waits for it
 // once (the statement, then one logon to find out what became of it), says
 // that the message may have been stored, and stores it once when the
