@@ -335,6 +335,9 @@ TEST_F(SendMailFake, LostAnswerToTheMessageSaysItMayHaveBeenDelivered)
          "confirm it.", 0},
         {"flood-as-the-final-reply", Scenario::FloodAsFinalReply, 60,
          tooLong + "The whole message was sent, but the SMTP Host did not confirm it.", 1},
+        {"odd-final-reply", Scenario::OddFinalReply, 60,
+         "Unexpected answer to the end of the message: the whole message was sent, but the SMTP Host did not "
+         "confirm it: xyz queued maybe.", 1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

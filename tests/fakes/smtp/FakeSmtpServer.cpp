@@ -366,6 +366,10 @@ void FakeSmtpServer::session(int fd)
                     record(QString::fromLatin1(line));
                 return;
             }
+            if (m_scenario == Scenario::OddFinalReply) {
+                reply(fd, "xyz queued maybe\r\n");
+                continue;
+            }
             if (m_scenario == Scenario::RefuseMessage) {
                 reply(fd, "554 5.7.1 Message refused\r\n");
                 continue;
