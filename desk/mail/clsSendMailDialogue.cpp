@@ -838,6 +838,10 @@ void clsSendMail::dispatchReply(const QString &reply)
             StartTlsOffered = OffersKeyword(reply, 4, u"STARTTLS");
             SmtpUtf8Offered = OffersKeyword(reply, 4, u"SMTPUTF8");
         }
+    } else if (finalReply && !IsRefusal(code) && messageReachedServer()) {
+        // Any other answer to the end of the message, one of the dialogue's
+        // own codes ("354", "235") among them, neither takes nor refuses it.
+        ReportUnconfirmed(kFinalOddReplyText + reply.section(QStringLiteral("\r\n"), 0, 0) + u'.');
     } else if (code == u"235") {
         AuthAccepted = true;
     } else if (code == u"334" && AuthPending && AuthPrompts < 3) {
@@ -849,8 +853,6 @@ void clsSendMail::dispatchReply(const QString &reply)
     } else if (code == u"211" || code == u"214") {
     } else if (code == u"+OK") {
         pop3Step(reply);
-    } else if (finalReply && !IsRefusal(code) && messageReachedServer()) {
-        ReportUnconfirmed(kFinalOddReplyText + reply.section(QStringLiteral("\r\n"), 0, 0) + u'.');
     } else if (code == u"-ER" && m_replies.mode() == mail::ReplyReader::Mode::Pop3 && m_pop3Phase == Pop3Phase::Capa) {
         m_pop3Phase = Pop3Phase::Login;   // no CAPA, so no STLS: as before
         pop3LoginStep();

@@ -338,6 +338,9 @@ TEST_F(SendMailFake, LostAnswerToTheMessageSaysItMayHaveBeenDelivered)
         {"odd-final-reply", Scenario::OddFinalReply, 60,
          "Unexpected answer to the end of the message: the whole message was sent, but the SMTP Host did not "
          "confirm it: xyz queued maybe.", 1},
+        {"go-ahead-as-the-final-reply", Scenario::GoAheadFinalReply, 60,
+         "Unexpected answer to the end of the message: the whole message was sent, but the SMTP Host did not "
+         "confirm it: 354 go ahead.", 1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -370,6 +370,10 @@ void FakeSmtpServer::session(int fd)
                 reply(fd, "xyz queued maybe\r\n");
                 continue;
             }
+            if (m_scenario == Scenario::GoAheadFinalReply) {
+                reply(fd, "354 go ahead\r\n");
+                continue;
+            }
             if (m_scenario == Scenario::RefuseMessage) {
                 reply(fd, "554 5.7.1 Message refused\r\n");
                 continue;

@@ -47,6 +47,7 @@ public:
         FloodAfterMessage, // accepts the message, then sends whole "250" replies without end
         FloodAsFinalReply, // takes the message up to ".", answers it with "250-" lines without end
         OddFinalReply,   // takes the message up to "." and answers it with "xyz queued maybe"
+        GoAheadFinalReply, // takes the message up to "." and answers it with "354 go ahead" again
         RefuseMessage,   // takes the message up to "." and refuses it with "554 5.7.1 Message refused"
         ResetInData,     // once the whole message is in its system, reads a piece and resets the connection
         PromptFlood,     // answers AUTH LOGIN with "334" prompts without end
