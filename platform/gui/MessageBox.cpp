@@ -91,6 +91,19 @@ QMessageBox::Icon qtIcon(Icon icon)
 constexpr int kFrameAndButtonsPx = 300;
 constexpr int kSpareRows = 3;
 
+// line with every word wider than wrapWidth shortened to it: the box would
+// show such a word on one line, clipped at its edge. cut is set for one.
+QString withWordsShortened(const QString &line, const QFontMetrics &fm, int wrapWidth, bool &cut)
+{
+    QStringList words = line.split(QLatin1Char(' '));
+    for (QString &word : words)
+        if (fm.horizontalAdvance(word) > wrapWidth) {
+            word = fm.elidedText(word, Qt::ElideRight, wrapWidth);
+            cut = true;
+        }
+    return words.join(QLatin1Char(' '));
+}
+
 // The start of text that fits into rows lines of wrapWidth pixels, or the
 // whole text when it does; cut is set when it does not.
 QString fittingText(const QString &text, const QFontMetrics &fm, int wrapWidth, int rows, bool &cut)
@@ -98,7 +111,8 @@ QString fittingText(const QString &text, const QFontMetrics &fm, int wrapWidth, 
     QStringList kept;
     int used = 0;
     cut = false;
-    for (const QString &line : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'))) {
+    for (const QString &whole : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'))) {
+        const QString line = withWordsShortened(whole, fm, wrapWidth, cut);
         const int lineRows = std::max(1, (fm.horizontalAdvance(line) + wrapWidth - 1) / wrapWidth);
         if (used + lineRows > rows) {
             const int left = rows - used;

@@ -164,6 +164,16 @@ protected:
         window.cmdSend->click();
         return question;
     }
+    // Sends from the call window of 0301234501 to a server in scenario; "OK" of the "SMTP Error" box is clicked
+    // by hand.
+    void sendToARefusingServer(frmArdena &window, fakes::FakeSmtpServer::Scenario scenario, Question &question)
+    {
+        const QString smtpHost = qEnvironmentVariable("ARDENA_TEST_NET") + QStringLiteral(".23");
+        fakes::FakeSmtpServer smtp(smtpHost, 25, scenario);
+        ASSERT_TRUE(opensWithMailServer(window, smtpHost));
+        ASSERT_TRUE(mailsTheFirstRecipientOnly(window));
+        question = sendAnsweringTheSmtpErrorByClick(window);
+    }
     // Only the first e-mail recipient ticked, no other type.
     static bool mailsTheFirstRecipientOnly(frmArdena &window)
     {
@@ -259,13 +269,9 @@ TEST_F(QuestionOnTop, ALongRefusalKeepsTheBoxOnTheScreen)
 {
     if (test::scaleOfThisRun().isEmpty())
         return test::runAtEveryScale("QuestionOnTop.ALongRefusalKeepsTheBoxOnTheScreen");
-    const QString smtpHost = qEnvironmentVariable("ARDENA_TEST_NET") + QStringLiteral(".23");
-    fakes::FakeSmtpServer smtp(smtpHost, 25, fakes::FakeSmtpServer::Scenario::RefuseMailFromLong);
     frmArdena window;
-    ASSERT_TRUE(opensWithMailServer(window, smtpHost));
-    ASSERT_TRUE(mailsTheFirstRecipientOnly(window));
-
-    const Question question = sendAnsweringTheSmtpErrorByClick(window);
+    Question question;
+    ASSERT_NO_FATAL_FAILURE(sendToARefusingServer(window, fakes::FakeSmtpServer::Scenario::RefuseMailFromLong, question));
 
     ASSERT_TRUE(question.shown) << "no SMTP error";
     EXPECT_TRUE(question.onWorkArea) << "the box reaches off the work area";
@@ -275,6 +281,28 @@ TEST_F(QuestionOnTop, ALongRefusalKeepsTheBoxOnTheScreen)
     EXPECT_TRUE(question.text.startsWith(QStringLiteral("SMTP error: 550-5.7.1 Line 1 of"))) << question.text.toStdString();
     EXPECT_FALSE(question.text.contains(QStringLiteral("Line 60"))) << "the text was not cut";
     EXPECT_TRUE(question.detail.contains(QStringLiteral("550 5.7.1 Line 60: sender refused")));
+    EXPECT_TRUE(question.clickReached) << "the click on OK did not reach the box";
+    EXPECT_TRUE(window.Ended());
+}
+
+// A refusal naming one word wider than the box, at 96, 120 and 144 DPI: the box would show it on one line, clipped
+// at its edge, and the rest could be read nowhere. The word is shortened in the box, the whole reply is in the detail.
+TEST_F(QuestionOnTop, ARefusalWithAWordWiderThanTheBoxCanBeReadWhole)
+{
+    if (test::scaleOfThisRun().isEmpty())
+        return test::runAtEveryScale("QuestionOnTop.ARefusalWithAWordWiderThanTheBoxCanBeReadWhole");
+    frmArdena window;
+    Question question;
+    ASSERT_NO_FATAL_FAILURE(sendToARefusingServer(window, fakes::FakeSmtpServer::Scenario::RefuseMailFromLongWord, question));
+
+    const QString link = QStringLiteral("https://policy.fake.test/") + QString(370, u'a') + QStringLiteral("/end");
+    ASSERT_TRUE(question.shown) << "no SMTP error";
+    EXPECT_TRUE(question.onWorkArea) << "the box reaches off the work area";
+    EXPECT_TRUE(question.text.startsWith(QStringLiteral("SMTP error: 550 5.7.1 Sender refused, see https://")))
+        << question.text.toStdString();
+    EXPECT_FALSE(question.text.contains(link)) << "the word was not shortened";
+    EXPECT_TRUE(question.detail.contains(link)) << "the whole reply is nowhere to read";
+    EXPECT_TRUE(question.focusOnDefault);
     EXPECT_TRUE(question.clickReached) << "the click on OK did not reach the box";
     EXPECT_TRUE(window.Ended());
 }

@@ -311,6 +311,8 @@ void FakeSmtpServer::session(int fd)
                 for (int i = 1; i < 60; ++i)
                     lines += "550-5.7.1 Line " + QByteArray::number(i) + " of why the sender is refused here\r\n";
                 reply(fd, lines + "550 5.7.1 Line 60: sender refused\r\n");
+            } else if (m_scenario == Scenario::RefuseMailFromLongWord) {
+                reply(fd, "550 5.7.1 Sender refused, see https://policy.fake.test/" + QByteArray(370, 'a') + "/end\r\n");
             } else if (m_scenario == Scenario::RefuseMailFromLatin)
                 reply(fd, "550 5.7.1 Absender abgelehnt: Gr\xfc\xdf" "e\r\n");
             else if (m_scenario != Scenario::SilentAtMail)

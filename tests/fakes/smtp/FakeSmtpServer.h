@@ -20,6 +20,7 @@ public:
         RefuseMailFromUtf8,   // MAIL FROM gets "550 5.7.1 Absender abgelehnt: Grüße" in UTF-8
         RefuseMailFromLatin,  // the same in Windows-1252
         RefuseMailFromLong,   // MAIL FROM gets a "550" reply of 60 lines
+        RefuseMailFromLongWord, // MAIL FROM gets a "550" reply naming a link of 400 characters
         SplitReplies,    // every reply written in pieces, the greeting of two lines
         SilentAtMail,    // no answer to MAIL FROM
         DropDuringData,  // closes the connection after the first message bytes
