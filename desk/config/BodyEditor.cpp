@@ -36,11 +36,12 @@ SaveResult SaveBodyTemplate(db::Connection &connection, int langId, int type, co
     // Print has no To and Subject: stored ones go, as changes of the user's.
     const MessageTemplate from = print ? MessageTemplate{loaded.recipient, loaded.subject, shown.text} : shown;
     const MessageTemplate to = print ? MessageTemplate{QString(), QString(), edited.text} : edited;
+    SaveResult saved;
     {
         db::Transaction transaction(connection);
         // A template of a deleted language could never be reached.
         if (!LockEditorLanguage(connection, langId))
-            return {SaveOutcome::Gone, {}, {}};
+            return {SaveOutcome::Gone, {}, false, {}};
         db::Recordset rs;
         rs.Open(pairQuery + QStringLiteral(" limit 1 for update"), connection, {langId, type});
         const bool exists = !rs.Eof();
@@ -83,14 +84,16 @@ SaveResult SaveBodyTemplate(db::Connection &connection, int langId, int type, co
                 {langId, type, now.recipient, now.subject, now.text});
         }
         transaction.Commit();
+        saved.wrote = !assignments.isEmpty();
         if (stored)
             *stored = kept;
     }
-    WriteGlobalLog(QStringLiteral("changed body message for language '") + languageName + QStringLiteral("' (")
-            + QString::number(langId) + QStringLiteral("), msgtype '") + QLatin1String(kMessageTypeNames.at(type))
-            + QStringLiteral("'"),
-        LogNotice, QString(), QString());
-    return {};
+    if (saved.wrote)
+        WriteGlobalLog(QStringLiteral("changed body message for language '") + languageName + QStringLiteral("' (")
+                + QString::number(langId) + QStringLiteral("), msgtype '") + QLatin1String(kMessageTypeNames.at(type))
+                + QStringLiteral("'"),
+            LogNotice, QString(), QString());
+    return saved;
 }
 
 QString TextTooLongMessage(const QString &name, const QString &text)

@@ -24,7 +24,7 @@ SaveResult SaveImpInfo(db::Connection &connection, const QString &msn, const QSt
     // The row the call window showed: the first of the MSN.
     const SaveResult result = SaveColumnEdits(connection, {QStringLiteral("msn_data"), QStringLiteral("MSN=?"), {msn}},
         {{QStringLiteral("ImpInfo"), QStringLiteral("important infos"), shown, impInfo, loaded}}, overwrite);
-    if (result.outcome == SaveOutcome::Saved)
+    if (result.wrote)
         WriteGlobalLog(QStringLiteral("changed 'important infos'"), LogNotice, msn, QString());
     return result;
 }

@@ -25,7 +25,7 @@ SaveResult SaveColumnEdits(db::Connection &connection, const RowRef &row, const 
                 + QStringLiteral(" limit 1 for update"),
             connection, row.params);
     if (rs.Eof())
-        return {SaveOutcome::Gone, {}, {}};
+        return {SaveOutcome::Gone, {}, false, {}};
     EditCheck check(overwrite);
     SaveResult saved;
     saved.stored = RowTextsOf(rs);
@@ -49,6 +49,7 @@ SaveResult SaveColumnEdits(db::Connection &connection, const RowRef &row, const 
         connection.Execute(QStringLiteral("update `") + row.table + QStringLiteral("` set ")
                                + assignments.join(QStringLiteral(", ")) + where + QStringLiteral(" limit 1"),
                            values);
+        saved.wrote = true;
     }
     transaction.Commit();
     return saved;

@@ -31,6 +31,7 @@ enum class SaveOutcome {
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Saved;
     QStringList changedMeanwhile; // names of the parts, for Changed
+    bool wrote = false;           // Saved: something was written (a save without a change writes nothing)
     // What the next save compares with: the columns it wrote as stored, the
     // rest as loaded, so that another desk's change the window does not show
     // still brings the question when the user changes that column later.
@@ -56,7 +57,7 @@ public:
     }
 
     bool meetsOtherChange() const { return !m_changedMeanwhile.isEmpty(); }
-    SaveResult changed() const { return {SaveOutcome::Changed, m_changedMeanwhile, {}}; }
+    SaveResult changed() const { return {SaveOutcome::Changed, m_changedMeanwhile, false, {}}; }
 
 private:
     bool m_overwrite;

@@ -3,7 +3,6 @@
 
 #include "common/db/Connection.h"
 #include "common/db/Recordset.h"
-#include "common/db/Transaction.h"
 #include "desk/core/GlobalLog.h"
 
 namespace {
@@ -21,11 +20,13 @@ std::vector<LanguageListEntry> LoadLanguageList(db::Connection &connection)
     return list;
 }
 
-std::optional<LanguageTexts> LoadLanguage(db::Connection &connection, int langID)
+std::optional<LanguageTexts> LoadLanguage(db::Connection &connection, int langID, RowTexts *stored)
 {
     connection.SelectDB(masterDatabase);
     db::Recordset rs;
     rs.Open(QStringLiteral("select * from `languages` where LangID=?"), connection, {langID});
+    if (stored)
+        *stored = RowTextsOf(rs);
     if (rs.Eof())
         return std::nullopt;
     return LanguageTexts{rs.Fields(QStringLiteral("LangShort")).Value(), rs.Fields(QStringLiteral("YouveBeen")).Value(),
@@ -58,23 +59,18 @@ bool DeleteLanguage(db::Connection &connection, int langID, const QString &listT
     return true;
 }
 
-bool SaveLanguage(db::Connection &connection, int langID, const LanguageTexts &texts, const QString &listText)
+SaveResult SaveLanguage(db::Connection &connection, int langID, const LanguageTexts &shown, const LanguageTexts &edited,
+                        const RowTexts &loaded, const QString &listText, bool overwrite)
 {
     connection.SelectDB(masterDatabase);
-    {
-        // An update that matches its row but changes nothing counts no rows:
-        // whether the row is there is asked under a lock held to the commit.
-        db::Transaction transaction(connection);
-        db::Recordset rs;
-        rs.Open(QStringLiteral("select LangID from `languages` where LangID=? for update"), connection, {langID});
-        if (rs.Eof())
-            return false;
-        rs.Close();
-        connection.Execute(
-            QStringLiteral("update `languages` set LangShort=?, YouveBeen=?, TheCaller=? where LangID=?"),
-            {texts.langShort, texts.youveBeen, texts.theCaller, langID});
-        transaction.Commit();
-    }
-    WriteGlobalLog(QStringLiteral("changed language settings for ") + listText, LogNotice, QString(), QString());
-    return true;
+    const SaveResult result = SaveColumnEdits(
+        connection, {QStringLiteral("languages"), QStringLiteral("LangID=?"), {langID}},
+        ColumnEdits({QStringLiteral("LangShort"), QStringLiteral("YouveBeen"), QStringLiteral("TheCaller")},
+                    {QStringLiteral("short name"), QStringLiteral("\"You've been\""), QStringLiteral("\"The caller\"")},
+                    {shown.langShort, shown.youveBeen, shown.theCaller},
+                    {edited.langShort, edited.youveBeen, edited.theCaller}, loaded),
+        overwrite);
+    if (result.wrote)
+        WriteGlobalLog(QStringLiteral("changed language settings for ") + listText, LogNotice, QString(), QString());
+    return result;
 }

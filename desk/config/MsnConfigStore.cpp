@@ -40,21 +40,24 @@ const char *const recipientNames[MsnRecipientTypes] = {"E-Mail recipients", "SMS
 
 QString buttonName(int nr) { return QStringLiteral("button ") + QString::number(nr + 1); }
 
-// Every part the user changed, checked against what another desk stored.
-void checkParts(EditCheck &check, const MsnSettingsEdit &e, const MsnSettings &now)
+// Every part the user changed, checked against what another desk stored;
+// suffix follows each part's name.
+void checkParts(EditCheck &check, const MsnSettingsEdit &e, const MsnSettings &now, const QString &suffix = QString())
 {
     for (const ColumnPart &c : columnParts)
-        check.write(QLatin1String(c.name), c.value(e.shown), c.value(e.edited), c.value(e.loaded), c.value(now));
+        check.write(QLatin1String(c.name) + suffix, c.value(e.shown), c.value(e.edited), c.value(e.loaded),
+            c.value(now));
     for (int t = 0; t < MsnRecipientTypes; ++t)
-        check.write(QLatin1String(recipientNames[t]), e.shown.recipients[t], e.edited.recipients[t],
+        check.write(QLatin1String(recipientNames[t]) + suffix, e.shown.recipients[t], e.edited.recipients[t],
             e.loaded.recipients[t], now.recipients[t]);
-    check.write(QStringLiteral("print by default"), e.shown.printByDefault, e.edited.printByDefault,
+    check.write(QStringLiteral("print by default") + suffix, e.shown.printByDefault, e.edited.printByDefault,
         e.loaded.printByDefault, now.printByDefault);
     for (int b = 0; b < MsnButtonCount; ++b)
-        check.write(buttonName(b), e.shown.buttons[b], e.edited.buttons[b], e.loaded.buttons[b], now.buttons[b]);
+        check.write(buttonName(b) + suffix, e.shown.buttons[b], e.edited.buttons[b], e.loaded.buttons[b],
+            now.buttons[b]);
 }
 
-void updateData(db::Connection &connection, const QString &msn, const MsnSettingsEdit &e)
+bool updateData(db::Connection &connection, const QString &msn, const MsnSettingsEdit &e)
 {
     QStringList assignments;
     db::Params params;
@@ -66,19 +69,22 @@ void updateData(db::Connection &connection, const QString &msn, const MsnSetting
         params.emplace_back(*edited);
     }
     if (assignments.isEmpty())
-        return;
+        return false;
     params.emplace_back(msn);
     connection.Execute(
         QStringLiteral("update `msn_data` set ") + assignments.join(QStringLiteral(", ")) + QStringLiteral(" where MSN=?"),
         params);
+    return true;
 }
 
-void replaceRecipients(db::Connection &connection, const QString &msn, const MsnSettingsEdit &e)
+bool replaceRecipients(db::Connection &connection, const QString &msn, const MsnSettingsEdit &e)
 {
     const QString remove = QStringLiteral("delete from `msn_address` where MSN=? and MessageType=?");
+    bool wrote = false;
     for (int type = 0; type < MsnRecipientTypes; ++type) {
         if (e.edited.recipients[type] == e.shown.recipients[type])
             continue;
+        wrote = true;
         connection.Execute(remove, {msn, type});
         // Inserted in list order: the list shows them in the order the server returns them.
         for (const MsnRecipient &r : e.edited.recipients[type])
@@ -87,23 +93,27 @@ void replaceRecipients(db::Connection &connection, const QString &msn, const Msn
                 {msn, type, r.address, r.name, r.selected ? 1 : 0});
     }
     if (e.edited.printByDefault == e.shown.printByDefault)
-        return;
+        return wrote;
     connection.Execute(remove, {msn, 3});
     connection.Execute(QStringLiteral("insert into `msn_address` (MSN, MessageType, Selected) values (?, 3, ?)"),
         {msn, e.edited.printByDefault ? 1 : 0});
+    return true;
 }
 
-void replaceButtons(db::Connection &connection, const QString &msn, const MsnSettingsEdit &e)
+bool replaceButtons(db::Connection &connection, const QString &msn, const MsnSettingsEdit &e)
 {
+    bool wrote = false;
     for (int nr = 0; nr < MsnButtonCount; ++nr) {
         const MsnButton &b = e.edited.buttons[nr];
         if (b == e.shown.buttons[nr])
             continue;
+        wrote = true;
         connection.Execute(QStringLiteral("delete from `msn_button` where MSN=? and ButtonNr=?"), {msn, nr});
         connection.Execute(QStringLiteral("insert into `msn_button` (MSN, ButtonNr, ButtonCaption, ButtonAction, "
                                           "ButtonLink, ButtonParameters, ButtonDirectory) values (?, ?, ?, ?, ?, ?, ?)"),
             {msn, nr, b.caption, b.action, b.link, b.parameters, b.directory});
     }
+    return wrote;
 }
 
 // What the next save compares with: the parts the user changed as stored
@@ -203,6 +213,33 @@ CustomerGroup LoadCustomerGroup(db::Connection &connection, const QString &msn)
     return group;
 }
 
+std::map<QString, MsnSettings> LoadOtherCustomerMsns(db::Connection &connection, const QString &msn)
+{
+    std::map<QString, MsnSettings> others;
+    const CustomerGroup group = LoadCustomerGroup(connection, msn);
+    if (group.unassigned)
+        return others; // a save for the customer writes this MSN alone
+    for (const QString &other : group.msns)
+        if (other != msn)
+            others.emplace(other, LoadMsnSettings(connection, other));
+    return others;
+}
+
+namespace {
+
+// The edit as it applies to msn: compared with what was loaded of that MSN.
+std::optional<MsnSettingsEdit> editOf(const MsnSettingsEdit &edit, const QString &msn, const QString &shownMsn)
+{
+    if (msn == shownMsn)
+        return MsnSettingsEdit{edit.loaded, edit.shown, edit.edited, {}};
+    const auto loaded = edit.othersLoaded.find(msn);
+    if (loaded == edit.othersLoaded.end())
+        return std::nullopt;
+    return MsnSettingsEdit{loaded->second, edit.shown, edit.edited, {}};
+}
+
+} // namespace
+
 MsnSaveResult SaveMsnSettings(db::Connection &connection, const std::vector<QString> &msns,
     const MsnSettingsEdit &edit, const QString &shownMsn, const std::optional<QString> &customerName, bool overwrite)
 {
@@ -210,13 +247,17 @@ MsnSaveResult SaveMsnSettings(db::Connection &connection, const std::vector<QStr
     db::Transaction transaction(connection);
     connection.SelectDB(QStringLiteral("ardena_client"));
     const bool showsSaved = std::find(msns.begin(), msns.end(), shownMsn) != msns.end();
-    if (showsSaved && lockMsn(connection, shownMsn)) {
-        EditCheck check(overwrite);
-        checkParts(check, edit, LoadMsnSettings(connection, shownMsn));
-        if (check.meetsOtherChange()) {
-            out.result = check.changed();
-            return out;
-        }
+    // Every MSN the save would write, each locked to the commit.
+    EditCheck check(overwrite);
+    for (const QString &msn : msns) {
+        const std::optional<MsnSettingsEdit> e = editOf(edit, msn, shownMsn);
+        if (e && lockMsn(connection, msn))
+            checkParts(check, *e, LoadMsnSettings(connection, msn),
+                msn == shownMsn ? QString() : QStringLiteral(" of MSN ") + msn);
+    }
+    if (check.meetsOtherChange()) {
+        out.result = check.changed();
+        return out;
     }
     if (edit.edited.customerId && edit.edited.customerId != edit.shown.customerId) {
         // Held to the commit, so that a desk deleting the customer waits.
@@ -231,15 +272,18 @@ MsnSaveResult SaveMsnSettings(db::Connection &connection, const std::vector<QStr
     for (const QString &msn : msns) {
         if (!lockMsn(connection, msn))
             continue;
-        updateData(connection, msn, edit);
-        replaceRecipients(connection, msn, edit);
-        replaceButtons(connection, msn, edit);
+        const bool data = updateData(connection, msn, edit);
+        const bool recipients = replaceRecipients(connection, msn, edit);
+        const bool buttons = replaceButtons(connection, msn, edit);
+        out.wrote = out.wrote || data || recipients || buttons;
         ++out.saved;
+        if (const std::optional<MsnSettingsEdit> e = editOf(edit, msn, shownMsn); e && msn != shownMsn)
+            out.othersStored.emplace(msn, comparedNext(*e, LoadMsnSettings(connection, msn)));
     }
     if (showsSaved)
         out.stored = comparedNext(edit, LoadMsnSettings(connection, shownMsn));
     transaction.Commit();
-    if (out.saved > 0)
+    if (out.wrote)
         WriteGlobalLog(customerName ? QStringLiteral("altered MSN settings for customer '") + *customerName
                                         + QLatin1Char('\'')
                                     : QStringLiteral("altered MSN ") + shownMsn,

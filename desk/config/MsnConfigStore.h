@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -49,14 +50,24 @@ struct MsnSettingsEdit {
     MsnSettings loaded;
     MsnSettings shown;
     MsnSettings edited;
+    // The other MSNs of the shown one's customer as loaded with it: what a
+    // save "for all MSNs by this Customer" compares each of them with.
+    std::map<QString, MsnSettings> othersLoaded;
 };
+
+// The settings of every other MSN of msn's customer (none when msn has no
+// customer), for MsnSettingsEdit::othersLoaded.
+std::map<QString, MsnSettings> LoadOtherCustomerMsns(db::Connection &connection, const QString &msn);
 
 struct MsnSaveResult {
     SaveResult result; // Changed: nothing written
-    int saved = 0;     // MSNs written; CustomerGone: nothing written
+    int saved = 0;     // MSNs found and saved; CustomerGone: nothing written
+    bool wrote = false; // anything written: the user had changed something
     // What the next save compares with: the shown MSN's parts the save wrote
     // as it left them, the rest as loaded.
     MsnSettings stored;
+    // The same for the other MSNs the save wrote.
+    std::map<QString, MsnSettings> othersStored;
 };
 
 // Writes to every MSN of the list that has its msn_data row the parts of the
@@ -64,11 +75,13 @@ struct MsnSaveResult {
 // column of the row, the recipients of one message type (a list: its rows
 // replaced in the list's order), the print flag, one button. Every other
 // part keeps what is stored, also another desk's change. Before writing,
-// unless overwrite is set, the parts the user changed are compared on
-// shownMsn (the MSN the window shows) with loaded: when another desk changed
-// one of them meanwhile, nothing is written and the result is Changed,
-// naming the parts. The whole list is one transaction: a failure leaves
-// every MSN as it was. When an MSN was written it logs the save with
+// unless overwrite is set, the parts the user changed are compared on every
+// MSN of the list: shownMsn (the MSN the window shows) with loaded, each
+// other with its othersLoaded entry (one not loaded then has nothing to
+// compare with): when another desk changed one of them meanwhile, nothing is
+// written and the result is Changed, naming the parts (those of another MSN
+// with its number). The whole list is one transaction: a failure leaves
+// every MSN as it was. When anything was written it logs the save with
 // shownMsn: "altered MSN <msn>", or for a save "for all MSNs by this
 // Customer" "altered MSN settings for customer '<customerName>'".
 // CustomerGone when the customer chosen anew is no longer in the database:

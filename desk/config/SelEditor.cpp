@@ -44,11 +44,12 @@ SaveResult SaveSelectionLists(db::Connection &connection, int langId, const QStr
     SelectionLists *stored)
 {
     connection.SelectDB(QStringLiteral("ardena_master"));
+    SaveResult saved;
     {
         // An error leaves the lists as they were.
         db::Transaction transaction(connection);
         if (!LockEditorLanguage(connection, langId))
-            return {SaveOutcome::Gone, {}, {}};
+            return {SaveOutcome::Gone, {}, false, {}};
         SelectionLists now = readLists(connection, langId, true);
         EditCheck check(overwrite);
         std::array<bool, 2> write{};
@@ -72,13 +73,15 @@ SaveResult SaveSelectionLists(db::Connection &connection, int langId, const QStr
             now[i] = edited[i];
         }
         transaction.Commit();
+        saved.wrote = write[0] || write[1];
         if (stored)
             *stored = now;
     }
-    WriteGlobalLog(QStringLiteral("modified selections for language '") + languageName + QStringLiteral("' (")
-            + QString::number(langId) + QStringLiteral(")"),
-        LogNotice, QString(), QString());
-    return {};
+    if (saved.wrote)
+        WriteGlobalLog(QStringLiteral("modified selections for language '") + languageName + QStringLiteral("' (")
+                + QString::number(langId) + QStringLiteral(")"),
+            LogNotice, QString(), QString());
+    return saved;
 }
 
 int AddSelectionEntry(SelectionList &list, const QString &display)

@@ -69,7 +69,7 @@ SaveResult SaveSettingsEdits(db::Connection &connection, const std::vector<Colum
     connection.SelectDB(masterDatabase);
     // The table holds one row: the first is the one the dialog showed.
     const SaveResult result = SaveColumnEdits(connection, {QStringLiteral("settings"), QString(), {}}, edits, overwrite);
-    if (result.outcome == SaveOutcome::Saved)
+    if (result.wrote)
         WriteGlobalLog(logEvent, LogNotice, QString(), QString());
     return result;
 }

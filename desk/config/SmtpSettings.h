@@ -34,14 +34,14 @@ SmtpSettings LoadSmtpSettings(db::Connection &connection, RowTexts *stored = nul
 // Writes to the first row the columns whose value differs between shown
 // (the dialog right after loading) and edited (without authentification user
 // and password go empty, whatever the boxes hold), asking first (Changed)
-// when another desk changed one of them since loaded; then logs "changed
-// SMTP settings". Gone when there is no row: nothing is written or logged.
+// when another desk changed one of them since loaded; then, when it wrote
+// any, logs "changed SMTP settings". Gone when there is no row: nothing is written or logged.
 SaveResult SaveSmtpSettings(db::Connection &connection, const SmtpSettings &shown, const SmtpSettings &edited,
                             const RowTexts &loaded, bool overwrite = false);
 
 // How both settings dialogs save the settings row: makes ardena_master
-// current, writes the changed columns (SaveColumnEdits) and, once saved, logs
-// logEvent at level 1.
+// current, writes the changed columns (SaveColumnEdits) and, once it wrote
+// any, logs logEvent at level 1.
 SaveResult SaveSettingsEdits(db::Connection &connection, const std::vector<ColumnEdit> &edits, bool overwrite,
                              const QString &logEvent);
 

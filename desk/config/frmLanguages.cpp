@@ -135,13 +135,19 @@ void frmLanguages::lstLanguages_Click()
         return;
     try {
         // A language another desk deleted meanwhile shows empty boxes.
-        const LanguageTexts texts = LoadLanguage(dbConnection, langIDs[row]).value_or(LanguageTexts{});
+        const LanguageTexts texts = LoadLanguage(dbConnection, langIDs[row], &m_loaded).value_or(LanguageTexts{});
         txtLangShort->setText(texts.langShort);
         txtYouveBeen->setText(texts.youveBeen);
         txtTheCaller->setText(texts.theCaller);
+        m_shown = boxTexts();
     } catch (...) {
         ReportDatabaseError(this);
     }
+}
+
+LanguageTexts frmLanguages::boxTexts() const
+{
+    return {txtLangShort->text(), txtYouveBeen->text(), txtTheCaller->text()};
 }
 
 void frmLanguages::cmdAdd_Click()
@@ -205,15 +211,24 @@ void frmLanguages::cmdSave_Click()
     const int row = SelectedRow(lstLanguages);
     if (row < 0)
         return;
-    if (!TextsFitDatabase(this, {txtLangShort->text(), txtYouveBeen->text(), txtTheCaller->text()}))
+    const LanguageTexts edited = boxTexts();
+    if (!TextsFitDatabase(this, {edited.langShort, edited.youveBeen, edited.theCaller}))
         return;
     try {
-        if (!SaveLanguage(dbConnection, langIDs[row],
-                {txtLangShort->text(), txtYouveBeen->text(), txtTheCaller->text()}, lstLanguages->item(row)->text())) {
+        const SaveResult saved = SaveAskingOverwrite(this, QStringLiteral("texts of this language"), [&](bool overwrite) {
+            return SaveLanguage(dbConnection, langIDs[row], m_shown, edited, m_loaded, lstLanguages->item(row)->text(),
+                                overwrite);
+        });
+        if (saved.outcome == SaveOutcome::Changed)
+            return;
+        if (saved.outcome == SaveOutcome::Gone) {
             MessageBox::show(this, QStringLiteral("Ardena II"),
                 QStringLiteral("Nothing has been saved! The data of this language is no longer in the database."));
             return;
         }
+        // The next save compares with this one.
+        m_shown = edited;
+        m_loaded = saved.stored;
     } catch (...) {
         ReportDatabaseError(this);
         return;

@@ -1,6 +1,8 @@
 // frmLanguages: the dialog that adds, deletes and edits the languages.
 #pragma once
 
+#include "desk/config/Languages.h"
+
 #include <QDialog>
 
 #include <vector>
@@ -37,6 +39,12 @@ public:
 
 private:
     void Form_Load();
+    LanguageTexts boxTexts() const;
     void enableEditing(bool enabled);
     void selectEntry(int row);
+
+    // The selected language as loaded and as the boxes showed it then: a
+    // save writes only what the user changed.
+    RowTexts m_loaded;
+    LanguageTexts m_shown;
 };

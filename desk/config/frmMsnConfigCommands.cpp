@@ -149,6 +149,8 @@ void frmMsnConfig::cmdConfigSave_Click(int index)
     }
     // The window stays as it is: the next save compares with this one.
     m_edit.loaded = last.stored;
+    for (const auto &[other, stored] : last.othersStored)
+        m_edit.othersLoaded[other] = stored;
     m_edit.shown = m_edit.edited;
     renameSavedEntries(saveSet);
     ShowSubtitle(QStringLiteral("Changes have been saved!"), 3, 28);

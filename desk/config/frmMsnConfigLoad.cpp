@@ -75,6 +75,7 @@ void frmMsnConfig::lstConfigmsn_Click()
     const QString msn = clientMSN[i];
     lblSelectedMSN->setText(msn);
     m_edit.loaded = LoadMsnSettings(dbConnection, msn);
+    m_edit.othersLoaded = LoadOtherCustomerMsns(dbConnection, msn);
     showSettings(m_edit.loaded);
     m_edit.shown = EditorSettings();
 }

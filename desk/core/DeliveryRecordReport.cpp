@@ -41,3 +41,5 @@ QString ClosingRecordReport(const QStringList &noteStates, const QStringList &un
         text += QStringLiteral("\r\n\r\n") + state;
     return text + unstoredRecords(unstored, databaseError);
 }
+
+QString EndOfCallRecord() { return QStringLiteral("the end of this call: other desks may still show it as answered"); }

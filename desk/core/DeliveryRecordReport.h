@@ -14,3 +14,6 @@ QString DeliveryRecordReport(const QStringList &served, const QStringList &notSe
 // records of the closing call window the database did not take, and its
 // first error.
 QString ClosingRecordReport(const QStringList &noteStates, const QStringList &unstored, const QString &databaseError);
+
+// The record a call window's end removes: the answered row of its call.
+QString EndOfCallRecord();

@@ -85,6 +85,8 @@ bool SendMessage::Send(const SendInputs &in) {
             DeliverMessage(in, type);
     callEndTime = Clock::current().now();
     store(QStringLiteral("the call's statistics"), [&] { writeMsnLog(in); });
+    if (in.endCall)
+        store(EndOfCallRecord(), in.endCall);
     m_current = nullptr;
     if (!m_unstored.isEmpty() || !m_notServed.isEmpty())
         m_view.ShowMessage(kArdena,

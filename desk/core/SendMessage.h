@@ -43,6 +43,9 @@ struct SendInputs {
     bool callerNrExists = false; // the command line carried a caller number
     std::optional<CallerRow> callerAsRead; // what the window read from `callers` for param2
     QDateTime callStartTime;
+    // Removes the answered row of the call, when the window has one: the
+    // last record of a send, so that its failure is told with the delivery.
+    std::function<void()> endCall;
 };
 
 class SendMessage : public QObject {

@@ -99,8 +99,7 @@ void frmArdena::recordClosing(bool withCaller)
             unstored << caller + QStringLiteral(" (perhaps stored with the message)");
     }
     if (ConCall)
-        record(QStringLiteral("the end of this call: other desks may still show it as answered"),
-            [this] { DeleteAnsweredRows(Param1, ActiveCallNr); });
+        record(EndOfCallRecord(), [this] { DeleteAnsweredRows(Param1, ActiveCallNr); });
     if (!unstored.isEmpty() || !notes.states.isEmpty())
         ShowMessage(QStringLiteral("Ardena II"), ClosingRecordReport(notes.states, unstored, error));
 }

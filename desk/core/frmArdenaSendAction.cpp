@@ -1,6 +1,7 @@
 // frmArdena's send button: gathers the window's inputs and runs the send logic on them.
 #include "desk/core/frmArdena.h"
 
+#include "desk/core/ActiveCalls.h"
 #include "desk/core/CallLifeCycle.h"
 #include "desk/core/DefaultPrinter.h"
 #include "desk/core/SendMessage.h"
@@ -111,12 +112,15 @@ void frmArdena::cmdSend_Click()
         return;
 
     SendInputs in = CurrentSendInputs();
+    if (ConCall)
+        in.endCall = [this] { DeleteAnsweredRows(Param1, ActiveCallNr); };
     parts.call = &in.call;
     const bool done = parts.send->Send(in);
     parts.call = nullptr;
     if (!done && !m_endAfterSend)
         return;
-    if (ConCall)
+    // A send that ran to its end has ended the call and told what failed.
+    if (!done && ConCall)
         m_calls->EndActiveCall();
     EndProgram();
 }

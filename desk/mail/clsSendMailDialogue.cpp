@@ -25,10 +25,15 @@ namespace {
 const QString kTimeoutText = QStringLiteral("Timeout occurred: The SMTP Host did not respond to the request");
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 const QString kSmtpClosedText = QStringLiteral("Connection closed: The SMTP Host closed the connection");
+// What the desk knows once the "." has left: the system acknowledged the
+// bytes, not the server, which may have stored the mail or dropped it.
 const QString kFinalTimeoutText = QStringLiteral(
-    "No answer to the end of the message: the SMTP Host received the whole message but did not confirm it in time.");
+    "No answer to the end of the message: the whole message was sent, but the SMTP Host did not confirm it in time.");
 const QString kFinalClosedText = QStringLiteral(
-    "Connection closed after the end of the message: the SMTP Host received the whole message but did not confirm it.");
+    "Connection closed after the end of the message: the whole message was sent, but the SMTP Host did not confirm it.");
+const QString kFinalOtherText = QStringLiteral("The whole message was sent, but the SMTP Host did not confirm it.");
+const QString kFinalOddReplyText = QStringLiteral(
+    "Unexpected answer to the end of the message: the whole message was sent, but the SMTP Host did not confirm it: ");
 const QString kPop3ClosedText = QStringLiteral("Connection closed: The POP3 Host closed the connection");
 const QString kSmtpTooLongText = QStringLiteral("Reply too long: The SMTP Host sent a reply line over 512 bytes or a reply over 64 KB");
 const QString kPop3TooLongText = QStringLiteral("Reply too long: The POP3 Host sent a reply line over 512 bytes or a reply over 64 KB");
@@ -61,6 +66,12 @@ bool OffersKeyword(const QString &reply, qsizetype codeChars, QStringView keywor
             return true;
     }
     return false;
+}
+
+// A whole 4xx or 5xx reply: the server refused what it was asked.
+bool IsRefusal(const QString &code)
+{
+    return code.size() == 3 && (code[0] == u'4' || code[0] == u'5') && code[1].isDigit() && code[2].isDigit();
 }
 
 } // namespace
@@ -643,6 +654,12 @@ bool clsSendMail::sendRaw(const QByteArray &bytes)
 
 void clsSendMail::ReportFailure()
 {
+    // Whatever ends the dialogue once the whole message, "." included, has
+    // reached the server, short of a refusal, leaves the outcome unknown.
+    if (FinalReplyDue && messageReachedServer()) {
+        ReportUnconfirmed(kFinalOtherText);
+        return;
+    }
     // A failure while the end of the message is still on its way: it must
     // never arrive, or the server would take a mail reported as not sent.
     // It goes before the failure is told, which may wait for the operator.
@@ -675,7 +692,7 @@ void clsSendMail::ReportUnconfirmed(const QString &what)
     Unconfirmed = true;
     FinalReplyDue = false;
     AddError(what + QStringLiteral(" The mail may have been delivered to ") + EnvelopeRecipients.join(QStringLiteral(", "))
-             + u'.');
+             + QStringLiteral("; check with them before sending it again."));
     ReportFailure();
 }
 
@@ -778,11 +795,16 @@ void clsSendMail::onDataArrival(const QByteArray &bytes)
     if (!m_replies.tooLong() || sckMail->state() == MailSocket::Closed)
         return;
     // A server that floods is not asked to QUIT: the connection goes at once.
+    // What the server had of the message is known only before that.
+    const bool messageReached = FinalReplyDue && messageReachedServer();
     sckMail->Close();
     if (!m_inDialogue || Aborted || MessageTaken)
         return;
     AddError(m_replies.mode() == mail::ReplyReader::Mode::Pop3 ? kPop3TooLongText : kSmtpTooLongText);
-    ReportFailure();
+    if (messageReached)
+        ReportUnconfirmed(kFinalOtherText);
+    else
+        ReportFailure();
 }
 
 void clsSendMail::dispatchReply(const QString &reply)
@@ -816,6 +838,10 @@ void clsSendMail::dispatchReply(const QString &reply)
             StartTlsOffered = OffersKeyword(reply, 4, u"STARTTLS");
             SmtpUtf8Offered = OffersKeyword(reply, 4, u"SMTPUTF8");
         }
+    } else if (finalReply && !IsRefusal(code) && messageReachedServer()) {
+        // Any other answer to the end of the message, one of the dialogue's
+        // own codes ("354", "235") among them, neither takes nor refuses it.
+        ReportUnconfirmed(kFinalOddReplyText + reply.section(QStringLiteral("\r\n"), 0, 0) + u'.');
     } else if (code == u"235") {
         AuthAccepted = true;
     } else if (code == u"334" && AuthPending && AuthPrompts < 3) {

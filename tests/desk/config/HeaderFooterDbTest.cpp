@@ -32,9 +32,9 @@ TEST_F(HeaderFooterWindow, ShowsAndSavesBothTextsWithTheirLineEnds)
     EXPECT_EQ(logged("changed header/footer"), 1);
     EXPECT_EQ(subtitle(), "Settings have been saved!");
 
-    // Unchanged texts are written and logged again.
+    // A save of unchanged texts writes nothing and logs nothing.
     w.cmdMsgCommonSave_Click();
-    EXPECT_EQ(logged("changed header/footer"), 2);
+    EXPECT_EQ(logged("changed header/footer"), 1);
 
     w.txtMailHeader->clear();
     w.txtMailFooter->clear();

@@ -1,7 +1,8 @@
-// Saves of the settings, header/footer, customer, template and selection windows while another desk changed the row.
+// Saves of the settings, header/footer, customer, template, selection and language windows while another desk changed the row.
 #include "desk/config/frmBodyEditor.h"
 #include "desk/config/frmCustomerConfig.h"
 #include "desk/config/frmHeaderFooter.h"
+#include "desk/config/frmLanguages.h"
 #include "desk/config/frmOtherSettings.h"
 #include "desk/config/frmSelEditor.h"
 #include "desk/config/frmSmtpSettings.h"
@@ -43,6 +44,8 @@ const auto headerSave = As<frmHeaderFooter>([](frmHeaderFooter *f) { f->cmdMsgCo
 const auto customerSave = As<frmCustomerConfig>([](frmCustomerConfig *f) { f->cmdSave_Click(); });
 const auto bodySave = As<frmBodyEditor>([](frmBodyEditor *f) { f->cmdEditorSaveMessage_Click(); });
 const auto selSave = As<frmSelEditor>([](frmSelEditor *f) { f->cmdSave_Click(); });
+const auto languageSave = As<frmLanguages>([](frmLanguages *f) { f->cmdSave_Click(); });
+const char *const english = "select concat(YouveBeen, '|', TheCaller) from ardena_master.languages where LangID=1";
 
 const char *const english0 = "select concat(Subject, '|', Text) from ardena_master.message where LangID=1 and "
                              "MessageType=0";
@@ -127,8 +130,47 @@ INSTANTIATE_TEST_SUITE_P(Windows, SaveOverOtherDesk,
             youveBeen, "0:Call,1:Call back,2:Visit,3:Parcel,4:T",
             "The selection lists of this language (\"You've been\" selection) have been changed by someone else "
             "since this window opened. Do you want to overwrite them?",
-            "0:Call back,1:Call,2:Visit,3:Parcel"}),
+            "0:Call back,1:Call,2:Visit,3:Parcel"},
+        OtherDeskCase{"language_untouched_caption", opener<frmLanguages>(),
+            "update ardena_master.languages set TheCaller='Caller:' where LangID=1",
+            As<frmLanguages>([](frmLanguages *f) { f->txtYouveBeen->setText("You were..."); }), languageSave, english,
+            "You were...|Caller:", nullptr, nullptr},
+        OtherDeskCase{"language_caption_on_both", opener<frmLanguages>(),
+            "update ardena_master.languages set YouveBeen='Their text' where LangID=1",
+            As<frmLanguages>([](frmLanguages *f) { f->txtYouveBeen->setText("You were..."); }), languageSave, english,
+            "Their text|The caller...",
+            "The texts of this language (\"You've been\") have been changed by someone else since this window "
+            "opened. Do you want to overwrite them?",
+            "You were...|The caller..."}),
     [](const ::testing::TestParamInfo<OtherDeskCase> &info) { return std::string(info.param.name); });
+
+// A save of a window whose boxes the user left as they were writes nothing,
+// and logs nothing either.
+TEST_F(DesignerDbTest, ASaveThatChangedNothingLogsNothing)
+{
+    const struct {
+        const char *name;
+        std::function<std::shared_ptr<QWidget>()> open;
+        std::function<void(QWidget *)> save;
+    } windows[] = {
+        {"smtp", opener<frmSmtpSettings>(), smtpSave},
+        {"other", opener<frmOtherSettings>(), otherSave},
+        {"header", opener<frmHeaderFooter>(), headerSave},
+        {"customer", openCustomer, customerSave},
+        {"body", opener<frmBodyEditor>(), bodySave},
+        {"selections", opener<frmSelEditor>(), selSave},
+        {"language", opener<frmLanguages>(), languageSave},
+    };
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.name);
+        const std::shared_ptr<QWidget> form = w.open();
+        const QString before = test::TestDatabase::scalar("select count(*) from ardena_user.globallogs");
+        MessageBox::clear();
+        w.save(form.get());
+        EXPECT_TRUE(MessageBox::shown().empty()) << MessageBox::shown()[0].text.toStdString();
+        EXPECT_EQ(test::TestDatabase::scalar("select count(*) from ardena_user.globallogs"), before);
+    }
+}
 
 // After a save the window stays open: its next save compares with what that
 // save left, not with what the window first loaded.

@@ -230,7 +230,7 @@ TEST_F(MsnConfigCommands, SaveWritesTheEditorsAndRenamesTheEntry)
     EXPECT_EQ(msnList()[4], "Notdienst [0301234503]");
     EXPECT_EQ(clientList()[4], "Notdienst [0301234503]");
     EXPECT_EQ(form->lstConfigmsn->currentRow(), 4);
-    EXPECT_EQ(logged("altered MSN 0301234503", "0301234503"), 2);
+    EXPECT_EQ(logged("altered MSN 0301234503", "0301234503"), 1) << "the second save changed nothing";
     EXPECT_TRUE(frmSubtitle::busy());
     EXPECT_EQ(Subtitle().lblText[0]->text(), "Changes have been saved!");
 

@@ -87,6 +87,33 @@ TEST_F(MsnConfigWindow, SaveForTheCustomerWritesOnlyTheChangedParts)
         "Notdienst,Dr. Schmidt (mobil)");
 }
 
+// The save for all MSNs of the customer compares every MSN it writes: a part
+// another desk changed on another MSN of the customer is written only once
+// the user says so, and then on every MSN.
+TEST_F(MsnConfigWindow, SaveForTheCustomerAsksWhenAnotherDeskChangedAnotherMsnOfIt)
+{
+    open();
+    pick("0301234502");
+    sql("update ardena_client.msn_data set GreetingMsg='Notdienst, bitte warten' where MSN='0301234503'");
+    form->txtConfiggreetingmsg->setPlainText("Praxis Schmidt, guten Tag!");
+    const QString greetings = "select group_concat(concat(MSN, ':', GreetingMsg) order by MSN) from "
+                              "ardena_client.msn_data where CustomerID=2";
+    const QString before = scalar(greetings);
+    MessageBox::clear();
+    MessageBox::script({MessageBox::Answer::Yes, MessageBox::Answer::No});
+    form->cmdConfigSave_Click(1);
+    ASSERT_EQ(MessageBox::shown().size(), 2u);
+    EXPECT_EQ(MessageBox::shown()[1].text,
+        "The settings of this MSN (greeting message of MSN 0301234503) have been changed by someone else since this "
+        "window opened. Do you want to overwrite them?");
+    EXPECT_EQ(scalar(greetings), before);
+    EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs where LogEvent like 'altered MSN%'"), "0");
+    MessageBox::clear();
+    MessageBox::script({MessageBox::Answer::Yes, MessageBox::Answer::Yes});
+    form->cmdConfigSave_Click(1);
+    EXPECT_EQ(scalar(greetings), "0301234502:Praxis Schmidt, guten Tag!,0301234503:Praxis Schmidt, guten Tag!");
+}
+
 // A save that leaves another desk's important information in place does not
 // show it in the window: changing the box later still asks first.
 TEST_F(MsnConfigWindow, AChangeTheWindowDoesNotShowStillAsksAfterASave)
@@ -96,6 +123,8 @@ TEST_F(MsnConfigWindow, AChangeTheWindowDoesNotShowStillAsksAfterASave)
     MessageBox::clear();
     form->cmdConfigSave_Click(0);
     ASSERT_TRUE(MessageBox::shown().empty()) << MessageBox::shown()[0].text.toStdString();
+    EXPECT_EQ(scalar("select count(*) from ardena_user.globallogs where LogEvent like 'altered MSN%'"), "0")
+        << "a save that changed nothing";
     form->txtConfigImpInfo->setPlainText("Flooding season");
     MessageBox::clear();
     MessageBox::script({MessageBox::Answer::No});

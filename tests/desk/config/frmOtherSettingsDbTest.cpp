@@ -52,9 +52,9 @@ TEST_F(OtherDialog, SaveLogsShowsTheSubtitleAndCloses)
     frmOtherSettings form;
     EXPECT_EQ(form.windowTitle(), "Ardena II - other settings");
     form.show();
-    form.txtTAPIServer->setText("");
+    form.txtTAPIServer->setText("pbx2");
     form.cmdSaveConfiguration->click();
-    EXPECT_EQ(scalar("select TAPIServer from ardena_master.settings"), "");
+    EXPECT_EQ(scalar("select TAPIServer from ardena_master.settings"), "pbx2");
     EXPECT_EQ(scalar("select group_concat(concat(LogLevel, '|', MSN, '|', CallerNr)) from ardena_user.globallogs "
                      "where LogEvent=?",
                      {"changed 'other settings'"}),

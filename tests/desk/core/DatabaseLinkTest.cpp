@@ -14,6 +14,9 @@
 #include "tests/support/TimeBounds.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,6 +92,12 @@ EventRun runEventsUntil(const std::function<bool()> &done, qint64 maxMs) {
 
 class DatabaseLinkTest : public PrivateServerDesk<23> {
 protected:
+    // The settings file names the proxy: a call window started now reaches the server through it.
+    bool windowsLogOnThrough(const fakes::StatementLossProxy &proxy) {
+        QFile ini(appData.iniPath());
+        return ini.open(QIODevice::WriteOnly)
+            && ini.write("[ardena]\r\nSQLServer=" + QByteArray::fromStdString(proxy.host()) + "\r\n") > 0;
+    }
     static void expectOnlyConnectionErrorBoxes() {
         for (const auto &box : MessageBox::shown())
             EXPECT_TRUE(box.text.startsWith("Connection to MySQL server '" + host() + "' on port 3306 failed."))
@@ -146,6 +155,53 @@ TEST_F(DatabaseLinkTest, ASendWhoseServerFreezesDuringDeliveryStoresOrReportsEac
             continue; // cut off on its way: either is right
         EXPECT_EQ(scalar(r.stored, r.params), box.contains(r.line + "\r\n") ? "0" : "1");
     }
+}
+
+// The mail is delivered and every record stored; then the server stalls as
+// the answered row of the call is removed. The one box says that the mail
+// went out and to whom, and names the end of the call as not recorded, so
+// that nobody sends the message again.
+TEST_F(DatabaseLinkTest, ASendWhoseEndOfCallStallsSaysTheMailWentOut) {
+    const QString smtpHost = qEnvironmentVariable("ARDENA_TEST_NET") + ".24";
+    fakes::FakeSmtpServer smtp(smtpHost, 25, fakes::FakeSmtpServer::Scenario::Normal);
+    sql("update ardena_master.settings set SMTPServer=?, MailCopy=''", {smtpHost});
+    sql("insert into ardena_user.activecalls (MSN, CallerNr, inc) values ('0301234501', '0307654321', 1)");
+    fakes::StatementLossProxy proxy((qEnvironmentVariable("ARDENA_TEST_NET") + ".34").toStdString(),
+        host().toStdString());
+    ASSERT_TRUE(proxy.listening());
+    ASSERT_TRUE(windowsLogOnThrough(proxy));
+    frmArdena window;
+    ASSERT_TRUE(window.Form_Load("/con 0301234501 0307654321"));
+    QListWidget *mails = window.lstMessages[0];
+    ASSERT_GE(mails->count(), 1);
+    for (int i = 0; i < mails->count(); ++i)
+        mails->item(i)->setCheckState(i == 0 ? Qt::Checked : Qt::Unchecked);
+    window.lstMessages_Click(0);
+    for (int type : {1, 2, 3})
+        window.SetTypeBox(type, 0);
+    {
+        FrozenServer frozen(*server, 120000, false);
+        proxy.loseNext("delete from `activecalls`", fakes::StatementLossProxy::Loss::Reply);
+        std::thread freezer([&] {
+            for (int i = 0; i < 12000 && !proxy.lost(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            server->Pause();
+        });
+        MessageBox::clear();
+        window.cmdSend->click();
+        freezer.join();
+    }
+    EXPECT_TRUE(window.Ended());
+    EXPECT_EQ(smtp.messages().size(), 1);
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    const QString box = MessageBox::shown().front().text;
+    EXPECT_TRUE(box.startsWith("The message was delivered to: office@bakerandsons.example.org\r\n\r\n"
+                               "These records could not be stored in the database:\r\n"
+                               "- the end of this call: other desks may still show it as answered"))
+        << box.toStdString();
+    EXPECT_EQ(box.count("\r\n- "), 1) << box.toStdString();
+    EXPECT_EQ(scalar("select count(*) from ardena_client.msg_outbox where MsgSent=1"), "1");
+    dbConnection.Close();
 }
 
 // The server freezes as the note's insert goes out: the send waits for it
@@ -228,9 +284,10 @@ TEST_F(DatabaseLinkTest, ACallWindowOnAFrozenServerShowsTheConnectionErrorWithin
     }
 }
 
-// The close box or "Exit" while the server stalls: the window closes after
-// one statement's wait, ended by its limit, and one box names what was not
-// stored: the typed caller (the close box only) and the answered call.
+// The close box or "Exit" while the server stalls: one statement waits on
+// it, the window closes, and one box names what was not stored: the typed
+// caller (the close box only) and the answered call. The proxy counts what
+// the desk sends the frozen server; time only guards against a hang.
 TEST_F(DatabaseLinkTest, ClosingOnAFrozenServerNamesWhatWasNotStored) {
     const QString endOfCall = "- the end of this call: other desks may still show it as answered\r\n\r\n";
     const struct {
@@ -243,6 +300,10 @@ TEST_F(DatabaseLinkTest, ClosingOnAFrozenServerNamesWhatWasNotStored) {
                 + endOfCall},
         {"Exit", true, endOfCall},
     };
+    fakes::StatementLossProxy proxy((qEnvironmentVariable("ARDENA_TEST_NET") + ".34").toStdString(),
+        host().toStdString());
+    ASSERT_TRUE(proxy.listening());
+    ASSERT_TRUE(windowsLogOnThrough(proxy));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         sql("delete from ardena_user.activecalls");
@@ -253,16 +314,18 @@ TEST_F(DatabaseLinkTest, ClosingOnAFrozenServerNamesWhatWasNotStored) {
         {
             FrozenServer frozen(*server, 120000);
             MessageBox::clear();
+            const int commandsBefore = proxy.commands(), connectionsBefore = proxy.connections();
             QElapsedTimer took;
             took.start();
             if (c.viaExit)
                 window.mnuExit->trigger();
             else
                 window.close();
-            // One lost server costs the close one wait, not one for each record.
             RecordProperty(c.viaExit ? "exitMs" : "closeMs", int(took.elapsed()));
-            EXPECT_TRUE(test::endedByItsLimit(took.elapsed(), db::Connection::DefaultStatementLimitMs,
-                                              c.viaExit ? 3 * kStatementMs : kStatementMs));
+            EXPECT_LT(took.elapsed(), test::hangGuardMs(kStatementMs));
+            // One lost server costs the close one wait, not one for each record.
+            EXPECT_EQ(proxy.commands() - commandsBefore, 1);
+            EXPECT_EQ(proxy.connections() - connectionsBefore, 0);
         }
         EXPECT_TRUE(window.Ended());
         ASSERT_EQ(MessageBox::shown().size(), 2u);

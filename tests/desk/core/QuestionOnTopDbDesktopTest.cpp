@@ -6,6 +6,7 @@
 #include "tests/desk/core/DeskFixture.h"
 #include "tests/fakes/smtp/FakeSmtpServer.h"
 #include "tests/support/FramedWindow.h"
+#include "tests/support/ScaledDesktop.h"
 #include "tests/support/TimeBounds.h"
 #include "tests/support/WindowManagerHints.h"
 
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 
@@ -52,7 +54,21 @@ struct Question {
     bool topmost = false;
     bool clickReached = false;
     QString text;
+    // Where the box lay, with its detail shut and open, and its keyboard.
+    bool onWorkArea = false;
+    bool onWorkAreaWithDetail = false;
+    bool focusOnDefault = false;
+    bool detailTabbable = false;
+    QString detail;
 };
+
+// Shuts or opens the box's scrolling detail, as "Hide Details..." and "Show Details..." do.
+void toggleDetail(QMessageBox *box)
+{
+    for (QAbstractButton *b : box->buttons())
+        if (box->buttonRole(b) == QMessageBox::ActionRole)
+            b->click();
+}
 
 // Once the box titled title shows, waits until the manager has it, reads whether it is the topmost window, and
 // clicks its button by X in its middle. A click that never reaches it (the box stays) is given by hand after
@@ -80,12 +96,33 @@ void answerByClick(QObject *owner, const QString &title, QMessageBox::StandardBu
                 && stacking().contains(id);
         });
         question.topmost = !stacking().isEmpty() && stacking().last() == id;
-        test::keepScreenshot(QStringLiteral("question-") + title.section(QLatin1Char(' '), -1).toLower());
+        const QString scale = test::scaleOfThisRun().isEmpty() ? QString() : QStringLiteral("-scale-") + test::scaleOfThisRun();
+        test::keepScreenshot(QStringLiteral("question-") + title.section(QLatin1Char(' '), -1).toLower() + scale);
+        // A pixel of slack: at 1.25 and 1.5 the frame's edges are rounded to whole pixels.
+        const QRect area = box->screen()->availableGeometry().adjusted(-1, -1, 1, 1);
+        question.onWorkArea = area.contains(box->frameGeometry());
+        question.focusOnDefault = box->focusWidget() && box->focusWidget() == box->defaultButton();
+        question.detail = box->detailedText();
+        if (!question.detail.isEmpty()) {
+            // The detail comes open; shut, the box is smaller and stays.
+            QTextEdit *detail = box->findChild<QTextEdit *>();
+            question.detailTabbable = detail && detail->isVisible() && (detail->focusPolicy() & Qt::TabFocus);
+            question.onWorkAreaWithDetail = question.onWorkArea;
+            const int openHeight = box->height();
+            toggleDetail(box);
+            question.onWorkArea = within(test::kHangGuardMs, [&] {
+                return (shown = test::framed(QString::number(id))) && box->height() < openHeight
+                    && shown->client.height() < openHeight * box->devicePixelRatioF() && area.contains(box->frameGeometry());
+            });
+            test::keepScreenshot(QStringLiteral("question-detail-shut") + scale);
+        }
 
         // Where the manager shows the box, which may not have reached the box yet.
         QAbstractButton *target = box->button(button);
-        const QPoint middle = (shown ? shown->client.topLeft() : box->geometry().topLeft())
-            + target->mapTo(box, target->rect().center());
+        // The manager's pixels are the screen's; Qt's are scaled by QT_SCALE_FACTOR.
+        const qreal ratio = box->devicePixelRatioF();
+        const QPoint middle = (shown ? shown->client.topLeft() : box->geometry().topLeft() * ratio)
+            + target->mapTo(box, target->rect().center()) * ratio;
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(middle.x()),
             QString::number(middle.y()), QStringLiteral("click"), QStringLiteral("1")});
         question.clickReached = within(test::kHangGuardMs, [&] { return !box->isVisible(); });
@@ -112,6 +149,44 @@ bool shownFramed(QWidget &window)
 
 class QuestionOnTop : public DeskDbTest {
 protected:
+    // The call window of 0301234501, shown, its mails going to the server at smtpHost.
+    bool opensWithMailServer(frmArdena &window, const QString &smtpHost)
+    {
+        sql(QStringLiteral("update ardena_master.settings set SMTPServer=?, MailCopy=''"), {smtpHost});
+        return window.Form_Load(QStringLiteral("/forcecon 0301234501")) && shownFramed(window);
+    }
+    // Sends; "OK" of the "SMTP Error" box is clicked by hand.
+    static Question sendAnsweringTheSmtpErrorByClick(frmArdena &window)
+    {
+        Question question;
+        answerByClick(&window, QStringLiteral("SMTP Error"), QMessageBox::Ok, question);
+        MessageBox::unscript();
+        window.cmdSend->click();
+        return question;
+    }
+    // Sends from the call window of 0301234501 to a server in scenario; "OK" of the "SMTP Error" box is clicked
+    // by hand.
+    void sendToARefusingServer(frmArdena &window, fakes::FakeSmtpServer::Scenario scenario, Question &question)
+    {
+        const QString smtpHost = qEnvironmentVariable("ARDENA_TEST_NET") + QStringLiteral(".23");
+        fakes::FakeSmtpServer smtp(smtpHost, 25, scenario);
+        ASSERT_TRUE(opensWithMailServer(window, smtpHost));
+        ASSERT_TRUE(mailsTheFirstRecipientOnly(window));
+        question = sendAnsweringTheSmtpErrorByClick(window);
+    }
+    // Only the first e-mail recipient ticked, no other type.
+    static bool mailsTheFirstRecipientOnly(frmArdena &window)
+    {
+        QListWidget *mail = window.lstMessages[0];
+        if (mail->count() < 1)
+            return false;
+        for (int i = 0; i < mail->count(); ++i)
+            mail->item(i)->setCheckState(i == 0 ? Qt::Checked : Qt::Unchecked);
+        window.lstMessages_Click(0);
+        for (int type = 1; type < 4; ++type)
+            window.SetTypeBox(type, 0);
+        return true;
+    }
     void TearDown() override
     {
         DeskDbTest::TearDown();
@@ -173,28 +248,62 @@ TEST_F(QuestionOnTop, AnSmtpErrorDuringASend)
 {
     const QString smtpHost = qEnvironmentVariable("ARDENA_TEST_NET") + QStringLiteral(".23");
     fakes::FakeSmtpServer smtp(smtpHost, 25, fakes::FakeSmtpServer::Scenario::RefuseMailFrom);
-    sql(QStringLiteral("update ardena_master.settings set SMTPServer=?, MailCopy=''"), {smtpHost});
     frmArdena window;
-    ASSERT_TRUE(window.Form_Load(QStringLiteral("/forcecon 0301234501")));
-    ASSERT_TRUE(shownFramed(window));
+    ASSERT_TRUE(opensWithMailServer(window, smtpHost));
     window.chkOnTop->click();
     ASSERT_FALSE(window.chkOnTop->isChecked());
-    QListWidget *mail = window.lstMessages[0];
-    ASSERT_GE(mail->count(), 1);
-    for (int i = 0; i < mail->count(); ++i)
-        mail->item(i)->setCheckState(i == 0 ? Qt::Checked : Qt::Unchecked);
-    window.lstMessages_Click(0);
-    for (int type = 1; type < 4; ++type)
-        window.SetTypeBox(type, 0);
+    ASSERT_TRUE(mailsTheFirstRecipientOnly(window));
 
-    Question question;
-    answerByClick(&window, QStringLiteral("SMTP Error"), QMessageBox::Ok, question);
-    MessageBox::unscript();
-    window.cmdSend->click();
+    const Question question = sendAnsweringTheSmtpErrorByClick(window);
 
     ASSERT_TRUE(question.shown) << "no SMTP error";
     EXPECT_TRUE(question.text.startsWith(QStringLiteral("SMTP error: "))) << question.text.toStdString();
     expectOnTopAndReached(question);
+    EXPECT_TRUE(window.Ended());
+}
+
+// A refusal of 60 lines, at 96, 120 and 144 DPI on 1280x800: the "SMTP Error" box lies on the work area with its
+// detail shut and open, its text cut to what fits and the whole reply in the detail, which Tab reaches; the focus
+// starts on "OK", and "OK" clicked by hand reaches it.
+TEST_F(QuestionOnTop, ALongRefusalKeepsTheBoxOnTheScreen)
+{
+    if (test::scaleOfThisRun().isEmpty())
+        return test::runAtEveryScale("QuestionOnTop.ALongRefusalKeepsTheBoxOnTheScreen");
+    frmArdena window;
+    Question question;
+    ASSERT_NO_FATAL_FAILURE(sendToARefusingServer(window, fakes::FakeSmtpServer::Scenario::RefuseMailFromLong, question));
+
+    ASSERT_TRUE(question.shown) << "no SMTP error";
+    EXPECT_TRUE(question.onWorkArea) << "the box reaches off the work area";
+    EXPECT_TRUE(question.onWorkAreaWithDetail) << "the box with its detail open reaches off the work area";
+    EXPECT_TRUE(question.focusOnDefault);
+    EXPECT_TRUE(question.detailTabbable);
+    EXPECT_TRUE(question.text.startsWith(QStringLiteral("SMTP error: 550-5.7.1 Line 1 of"))) << question.text.toStdString();
+    EXPECT_FALSE(question.text.contains(QStringLiteral("Line 60"))) << "the text was not cut";
+    EXPECT_TRUE(question.detail.contains(QStringLiteral("550 5.7.1 Line 60: sender refused")));
+    EXPECT_TRUE(question.clickReached) << "the click on OK did not reach the box";
+    EXPECT_TRUE(window.Ended());
+}
+
+// A refusal naming one word wider than the box, at 96, 120 and 144 DPI: the box would show it on one line, clipped
+// at its edge, and the rest could be read nowhere. The word is shortened in the box, the whole reply is in the detail.
+TEST_F(QuestionOnTop, ARefusalWithAWordWiderThanTheBoxCanBeReadWhole)
+{
+    if (test::scaleOfThisRun().isEmpty())
+        return test::runAtEveryScale("QuestionOnTop.ARefusalWithAWordWiderThanTheBoxCanBeReadWhole");
+    frmArdena window;
+    Question question;
+    ASSERT_NO_FATAL_FAILURE(sendToARefusingServer(window, fakes::FakeSmtpServer::Scenario::RefuseMailFromLongWord, question));
+
+    const QString link = QStringLiteral("https://policy.fake.test/") + QString(370, u'a') + QStringLiteral("/end");
+    ASSERT_TRUE(question.shown) << "no SMTP error";
+    EXPECT_TRUE(question.onWorkArea) << "the box reaches off the work area";
+    EXPECT_TRUE(question.text.startsWith(QStringLiteral("SMTP error: 550 5.7.1 Sender refused, see https://")))
+        << question.text.toStdString();
+    EXPECT_FALSE(question.text.contains(link)) << "the word was not shortened";
+    EXPECT_TRUE(question.detail.contains(link)) << "the whole reply is nowhere to read";
+    EXPECT_TRUE(question.focusOnDefault);
+    EXPECT_TRUE(question.clickReached) << "the click on OK did not reach the box";
     EXPECT_TRUE(window.Ended());
 }
 

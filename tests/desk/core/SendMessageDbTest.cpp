@@ -215,11 +215,17 @@ TEST_F(SendMessageDbTest, AMailWhoseAnswerWasLostMayHaveBeenDelivered) {
         QString failure;
     } cases[] = {
         {"silent-after-message", Scenario::SilentAfterMessage,
-         "No answer to the end of the message: the SMTP Host received the whole message but did not confirm it in "
+         "No answer to the end of the message: the whole message was sent, but the SMTP Host did not confirm it in "
          "time."},
         {"closed-after-message", Scenario::CloseAfterMessage,
-         "Connection closed after the end of the message: the SMTP Host received the whole message but did not "
+         "Connection closed after the end of the message: the whole message was sent, but the SMTP Host did not "
          "confirm it."},
+        {"reset-after-part-of-the-data", Scenario::ResetInData,
+         "Connection closed after the end of the message: the whole message was sent, but the SMTP Host did not "
+         "confirm it."},
+        {"flood-as-the-final-reply", Scenario::FloodAsFinalReply,
+         "Reply too long: The SMTP Host sent a reply line over 512 bytes or a reply over 64 KB\r\n"
+         "The whole message was sent, but the SMTP Host did not confirm it."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,10 +238,11 @@ TEST_F(SendMessageDbTest, AMailWhoseAnswerWasLostMayHaveBeenDelivered) {
             m.Send();
         }, noPrinter());
         ASSERT_TRUE(send.Send(in));
-        ASSERT_EQ(smtp.messages().size(), 1);
+        ASSERT_EQ(smtp.messages().size(), c.scenario == Scenario::ResetInData ? 0 : 1);
 
         const QString text = "SMTP error: " + c.failure
-            + " The mail may have been delivered to office@bakerandsons.example.org, archive@example.org.";
+            + " The mail may have been delivered to office@bakerandsons.example.org, archive@example.org; check with "
+              "them before sending it again.";
         ASSERT_EQ(view.boxes.size(), 1u);
         EXPECT_EQ(view.boxes[0].title, "SMTP Error");
         EXPECT_EQ(view.boxes[0].text, text);

@@ -308,24 +308,39 @@ TEST_F(SendMailFake, DroppedDuringData)
     EXPECT_TRUE(log.starting("SendSuccesful").isEmpty());
 }
 
-// The end of the message reached the server and its answer did not: the
-// send fails as "may have been delivered", naming every recipient, never as
-// a failure before the message. A server that closes is noticed at once; a
-// silent one when MessageTimeout has passed since it took the last byte.
+// The whole message, its end included, reached the server and no answer
+// accepted or refused it: the send fails as "may have been delivered",
+// naming every recipient, never as a failure before the message, and never
+// claims that the server received it. A server that closes, resets after
+// reading a piece, floods or answers oddly is noticed at once; a silent one
+// when MessageTimeout has passed since it took the last byte.
 TEST_F(SendMailFake, LostAnswerToTheMessageSaysItMayHaveBeenDelivered)
 {
+    const QString tooLong = "Reply too long: The SMTP Host sent a reply line over 512 bytes or a reply over 64 KB\r\n";
     struct Row {
         const char *name;
         Scenario scenario;
         int timeout;
         QString failure;
+        int stored; // messages the server kept
     } rows[] = {
         {"closed-after-message", Scenario::CloseAfterMessage, 60,
-         "Connection closed after the end of the message: the SMTP Host received the whole message but did not "
-         "confirm it."},
+         "Connection closed after the end of the message: the whole message was sent, but the SMTP Host did not "
+         "confirm it.", 1},
         {"silent-after-message", Scenario::SilentAfterMessage, 3,
-         "No answer to the end of the message: the SMTP Host received the whole message but did not confirm it in "
-         "time."},
+         "No answer to the end of the message: the whole message was sent, but the SMTP Host did not confirm it in "
+         "time.", 1},
+        {"reset-after-part-of-the-data", Scenario::ResetInData, 60,
+         "Connection closed after the end of the message: the whole message was sent, but the SMTP Host did not "
+         "confirm it.", 0},
+        {"flood-as-the-final-reply", Scenario::FloodAsFinalReply, 60,
+         tooLong + "The whole message was sent, but the SMTP Host did not confirm it.", 1},
+        {"odd-final-reply", Scenario::OddFinalReply, 60,
+         "Unexpected answer to the end of the message: the whole message was sent, but the SMTP Host did not "
+         "confirm it: xyz queued maybe.", 1},
+        {"go-ahead-as-the-final-reply", Scenario::GoAheadFinalReply, 60,
+         "Unexpected answer to the end of the message: the whole message was sent, but the SMTP Host did not "
+         "confirm it: 354 go ahead.", 1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -342,15 +357,28 @@ TEST_F(SendMailFake, LostAnswerToTheMessageSaysItMayHaveBeenDelivered)
         const qint64 took = t.elapsed();
         EXPECT_EQ(log.starting("Send"),
                   QStringList{"SendFailed: " + row.failure + " The mail may have been delivered to client@example.com, "
-                              "boss@example.com, copy@example.com.\r\n"});
+                              "boss@example.com, copy@example.com; check with them before sending it again.\r\n"});
+        EXPECT_FALSE(log.lines.join('\n').contains("received"));
         EXPECT_TRUE(m.MayHaveBeenDelivered());
-        EXPECT_EQ(server->messages().size(), 1);
+        EXPECT_EQ(server->messages().size(), row.stored);
         EXPECT_FALSE(log.lines.contains("Status: Transmission Complete..."));
-        if (row.scenario == Scenario::CloseAfterMessage)
-            EXPECT_TRUE(test::endedBeforeItsLimit(took, m.MessageTimeout() * 1000));
-        else
+        if (row.scenario == Scenario::SilentAfterMessage)
             EXPECT_TRUE(test::endedByItsLimit(took, m.MessageTimeout() * 1000));
+        else
+            EXPECT_TRUE(test::endedBeforeItsLimit(took, m.MessageTimeout() * 1000));
     }
+}
+
+// A whole refusal of the message is a plain failure: nothing was delivered.
+TEST_F(SendMailFake, ARefusalOfTheWholeMessageIsAPlainFailure)
+{
+    start(Scenario::RefuseMessage);
+    clsSendMail m;
+    EventLog log(m);
+    prepare(m);
+    m.Send();
+    EXPECT_EQ(log.starting("Send"), QStringList{"SendFailed: 554 5.7.1 Message refused\r\n"});
+    EXPECT_FALSE(m.MayHaveBeenDelivered());
 }
 
 // The server stops reading once the end of the message has left the program

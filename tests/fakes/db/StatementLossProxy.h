@@ -62,6 +62,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_lost;
     }
+    // Commands the clients sent on (queries, database changes: every packet
+    // that opens an exchange, COM_QUIT aside), each of which waits for the
+    // server's answer; and the connections they opened.
+    int commands() const { return m_commands; }
+    int connections() const { return m_connections; }
     // New connections are closed at once (the server seems gone); open ones go on.
     void refuseNew(bool refuse) { m_refuse = refuse; }
 
@@ -90,6 +95,7 @@ private:
                 close(client);
                 continue;
             }
+            ++m_connections;
             m_relays.emplace_back([this, client] { relay(client); });
         }
     }
@@ -164,6 +170,8 @@ private:
                     }
                     if (send(server, packet.data(), packet.size(), MSG_NOSIGNAL) != ssize_t(packet.size()))
                         break;
+                    if (packet[3] == 0 && packet.size() > 4 && packet[4] != 0x01)
+                        ++m_commands;
                 }
             }
         }
@@ -177,6 +185,8 @@ private:
     bool m_listening = false;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_refuse{false};
+    std::atomic<int> m_commands{0};
+    std::atomic<int> m_connections{0};
     mutable std::mutex m_mutex;
     std::string m_armed;
     Loss m_loss = Loss::Reply;

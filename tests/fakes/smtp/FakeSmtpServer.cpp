@@ -170,6 +170,17 @@ bool FakeSmtpServer::takeFirstPiece(int fd, QByteArray &buffer)
     return true;
 }
 
+void FakeSmtpServer::awaitWholeMessage(int fd)
+{
+    QByteArray peek(1 << 20, '\0');
+    while (!m_stop) {
+        const ssize_t n = ::recv(fd, peek.data(), size_t(peek.size()), MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n > 0 && QByteArrayView(peek.constData(), n).contains("\r\n.\r\n")))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 void FakeSmtpServer::resumeReading() { m_resume = true; }
 
 void FakeSmtpServer::stall(int fd, QByteArray &buffer)
@@ -295,7 +306,14 @@ void FakeSmtpServer::session(int fd)
                 reply(fd, "550 5.7.1 Sender refused\r\n");
             else if (m_scenario == Scenario::RefuseMailFromUtf8)
                 reply(fd, "550 5.7.1 Absender abgelehnt: Gr\xc3\xbc\xc3\x9f" "e\r\n");
-            else if (m_scenario == Scenario::RefuseMailFromLatin)
+            else if (m_scenario == Scenario::RefuseMailFromLong) {
+                QByteArray lines;
+                for (int i = 1; i < 60; ++i)
+                    lines += "550-5.7.1 Line " + QByteArray::number(i) + " of why the sender is refused here\r\n";
+                reply(fd, lines + "550 5.7.1 Line 60: sender refused\r\n");
+            } else if (m_scenario == Scenario::RefuseMailFromLongWord) {
+                reply(fd, "550 5.7.1 Sender refused, see https://policy.fake.test/" + QByteArray(370, 'a') + "/end\r\n");
+            } else if (m_scenario == Scenario::RefuseMailFromLatin)
                 reply(fd, "550 5.7.1 Absender abgelehnt: Gr\xfc\xdf" "e\r\n");
             else if (m_scenario != Scenario::SilentAtMail)
                 reply(fd, "250 2.1.0 OK\r\n");
@@ -307,6 +325,14 @@ void FakeSmtpServer::session(int fd)
             reply(fd, "354 End data with <CR><LF>.<CR><LF>\r\n");
             if (m_scenario == Scenario::StallInData) {
                 stall(fd, buffer);
+                return;
+            }
+            if (m_scenario == Scenario::ResetInData) {
+                // Closed with most of the message unread: the system resets the
+                // connection, and nothing of the message is stored.
+                awaitWholeMessage(fd);
+                char piece[64];
+                ::recv(fd, piece, sizeof piece, 0);
                 return;
             }
             if (m_scenario == Scenario::TrickleInData || m_scenario == Scenario::SlowLinkInData)
@@ -340,6 +366,22 @@ void FakeSmtpServer::session(int fd)
             if (m_scenario == Scenario::SilentAfterMessage) {
                 while (readLine(fd, buffer, line, m_stop))
                     record(QString::fromLatin1(line));
+                return;
+            }
+            if (m_scenario == Scenario::OddFinalReply) {
+                reply(fd, "xyz queued maybe\r\n");
+                continue;
+            }
+            if (m_scenario == Scenario::GoAheadFinalReply) {
+                reply(fd, "354 go ahead\r\n");
+                continue;
+            }
+            if (m_scenario == Scenario::RefuseMessage) {
+                reply(fd, "554 5.7.1 Message refused\r\n");
+                continue;
+            }
+            if (m_scenario == Scenario::FloodAsFinalReply) {
+                flood(fd, "250-fake.test has more to say about it\r\n");
                 return;
             }
             if (m_scenario == Scenario::FloodAfterMessage) {

@@ -19,6 +19,8 @@ public:
         RefuseMailFrom,  // MAIL FROM gets "550 5.7.1 Sender refused"
         RefuseMailFromUtf8,   // MAIL FROM gets "550 5.7.1 Absender abgelehnt: Grüße" in UTF-8
         RefuseMailFromLatin,  // the same in Windows-1252
+        RefuseMailFromLong,   // MAIL FROM gets a "550" reply of 60 lines
+        RefuseMailFromLongWord, // MAIL FROM gets a "550" reply naming a link of 400 characters
         SplitReplies,    // every reply written in pieces, the greeting of two lines
         SilentAtMail,    // no answer to MAIL FROM
         DropDuringData,  // closes the connection after the first message bytes
@@ -44,6 +46,11 @@ public:
         TrickleInData,   // reads the message 80 bytes each 100 ms, with a small receive buffer
         SlowLinkInData,  // reads the message 3200 bytes each 100 ms, with a small receive buffer
         FloodAfterMessage, // accepts the message, then sends whole "250" replies without end
+        FloodAsFinalReply, // takes the message up to ".", answers it with "250-" lines without end
+        OddFinalReply,   // takes the message up to "." and answers it with "xyz queued maybe"
+        GoAheadFinalReply, // takes the message up to "." and answers it with "354 go ahead" again
+        RefuseMessage,   // takes the message up to "." and refuses it with "554 5.7.1 Message refused"
+        ResetInData,     // once the whole message is in its system, reads a piece and resets the connection
         PromptFlood,     // answers AUTH LOGIN with "334" prompts without end
     };
 
@@ -81,6 +88,8 @@ private:
     bool takeFirstPiece(int fd, QByteArray &buffer);
     // Takes bytes of the message up to 20 kB, then reads nothing until the client goes.
     void stall(int fd, QByteArray &buffer);
+    // Waits until the system holds the whole message, the final "." included, unread.
+    void awaitWholeMessage(int fd);
     // Reads at most `step` bytes each 100 ms until the message's end is in.
     void trickle(int fd, QByteArray &buffer, int step);
     void record(const QString &line);
