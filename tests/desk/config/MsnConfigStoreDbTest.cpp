@@ -38,7 +38,7 @@ protected:
     MsnSettingsEdit editOf(const QString &msn, const MsnSettings &edited)
     {
         const MsnSettings stored = LoadMsnSettings(conn, msn);
-        return {stored, stored, edited};
+        return {stored, stored, edited, {}};
     }
 
     static int logged(const QString &event)
