@@ -1,0 +1,88 @@
+// The call desk used by keys alone, with real key events on the test desktop: the unlock, the password change
+// and the set-up's first pages, each without the mouse.
+#include "desk/core/frmArdena.h"
+#include "desk/core/frmChangePassword.h"
+#include "desk/core/frmConfigPassword.h"
+#include "desk/core/frmInit.h"
+#include "tests/desk/core/CallWindowFixture.h"
+#include "tests/desk/core/WhenShown.h"
+#include "tests/support/KeyboardUse.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+using test::TestDatabase;
+
+class DeskByKeys : public CallWindowTest {
+protected:
+    bool masterLogsOnWith(const QString &password)
+    {
+        db::Connection c;
+        try {
+            c.Open(TestDatabase::host(), QStringLiteral("ardena_master"), password);
+            return true;
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+};
+
+TEST_F(DeskByKeys, CtrlUThePasswordAndReturnUnlock)
+{
+    ASSERT_NE(test::focusOnOpening(window.get()), nullptr);
+    bool typed = false;
+    whenShown(QStringLiteral("frmConfigPassword"), [&](QWidget *unlock) {
+        EXPECT_NE(test::focusOnOpening(unlock), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<frmConfigPassword *>(unlock)->txtUnlockpwd);
+        typed = test::typeText(TestDatabase::masterPassword()) && test::pressKey(QStringLiteral("Return"));
+        // Keys that went elsewhere leave it open: closed here, the test fails instead of hanging.
+        if (!test::waitWithEvents([unlock] { return !unlock->isVisible(); }))
+            unlock->close();
+    });
+    ASSERT_TRUE(test::pressKeyUntil(QStringLiteral("ctrl+u"), [&] { return !window->mnuUnlock->isEnabled(); }))
+        << "still locked; boxes: " << MessageBox::shown().size();
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(MessageBox::shown().empty());
+    EXPECT_EQ(window->stbPanels[0]->text(), "Logged in as: [MASTER]");
+    EXPECT_EQ(dbConnection.User(), "ardena_master");
+}
+
+TEST_F(DeskByKeys, TheNewPasswordTypedTwiceAndReturnChangeIt)
+{
+    TestDatabase::connectMaster(dbConnection);
+    frmChangePassword change(window.get());
+    ASSERT_EQ(test::focusOnOpening(&change), change.txtNewpwd1);
+    ASSERT_TRUE(test::typeText(QStringLiteral("n3w pw")));
+    ASSERT_TRUE(test::pressKey(QStringLiteral("Tab")));
+    ASSERT_EQ(QApplication::focusWidget(), change.txtNewpwd2);
+    ASSERT_TRUE(test::typeText(QStringLiteral("n3w pw")));
+    ASSERT_TRUE(test::pressKeyUntil(QStringLiteral("Return"), [&] { return !change.isVisible(); }))
+        << (MessageBox::shown().empty() ? std::string() : MessageBox::shown().back().text.toStdString());
+    EXPECT_TRUE(MessageBox::shown().empty());
+    EXPECT_TRUE(masterLogsOnWith(QStringLiteral("n3w pw")));
+}
+
+TEST_F(DeskByKeys, ReturnGoesOnThroughTheSetUpsPages)
+{
+    window->hide();
+    frmInit setup;
+    ASSERT_EQ(test::focusOnOpening(&setup), setup.cmdCont1);
+    ASSERT_TRUE(test::pressKey(QStringLiteral("Return")));
+    ASSERT_EQ(setup.SSTab1->currentIndex(), 1);
+    ASSERT_EQ(QApplication::focusWidget(), setup.txtMySQLHost) << test::nameOf(QApplication::focusWidget());
+    setup.txtMySQLHost->clear();
+    ASSERT_TRUE(test::typeText(TestDatabase::host()));
+    ASSERT_TRUE(test::pressKey(QStringLiteral("Tab")));
+    ASSERT_EQ(QApplication::focusWidget(), setup.cmdCheckMySQL);
+    ASSERT_TRUE(test::pressKeyUntil(QStringLiteral("Return"), [&] { return !setup.isVisible(); }));
+    ASSERT_EQ(MessageBox::shown().size(), 1u);
+    EXPECT_EQ(MessageBox::shown()[0].text, "Connecton established successfully!");
+    EXPECT_EQ(sqlServerHost, TestDatabase::host());
+}
+
+} // namespace
