@@ -67,6 +67,8 @@ frmSettings::frmSettings(frmMain &main)
     fgrAltNames->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fgrAltNames->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgrAltNames->verticalHeader()->hide();
+    // Tab and Shift+Tab go on to the other controls; the arrow keys move between the cells.
+    fgrAltNames->setTabKeyNavigation(false);
     auto *frame = Frame1 = new QGroupBox(QStringLiteral("Transparency"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setGeometry(twipsRect(120, 3360, 4455, 615));

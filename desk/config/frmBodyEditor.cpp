@@ -2,6 +2,7 @@
 #include "desk/config/frmBodyEditor.h"
 
 #include "common/gui/ScrollingPage.h"
+#include "common/gui/TabLeavesBox.h"
 #include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/Twips.h"
@@ -67,6 +68,7 @@ void frmBodyEditor::buildControls()
             auto *text = PlaceControl(new QPlainTextEdit, "txtEditor", this, TwipsRect(4320, top, 8895, 3840), i);
             text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            TabLeavesBox(text);
             txtEditor.push_back(text);
         }
     }

@@ -2,6 +2,7 @@
 #include "desk/config/frmCustomerConfig.h"
 
 #include "common/gui/ScrollingPage.h"
+#include "common/gui/TabLeavesBox.h"
 #include "desk/config/frmChangeImpInfo.h"
 #include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
@@ -105,6 +106,7 @@ void frmCustomerConfig::buildDetails()
     lblAddress = label("lblAddress", "Address", 960);
     txtAddress = new QPlainTextEdit(fraExtInfo);
     txtAddress->setObjectName(QStringLiteral("txtAddress"));
+    TabLeavesBox(txtAddress);
     txtAddress->setGeometry(TwipsRect(120, 1215, 2625, 1035));
     CapStoredLength(txtAddress, columnWidth);
     lblTelephone = label("lblTelephone", "Telephone", 2340);

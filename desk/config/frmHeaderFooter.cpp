@@ -2,6 +2,7 @@
 #include "desk/config/frmHeaderFooter.h"
 
 #include "common/gui/ScrollingPage.h"
+#include "common/gui/TabLeavesBox.h"
 #include "desk/config/BodyEditor.h"
 #include "desk/config/BodyEditorText.h"
 #include "desk/config/HeaderFooter.h"
@@ -26,6 +27,7 @@ QPlainTextEdit *whiteBox(QGroupBox *frame, const char *name)
 {
     auto *box = new QPlainTextEdit(frame);
     box->setObjectName(QLatin1String(name));
+    TabLeavesBox(box);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -2,6 +2,7 @@
 #include "desk/config/frmMsnConfig.h"
 
 #include "common/gui/ScrollingPage.h"
+#include "common/gui/TabLeavesBox.h"
 #include "common/gui/WindowPlacement.h"
 #include "desk/config/frmMsnConfigWidgets.h"
 #include "desk/core/DialogRegistry.h"
@@ -54,7 +55,7 @@ QGroupBox *frame(const char *name, const QString &caption, QLayout *layout)
 QPlainTextEdit *textBox(const char *name, int heightTwips)
 {
     auto *box = named(new QPlainTextEdit, name);
-    box->setTabChangesFocus(true);
+    TabLeavesBox(box);
     box->setFixedHeight(Px(heightTwips));
     return box;
 }

@@ -2,6 +2,7 @@
 #include "desk/core/frmArdena.h"
 
 #include "common/gui/ScrollingPage.h"
+#include "common/gui/TabLeavesBox.h"
 #include "common/gui/WindowTransparency.h"
 #include "desk/core/CallDuration.h"
 #include "desk/core/CallLifeCycle.h"
@@ -129,6 +130,9 @@ frmArdena::frmArdena(QWidget *parent, Layout kind)
     const bool controls = kind != Layout::Hidden;
     if (controls) {
         buildFrames(client);
+        // Return presses the button that has the focus, as Space does ("send message" after a note).
+        for (QPushButton *button : client->findChildren<QPushButton *>())
+            button->setAutoDefault(true);
         // The page's own scroll bars as well as those of the frames' controls.
         for (QScrollBar *bar : findChildren<QScrollBar *>())
             PaintInBands(bar);
@@ -244,6 +248,7 @@ void frmArdena::buildMessageFrame(QWidget *client)
     txtMoreinfos = place(new QPlainTextEdit, "txtMoreinfos", fraMessage, TwipsRect(4680, 480, 3855, 1575));
     txtEmailortel->setMaxLength(30);
     capPlainText(txtMoreinfos, 500);
+    TabLeavesBox(txtMoreinfos);
     for (QComboBox *box : {cmbYouvebeen, cmbThecaller}) {
         box->setEditable(true);
         box->setValidator(new TypedLengthCap(box, 50));

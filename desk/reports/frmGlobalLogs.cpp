@@ -67,6 +67,8 @@ frmGlobalLogs::frmGlobalLogs(QWidget *parent)
     fgrGlobalLogs->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgrGlobalLogs->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     fgrGlobalLogs->verticalHeader()->hide();
+    // Tab goes on to the other controls; the arrow keys move between the cells.
+    fgrGlobalLogs->setTabKeyNavigation(false);
     connect(fgrGlobalLogs, &QTableWidget::cellDoubleClicked, this, [this] { fgrGlobalLogs_DblClick(); });
 
     txtPleaseWait = new QLabel(QString(10, QLatin1Char('\n')) + QStringLiteral("Please wait...\n"), this);

@@ -1,5 +1,5 @@
-// The call desk used by keys alone, with real key events on the test desktop: the unlock, the password change
-// and the set-up's first pages, each without the mouse.
+// The call desk used by keys alone, with real key events on the test desktop: the unlock, the password change,
+// the set-up's first pages and a note sent from the call window, each without the mouse.
 #include "desk/core/frmArdena.h"
 #include "desk/core/frmChangePassword.h"
 #include "desk/core/frmConfigPassword.h"
@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -83,6 +84,28 @@ TEST_F(DeskByKeys, ReturnGoesOnThroughTheSetUpsPages)
     ASSERT_EQ(MessageBox::shown().size(), 1u);
     EXPECT_EQ(MessageBox::shown()[0].text, "Connecton established successfully!");
     EXPECT_EQ(sqlServerHost, TestDatabase::host());
+}
+
+TEST_F(DeskByKeys, ANoteTypedThenTabToSendAndReturnSends)
+{
+    selectClient("0301234501");
+    for (int type = 0; type < 4; ++type)
+        window->SetTypeBox(type, 0);
+    ASSERT_NE(test::focusOnOpening(window.get()), nullptr);
+    window->txtMoreinfos->setFocus();
+    ASSERT_TRUE(test::typeText(QStringLiteral("Calls back at ten")));
+    ASSERT_TRUE(test::pressKey(QStringLiteral("ctrl+Tab")));
+    ASSERT_TRUE(test::typeText(QStringLiteral("sharp")));
+    EXPECT_EQ(window->txtMoreinfos->toPlainText(), "Calls back at ten\tsharp");
+    for (int step = 0; step < 20 && QApplication::focusWidget() != window->cmdSend; ++step)
+        ASSERT_TRUE(test::pressKey(QStringLiteral("Tab")));
+    ASSERT_EQ(QApplication::focusWidget(), window->cmdSend) << "Tab never reaches send";
+    ASSERT_TRUE(test::pressKeyUntil(QStringLiteral("Return"), [] { return !MessageBox::shown().empty(); }));
+    // No recipient ticked: the send refuses, which it does only when it runs.
+    EXPECT_EQ(MessageBox::shown().back().text, "Please select a recipient!");
+    EXPECT_EQ(window->txtMoreinfos->toPlainText(), "Calls back at ten\tsharp");
+    EXPECT_TRUE(test::pressKey(QStringLiteral("shift+Tab")));
+    EXPECT_NE(QApplication::focusWidget(), window->cmdSend);
 }
 
 } // namespace
