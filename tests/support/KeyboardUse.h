@@ -146,7 +146,7 @@ inline QList<QWidget *> tabStopsDue(QWidget *window)
 }
 
 // Presses Tab from the focus until it comes back, and checks each stop: a control, never the one before, every
-// control due reached (a group of option buttons by any of its buttons); Shift+Tab then goes back one stop.
+// control due reached (a group of option buttons by any of its buttons); Shift+Tab then goes the round back.
 // Gives the stops in their order.
 inline QList<QWidget *> expectTabCycle(QWidget *window)
 {
@@ -175,11 +175,18 @@ inline QList<QWidget *> expectTabCycle(QWidget *window)
         });
         EXPECT_TRUE(reached) << "Tab never reaches " << nameOf(control);
     }
-    if (stops.size() > 1) {
+    // Shift+Tab goes the same round backwards, stop by stop.
+    for (qsizetype back = stops.size() - 1; back >= 0 && stops.size() > 1; --back) {
+        QWidget *before = controlOf(QApplication::focusWidget());
         EXPECT_TRUE(pressKey(QStringLiteral("shift+Tab")));
-        EXPECT_EQ(controlOf(QApplication::focusWidget()), stops.last())
-            << "Shift+Tab went to " << nameOf(QApplication::focusWidget()) << ", not back to " << nameOf(stops.last());
-        EXPECT_TRUE(pressKey(QStringLiteral("Tab")));
+        QWidget *now = controlOf(QApplication::focusWidget());
+        if (now != stops[back]) {
+            ADD_FAILURE() << "Shift+Tab from " << nameOf(before) << " went to " << nameOf(now) << ", not back to "
+                          << nameOf(stops[back]);
+            stops.first()->window()->activateWindow();
+            stops.first()->setFocus(Qt::OtherFocusReason);
+            break;
+        }
     }
     return stops;
 }
