@@ -2,6 +2,7 @@
 #include "companions/monitor/frmSettings.h"
 
 #include "common/IniFile.h"
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "common/gui/WindowPlacement.h"
 #include "companions/monitor/LineNumber.h"
@@ -101,6 +102,7 @@ frmSettings::frmSettings(frmMain &main)
 
     Form_Load();
     FitDesignWithinScreen(this, QSize(px(4680), px(4905)));
+    ReturnPressesButton(this);
     CentreOnScreen(this);
 }
 

@@ -1,6 +1,7 @@
 // frmBodyEditor: the editor of the recipient, subject and text templates per language and message type.
 #include "desk/config/frmBodyEditor.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "common/gui/TabLeavesBox.h"
 #include "desk/config/frmConfigShared.h"
@@ -32,6 +33,7 @@ frmBodyEditor::frmBodyEditor(QWidget *owner)
     buildControls();
     wireBoxes();
     FitDesignWithinScreen(this, QSize(Px(13335), Px(6015)));
+    ReturnPressesButton(this);
     Form_Load();
 }
 

@@ -1,6 +1,7 @@
 // frmCustomerConfig: the dialog that lists, edits, adds and deletes the customers.
 #include "desk/config/frmCustomerConfig.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "common/gui/TabLeavesBox.h"
 #include "desk/config/frmChangeImpInfo.h"
@@ -54,7 +55,6 @@ frmCustomerConfig::frmCustomerConfig(QWidget *parent) : QDialog(parent, Qt::Dial
         auto *b = new QPushButton(QLatin1String(caption), this);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(TwipsRect(5880, 4020 + row * 420, 2745, 375));
-        b->setAutoDefault(false);
         return b;
     };
     cmdNew = button("cmdNew", "New Customer", 0);
@@ -73,6 +73,7 @@ frmCustomerConfig::frmCustomerConfig(QWidget *parent) : QDialog(parent, Qt::Dial
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
 
     FitDialogOnScreen(this, QSize(Px(8745), Px(5430)));
+    ReturnPressesButton(this);
     Form_Load();
 }
 

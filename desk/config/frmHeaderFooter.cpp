@@ -1,6 +1,7 @@
 // frmHeaderFooter: the editor of the mail header and footer that the templates take in.
 #include "desk/config/frmHeaderFooter.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "common/gui/TabLeavesBox.h"
 #include "desk/config/BodyEditor.h"
@@ -62,6 +63,7 @@ frmHeaderFooter::frmHeaderFooter(QWidget *owner)
     connect(cmdMsgCommonSave, &QPushButton::clicked, this, [this] { cmdMsgCommonSave_Click(); });
 
     FitDesignWithinScreen(this, QSize(Px(13935), Px(5910)));
+    ReturnPressesButton(this);
     Form_Load();
 }
 

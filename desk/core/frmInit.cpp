@@ -2,6 +2,7 @@
 #include "desk/core/frmInit.h"
 
 #include "common/IniFile.h"
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "desk/core/SetupImport.h"
 #include "desk/core/Twips.h"
@@ -60,6 +61,7 @@ frmInit::frmInit(QWidget *parent) : QDialog(parent)
     SSTab1->addTab(buildServer(), QStringLiteral("MySQL server"));
     // Centred on the screen: the set-up has no owner.
     FitDialogOnScreen(this, QSize(Px(7215), Px(4935)));
+    ReturnPressesButton(this);
     // Return goes on from the welcome page: the focus on "continue >>", not on the tabs.
     cmdCont1->setFocus();
     Form_Load();

@@ -2,6 +2,7 @@
 #include "desk/reports/frmGlobalLogs.h"
 
 #include "common/db/Connection.h"
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "common/db/Recordset.h"
 #include "desk/core/DialogRegistry.h"
@@ -119,6 +120,7 @@ frmGlobalLogs::frmGlobalLogs(QWidget *parent)
     placeFilterStrip();
     // Wider than a small screen at 120 DPI: there the window scrolls.
     FitDialogOnScreen(this, QSize(Px(16815), Px(7095)));
+    ReturnPressesButton(this);
 
     Form_Load();
     connect(cmbMonth, &QComboBox::activated, this, [this] { RefreshLog(); });

@@ -1,5 +1,6 @@
 // The call desk used by keys alone, with real key events on the test desktop: the unlock, the password change,
-// the set-up's first pages and a note sent from the call window, each without the mouse.
+// the set-up's first pages, a note sent from the call window and a list edited in a dialog, each without the mouse.
+#include "desk/config/frmSelEditor.h"
 #include "desk/core/frmArdena.h"
 #include "desk/core/frmChangePassword.h"
 #include "desk/core/frmConfigPassword.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -106,6 +108,30 @@ TEST_F(DeskByKeys, ANoteTypedThenTabToSendAndReturnSends)
     EXPECT_EQ(window->txtMoreinfos->toPlainText(), "Calls back at ten\tsharp");
     EXPECT_TRUE(test::pressKey(QStringLiteral("shift+Tab")));
     EXPECT_NE(QApplication::focusWidget(), window->cmdSend);
+}
+
+TEST_F(DeskByKeys, ReturnInADialogsBoxPressesNothingAndOnAButtonPressesIt)
+{
+    TestDatabase::connectMaster(dbConnection);
+    frmSelEditor editor(window.get());
+    ASSERT_NE(test::focusOnOpening(&editor), nullptr);
+    QListWidget *list = editor.lstDisplayText[0];
+    ASSERT_GE(list->count(), 2);
+    const QString first = list->item(0)->text();
+    int saves = 0;
+    QObject::connect(editor.cmdSave, &QPushButton::clicked, [&saves] { ++saves; });
+    // The dialog names no default button: Return in a box stores nothing.
+    editor.txtShortText[0]->setFocus();
+    ASSERT_TRUE(test::typeText(QStringLiteral("Rang")));
+    ASSERT_TRUE(test::pressKey(QStringLiteral("Return")));
+    EXPECT_EQ(saves, 0) << "Return in the short text saved the lists";
+    EXPECT_EQ(list->item(0)->text(), first);
+    for (int step = 0; step < 10 && QApplication::focusWidget() != editor.cmdMoveDown[0]; ++step)
+        ASSERT_TRUE(test::pressKey(QStringLiteral("Tab")));
+    ASSERT_EQ(QApplication::focusWidget(), editor.cmdMoveDown[0]) << "Tab never reaches move down";
+    ASSERT_TRUE(test::pressKey(QStringLiteral("Return")));
+    EXPECT_EQ(list->item(1)->text(), first) << "Return on \"move down\" moved nothing";
+    EXPECT_EQ(saves, 0);
 }
 
 } // namespace

@@ -73,6 +73,7 @@ struct WindowCase {
     std::function<Opened(frmArdena &desk)> open; // the desk's own call window when it gives none
     bool controls = true;                        // false: it only shows (a progress, the About text)
     bool keys = true; // false: opened beside the call window, which keeps the keys (the message view)
+    const char *returnPresses = nullptr; // the default button the window names: Return out of a button presses it
 };
 
 // The call window's stored place by default is Top 1980, Left 0 twips; the others are places a settings file may
@@ -95,14 +96,16 @@ const WindowCase windows[] = {
      },
      false},
     {"unlock", [](frmArdena &desk) { return make<frmConfigPassword>(&desk); }},
-    {"unlock-root-password", [](frmArdena &desk) { return make<frmConfigPasswordRoot>(new frmConfigPassword(&desk)); }},
-    {"change-password", [](frmArdena &desk) { return make<frmChangePassword>(&desk); }},
+    {"unlock-root-password", [](frmArdena &desk) { return make<frmConfigPasswordRoot>(new frmConfigPassword(&desk)); },
+     true, true, "cmdOK"},
+    {"change-password", [](frmArdena &desk) { return make<frmChangePassword>(&desk); }, true, true, "cmdChangepwd"},
     // Shown before there is a call window, as at the first start: not under the call window, which stays on top.
     {"setup",
      [](frmArdena &desk) {
          desk.hide();
          return make<frmInit>();
-     }},
+     },
+     true, true, "cmdCont1"},
     {"journal", [](frmArdena &desk) { return make<frmJournal>(&desk); }},
     {"global-logs", [](frmArdena &desk) { return make<frmGlobalLogs>(&desk); }},
     {"summary", [](frmArdena &desk) { return make<frmSummary>(&desk); }},
@@ -170,7 +173,7 @@ TEST_F(DeskWindowsOnScreen, EveryWindowOnTheWorkAreaWithEveryControlWithinReachA
             EXPECT_GT(controls, 0);
         }
         if (row.controls && row.keys)
-            test::expectKeyboardUse(shown);
+            test::expectKeyboardUse(shown, row.returnPresses);
         if (shown != window.get())
             shown->hide();
         window->show();

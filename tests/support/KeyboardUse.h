@@ -191,20 +191,11 @@ inline QList<QWidget *> expectTabCycle(QWidget *window)
     return stops;
 }
 
-// The button that Return presses wherever the focus is not on a button of its own: shown and enabled.
-inline QPushButton *defaultButtonOf(QWidget *window)
-{
-    for (QPushButton *button : window->findChildren<QPushButton *>())
-        if (button->isDefault() && button->isVisibleTo(window) && button->isEnabled())
-            return button;
-    return nullptr;
-}
-
 // The window used by keys alone, as shown: the focus on opening lies on a control, Tab goes round every control
-// and back (expectTabCycle), Return starts a new line in a box of several lines and otherwise does what the
-// default button does, and Escape closes a dialog as its close box does (a question the close box asks is
-// answered as scripted). Main windows keep Escape for the operator's work.
-inline void expectKeyboardUse(QWidget *window)
+// and back (expectTabCycle), Return starts a new line in a box of several lines and otherwise presses the default
+// button the window names (returnPresses, none when null) and no other, and Escape closes a dialog as its close
+// box does (a question the close box asks is answered as scripted). Main windows keep Escape for the operator's work.
+inline void expectKeyboardUse(QWidget *window, const char *returnPresses = nullptr)
 {
     QWidget *focus = controlOf(focusOnOpening(window));
     ASSERT_NE(focus, nullptr) << "no focus in the window on opening";
@@ -221,12 +212,17 @@ inline void expectKeyboardUse(QWidget *window)
         EXPECT_TRUE(pressKey(QStringLiteral("Return")));
         EXPECT_EQ(box->blockCount(), lines + 1) << "Return in " << nameOf(box) << " starts no new line";
         EXPECT_TRUE(window->isVisible());
-    } else if (QPushButton *button = defaultButtonOf(window); button && !qobject_cast<QAbstractButton *>(focus)) {
-        int clicks = 0;
-        const auto counting = QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    } else if (!qobject_cast<QAbstractButton *>(focus)) {
+        std::string pressed;
+        QList<QMetaObject::Connection> counting;
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            counting << QObject::connect(button, &QPushButton::clicked, [&pressed, button] { pressed += nameOf(button); });
         EXPECT_TRUE(pressKey(QStringLiteral("Return")));
-        QObject::disconnect(counting);
-        EXPECT_EQ(clicks, 1) << "Return in " << nameOf(focus) << " did not press " << nameOf(button);
+        for (const QMetaObject::Connection &c : counting)
+            QObject::disconnect(c);
+        auto *named = returnPresses ? window->findChild<QPushButton *>(QLatin1String(returnPresses)) : nullptr;
+        const bool due = named && named->isVisibleTo(window) && named->isEnabled();
+        EXPECT_EQ(pressed, due ? returnPresses : "") << "Return in " << nameOf(focus);
     }
     if (qobject_cast<QDialog *>(window) && window->isVisible()) {
         EXPECT_TRUE(window->isActiveWindow() || focusOnOpening(window));
