@@ -1,6 +1,7 @@
 // frmArdena's layout: the frames and controls of the call and of the ringing window, the status bar and the timers.
 #include "desk/core/frmArdena.h"
 
+#include "common/gui/MenuShortcutsWin.h"
 #include "common/gui/ScrollingPage.h"
 #include "common/gui/TabLeavesBox.h"
 #include "common/gui/WindowTransparency.h"
@@ -133,6 +134,7 @@ frmArdena::frmArdena(QWidget *parent, Layout kind)
         // Return presses the button that has the focus, as Space does ("send message" after a note).
         for (QPushButton *button : client->findChildren<QPushButton *>())
             button->setAutoDefault(true);
+        MenuShortcutsWin(this); // Ctrl+U unlocks from a box as well, without emptying it
         // The page's own scroll bars as well as those of the frames' controls.
         for (QScrollBar *bar : findChildren<QScrollBar *>())
             PaintInBands(bar);

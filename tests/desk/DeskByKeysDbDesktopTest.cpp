@@ -38,6 +38,9 @@ protected:
 TEST_F(DeskByKeys, CtrlUThePasswordAndReturnUnlock)
 {
     ASSERT_NE(test::focusOnOpening(window.get()), nullptr);
+    // From a box with a caller's address typed: a line box would take Ctrl+U itself and empty the line.
+    window->txtEmailortel->setFocus();
+    ASSERT_TRUE(test::typeText(QStringLiteral("anna@example.org")));
     bool typed = false;
     whenShown(QStringLiteral("frmConfigPassword"), [&](QWidget *unlock) {
         EXPECT_NE(test::focusOnOpening(unlock), nullptr);
@@ -53,6 +56,7 @@ TEST_F(DeskByKeys, CtrlUThePasswordAndReturnUnlock)
     EXPECT_TRUE(MessageBox::shown().empty());
     EXPECT_EQ(window->stbPanels[0]->text(), "Logged in as: [MASTER]");
     EXPECT_EQ(dbConnection.User(), "ardena_master");
+    EXPECT_EQ(window->txtEmailortel->text(), "anna@example.org");
 }
 
 TEST_F(DeskByKeys, TheNewPasswordTypedTwiceAndReturnChangeIt)
