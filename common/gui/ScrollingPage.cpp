@@ -3,7 +3,7 @@
 
 #include "common/gui/WindowPlacement.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFrame>
 #include <QLayout>
 #include <QMainWindow>
@@ -28,9 +28,16 @@ QWidget *addScrollingPage(QWidget *window, QWidget *page)
 {
     auto *scroller = new QScrollArea(window);
     scroller->setObjectName(scrollerName);
+    // The page is no control: the keys go to the window's controls, and Tab never stops on it.
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setWidget(page);
+    // Whatever way the focus comes onto a control (opening, Tab, an arrow, a mnemonic), it is scrolled into view.
+    QObject::connect(qApp, &QApplication::focusChanged, scroller, [scroller](QWidget *, QWidget *now) {
+        if (now && scroller->widget() && scroller->widget()->isAncestorOf(now))
+            scroller->ensureWidgetVisible(now, 0, 0);
+    });
     // Not the room its scroll bars would take: a small window stays as small as designed.
     scroller->setMinimumSize(1, 1);
     if (auto *main = qobject_cast<QMainWindow *>(window)) {

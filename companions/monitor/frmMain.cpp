@@ -147,6 +147,7 @@ void frmMain::ensureElement(int i)
         frame->hide();
         auto *button = new QPushButton(frame);
         button->setObjectName(QStringLiteral("cmdMSN_%1").arg(k));
+        button->setAutoDefault(true); // Return presses the button that has the focus
         button->resize(px(1935), px(300));
         button->setFont(QFont(QStringLiteral("Arial"), 8, QFont::Bold));
         button->setAutoFillBackground(true);

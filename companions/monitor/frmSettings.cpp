@@ -2,6 +2,7 @@
 #include "companions/monitor/frmSettings.h"
 
 #include "common/IniFile.h"
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "common/gui/WindowPlacement.h"
 #include "companions/monitor/LineNumber.h"
@@ -67,6 +68,8 @@ frmSettings::frmSettings(frmMain &main)
     fgrAltNames->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fgrAltNames->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgrAltNames->verticalHeader()->hide();
+    // Tab and Shift+Tab go on to the other controls; the arrow keys move between the cells.
+    fgrAltNames->setTabKeyNavigation(false);
     auto *frame = Frame1 = new QGroupBox(QStringLiteral("Transparency"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setGeometry(twipsRect(120, 3360, 4455, 615));
@@ -99,6 +102,7 @@ frmSettings::frmSettings(frmMain &main)
 
     Form_Load();
     FitDesignWithinScreen(this, QSize(px(4680), px(4905)));
+    ReturnPressesButton(this);
     CentreOnScreen(this);
 }
 

@@ -47,6 +47,7 @@ frmMain::frmMain(MsnSelector &logic, QWidget *parent)
     for (int i = 0; i < ButtonCount; ++i) {
         auto *button = new QPushButton(this);
         button->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        button->setAutoDefault(true); // Return presses the button that has the focus
         button->setGeometry(twipsRect(120 + 2400 * (i / 3), 120 + 480 * (i % 3), 2295, 375));
         connect(button, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
         Command1.push_back(button);

@@ -1,7 +1,9 @@
 // frmBodyEditor: the editor of the recipient, subject and text templates per language and message type.
 #include "desk/config/frmBodyEditor.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
+#include "common/gui/TabLeavesBox.h"
 #include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
 #include "desk/core/Twips.h"
@@ -31,6 +33,7 @@ frmBodyEditor::frmBodyEditor(QWidget *owner)
     buildControls();
     wireBoxes();
     FitDesignWithinScreen(this, QSize(Px(13335), Px(6015)));
+    ReturnPressesButton(this);
     Form_Load();
 }
 
@@ -67,6 +70,7 @@ void frmBodyEditor::buildControls()
             auto *text = PlaceControl(new QPlainTextEdit, "txtEditor", this, TwipsRect(4320, top, 8895, 3840), i);
             text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            TabLeavesBox(text);
             txtEditor.push_back(text);
         }
     }

@@ -1,7 +1,9 @@
 // frmCustomerConfig: the dialog that lists, edits, adds and deletes the customers.
 #include "desk/config/frmCustomerConfig.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
+#include "common/gui/TabLeavesBox.h"
 #include "desk/config/frmChangeImpInfo.h"
 #include "desk/config/frmConfigShared.h"
 #include "desk/core/DialogRegistry.h"
@@ -53,7 +55,6 @@ frmCustomerConfig::frmCustomerConfig(QWidget *parent) : QDialog(parent, Qt::Dial
         auto *b = new QPushButton(QLatin1String(caption), this);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(TwipsRect(5880, 4020 + row * 420, 2745, 375));
-        b->setAutoDefault(false);
         return b;
     };
     cmdNew = button("cmdNew", "New Customer", 0);
@@ -72,6 +73,7 @@ frmCustomerConfig::frmCustomerConfig(QWidget *parent) : QDialog(parent, Qt::Dial
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
 
     FitDialogOnScreen(this, QSize(Px(8745), Px(5430)));
+    ReturnPressesButton(this);
     Form_Load();
 }
 
@@ -105,6 +107,7 @@ void frmCustomerConfig::buildDetails()
     lblAddress = label("lblAddress", "Address", 960);
     txtAddress = new QPlainTextEdit(fraExtInfo);
     txtAddress->setObjectName(QStringLiteral("txtAddress"));
+    TabLeavesBox(txtAddress);
     txtAddress->setGeometry(TwipsRect(120, 1215, 2625, 1035));
     CapStoredLength(txtAddress, columnWidth);
     lblTelephone = label("lblTelephone", "Telephone", 2340);

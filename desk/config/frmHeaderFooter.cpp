@@ -1,7 +1,9 @@
 // frmHeaderFooter: the editor of the mail header and footer that the templates take in.
 #include "desk/config/frmHeaderFooter.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
+#include "common/gui/TabLeavesBox.h"
 #include "desk/config/BodyEditor.h"
 #include "desk/config/BodyEditorText.h"
 #include "desk/config/HeaderFooter.h"
@@ -26,6 +28,7 @@ QPlainTextEdit *whiteBox(QGroupBox *frame, const char *name)
 {
     auto *box = new QPlainTextEdit(frame);
     box->setObjectName(QLatin1String(name));
+    TabLeavesBox(box);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -60,6 +63,7 @@ frmHeaderFooter::frmHeaderFooter(QWidget *owner)
     connect(cmdMsgCommonSave, &QPushButton::clicked, this, [this] { cmdMsgCommonSave_Click(); });
 
     FitDesignWithinScreen(this, QSize(Px(13935), Px(5910)));
+    ReturnPressesButton(this);
     Form_Load();
 }
 

@@ -1,6 +1,7 @@
 // frmLanguages: the dialog that adds, deletes and edits the languages.
 #include "desk/config/frmLanguages.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "desk/config/Languages.h"
 #include "desk/config/frmConfigShared.h"
@@ -73,7 +74,6 @@ frmLanguages::frmLanguages(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::M
         auto *b = new QPushButton(QLatin1String(caption), this);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(TwipsRect(left, 2940, 1095, 375));
-        b->setAutoDefault(false);
         return b;
     };
     cmdAdd = button("cmdAdd", "add", 120);
@@ -89,6 +89,7 @@ frmLanguages::frmLanguages(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::M
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
 
     FitDialogOnScreen(this, QSize(Px(6015), Px(3465)));
+    ReturnPressesButton(this);
     Form_Load();
 }
 

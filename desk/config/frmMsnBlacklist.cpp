@@ -1,6 +1,7 @@
 // frmMsnBlacklist: the dialog that lists, adds and removes the blacklisted MSNs.
 #include "desk/config/frmMsnBlacklist.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "desk/config/MsnBlacklist.h"
 #include "desk/config/frmConfigShared.h"
@@ -40,8 +41,6 @@ frmMsnBlacklist::frmMsnBlacklist(QWidget *parent) : QDialog(parent, Qt::Dialog |
     cmdRemoveMSNfromBlacklist = new QPushButton(QStringLiteral("Remove MSN from blacklist"), this);
     cmdRemoveMSNfromBlacklist->setObjectName(QStringLiteral("cmdRemoveMSNfromBlacklist"));
     cmdRemoveMSNfromBlacklist->setGeometry(TwipsRect(1965, 5580, 1755, 495));
-    for (QPushButton *button : {cmdAddMSNtoBlacklist, cmdRemoveMSNfromBlacklist})
-        button->setAutoDefault(false);
 
     connect(cmdAddMSNtoBlacklist, &QPushButton::clicked, this, [this] { cmdAddMSNtoBlacklist_Click(); });
     // Enter in the box adds, as the button does (and does not close the dialog).
@@ -49,6 +48,7 @@ frmMsnBlacklist::frmMsnBlacklist(QWidget *parent) : QDialog(parent, Qt::Dialog |
     connect(cmdRemoveMSNfromBlacklist, &QPushButton::clicked, this, [this] { cmdRemoveMSNfromBlacklist_Click(); });
 
     FitDialogOnScreen(this, QSize(Px(3840), Px(6210)));
+    ReturnPressesButton(this);
     Form_Load();
 }
 

@@ -1,7 +1,9 @@
 // frmMsnConfig: layout of the MSN configuration window and the wiring of its controls.
 #include "desk/config/frmMsnConfig.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
+#include "common/gui/TabLeavesBox.h"
 #include "common/gui/WindowPlacement.h"
 #include "desk/config/frmMsnConfigWidgets.h"
 #include "desk/core/DialogRegistry.h"
@@ -54,7 +56,7 @@ QGroupBox *frame(const char *name, const QString &caption, QLayout *layout)
 QPlainTextEdit *textBox(const char *name, int heightTwips)
 {
     auto *box = named(new QPlainTextEdit, name);
-    box->setTabChangesFocus(true);
+    TabLeavesBox(box);
     box->setFixedHeight(Px(heightTwips));
     return box;
 }
@@ -100,6 +102,7 @@ frmMsnConfig::frmMsnConfig(QWidget *owner)
         column->setFixedWidth(std::max(Px(widths[c]), column->minimumSizeHint().width()));
     }
     FixSizeWithinScreen(this, page, Px(16200), Px(7095));
+    ReturnPressesButton(this);
     CentreOnOwner(this);
 
     connectEditors();
@@ -240,10 +243,8 @@ void frmMsnConfig::buildColumnDefaults(QWidget *column)
     cmdConfigSave.push_back(named(new QPushButton(QStringLiteral("Save configuration")), "cmdConfigSave", 0));
     cmdConfigSave.push_back(
         named(new QPushButton(QStringLiteral("... for all MSNs by this Customer")), "cmdConfigSave", 1));
-    for (QPushButton *button : {cmdConfigNew, cmdConfigDelete, cmdConfigSave[0], cmdConfigSave[1]}) {
-        button->setAutoDefault(false);
+    for (QPushButton *button : {cmdConfigNew, cmdConfigDelete, cmdConfigSave[0], cmdConfigSave[1]})
         layout->addWidget(button);
-    }
 }
 
 void frmMsnConfig::buildColumnButtons(QWidget *column)
@@ -294,7 +295,6 @@ QWidget *frmMsnConfig::buildButtonTab(int b)
 
     txtConfigButtonLink.push_back(named(new QLineEdit, "txtConfigButtonLink", b));
     cmdLinkSelect.push_back(named(new QPushButton(QStringLiteral("...")), "cmdLinkSelect", b));
-    cmdLinkSelect[b]->setAutoDefault(false);
     cmdLinkSelect[b]->setFixedWidth(Px(450));
     auto *link = new QWidget;
     auto *linkRow = new QHBoxLayout(link);
@@ -313,7 +313,6 @@ QWidget *frmMsnConfig::buildButtonTab(int b)
         box->setMaxLength(ButtonTextWidth);
 
     cmdConfigButtonTest.push_back(named(new QPushButton(QStringLiteral("Test")), "cmdConfigButtonTest", b));
-    cmdConfigButtonTest[b]->setAutoDefault(false);
     grid->addWidget(cmdConfigButtonTest[b], 5, 1, Qt::AlignRight);
 
     fraButtonNr.push_back(frame("fraButtonNr", QStringLiteral("Button %1").arg(b + 1), grid));
@@ -358,8 +357,6 @@ void frmMsnConfig::connectEditors()
         connect(txtAddress[t], &QLineEdit::textChanged, this, [this, t] { txtAddress_Change(t); });
         MsnConfigSelectAllOnFocus(txtName[t]);
         MsnConfigSelectAllOnFocus(txtAddress[t]);
-        cmdAdd[t]->setAutoDefault(false);
-        cmdDelete[t]->setAutoDefault(false);
     }
 
     // Everything but the MSN list and "Create new MSN" works only on a selected MSN.

@@ -1,6 +1,7 @@
 // frmOtherSettings: the dialog of the desk's six on/off options and the TAPI server host.
 #include "desk/config/frmOtherSettings.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "desk/config/OtherSettings.h"
 #include "desk/config/frmConfigShared.h"
@@ -73,10 +74,10 @@ frmOtherSettings::frmOtherSettings(QWidget *parent) : QDialog(parent, Qt::Dialog
     cmdSaveConfiguration = new QPushButton(QStringLiteral("save settings"), this);
     cmdSaveConfiguration->setObjectName(QStringLiteral("cmdSaveConfiguration"));
     cmdSaveConfiguration->setGeometry(TwipsRect(5040, 4740, 1575, 435));
-    cmdSaveConfiguration->setAutoDefault(false);
     connect(cmdSaveConfiguration, &QPushButton::clicked, this, [this] { cmdSaveConfiguration_Click(); });
 
     FitDialogOnScreen(this, QSize(Px(6735), Px(5355)));
+    ReturnPressesButton(this);
     Form_Load();
 }
 

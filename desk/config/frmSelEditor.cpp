@@ -1,6 +1,7 @@
 // frmSelEditor: the editor of the "You've been" and "The caller" answer lists per language.
 #include "desk/config/frmSelEditor.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "desk/config/frmBodyEditor.h"
 #include "desk/config/frmConfigShared.h"
@@ -38,6 +39,7 @@ frmSelEditor::frmSelEditor(QWidget *owner)
     buildFrame(0);
     buildFrame(1);
     FitDesignWithinScreen(this, QSize(Px(13935), Px(5535)));
+    ReturnPressesButton(this);
     Form_Load();
 }
 

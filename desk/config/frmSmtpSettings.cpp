@@ -1,6 +1,7 @@
 // frmSmtpSettings: the dialog of the SMTP server, its log-on, the blind copy, the sender and the character set.
 #include "desk/config/frmSmtpSettings.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "desk/config/CodePageText.h"
 #include "desk/config/SmtpSettings.h"
@@ -80,14 +81,13 @@ frmSmtpSettings::frmSmtpSettings(QWidget *parent) : QDialog(parent, Qt::Dialog |
     cmdSaveSettings = new QPushButton(QStringLiteral("save settings"), this);
     cmdSaveSettings->setObjectName(QStringLiteral("cmdSaveSettings"));
     cmdSaveSettings->setGeometry(TwipsRect(4680, 3720, 1575, 435));
-    for (QPushButton *button : {cmdCharSetHelp, cmdSaveSettings})
-        button->setAutoDefault(false);
 
     connect(chkSMTPAuthentification, &QCheckBox::toggled, this, [this] { chkSMTPAuthentification_Click(); });
     connect(cmdCharSetHelp, &QPushButton::clicked, this, [this] { cmdCharSetHelp_Click(); });
     connect(cmdSaveSettings, &QPushButton::clicked, this, [this] { cmdSaveSettings_Click(); });
 
     FitDialogOnScreen(this, QSize(Px(6495), Px(4335)));
+    ReturnPressesButton(this);
     Form_Load();
 }
 

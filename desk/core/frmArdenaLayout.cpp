@@ -1,7 +1,9 @@
 // frmArdena's layout: the frames and controls of the call and of the ringing window, the status bar and the timers.
 #include "desk/core/frmArdena.h"
 
+#include "common/gui/MenuShortcutsWin.h"
 #include "common/gui/ScrollingPage.h"
+#include "common/gui/TabLeavesBox.h"
 #include "common/gui/WindowTransparency.h"
 #include "desk/core/CallDuration.h"
 #include "desk/core/CallLifeCycle.h"
@@ -129,6 +131,10 @@ frmArdena::frmArdena(QWidget *parent, Layout kind)
     const bool controls = kind != Layout::Hidden;
     if (controls) {
         buildFrames(client);
+        // Return presses the button that has the focus, as Space does ("send message" after a note).
+        for (QPushButton *button : client->findChildren<QPushButton *>())
+            button->setAutoDefault(true);
+        MenuShortcutsWin(this); // Ctrl+U unlocks from a box as well, without emptying it
         // The page's own scroll bars as well as those of the frames' controls.
         for (QScrollBar *bar : findChildren<QScrollBar *>())
             PaintInBands(bar);
@@ -234,20 +240,25 @@ void frmArdena::buildMessageFrame(QWidget *client)
     label(fraMessage, QStringLiteral("Lang."), TwipsRect(120, 270, 735, 255));
     lstLanguages = place(new QListWidget, "lstLanguages", fraMessage, TwipsRect(120, 540, 735, 1515));
     connect(lstLanguages, &QListWidget::itemClicked, this, [this] { lstLanguages_Click(); });
+    // Editable before the boxes after them are made: the text part joins the focus chain where the list
+    // stands, so Shift+Tab goes back through the boxes as Tab goes forward.
+    const auto answerList = [this](const char *name, QRect twips) {
+        auto *box = place(new QComboBox, name, fraMessage, twips);
+        box->setEditable(true);
+        box->setValidator(new TypedLengthCap(box, 50));
+        return box;
+    };
     frmYouveBeen = label(fraMessage, QStringLiteral("(You've been...)"), TwipsRect(960, 240, 3600, 255));
-    cmbYouvebeen = place(new QComboBox, "cmbYouvebeen", fraMessage, TwipsRect(960, 480, 3600, 315));
+    cmbYouvebeen = answerList("cmbYouvebeen", TwipsRect(960, 480, 3600, 315));
     frmTheCaller = label(fraMessage, QStringLiteral("(The caller...)"), TwipsRect(960, 840, 3600, 255));
-    cmbThecaller = place(new QComboBox, "cmbThecaller", fraMessage, TwipsRect(960, 1080, 3600, 315));
+    cmbThecaller = answerList("cmbThecaller", TwipsRect(960, 1080, 3600, 315));
     label(fraMessage, QStringLiteral("E-Mail/Tel."), TwipsRect(960, 1530, 1000, 255));
     txtEmailortel = place(new QLineEdit, "txtEmailortel", fraMessage, TwipsRect(1980, 1470, 2580, 345));
     label(fraMessage, QStringLiteral("More information"), TwipsRect(4680, 240, 3855, 255));
     txtMoreinfos = place(new QPlainTextEdit, "txtMoreinfos", fraMessage, TwipsRect(4680, 480, 3855, 1575));
     txtEmailortel->setMaxLength(30);
     capPlainText(txtMoreinfos, 500);
-    for (QComboBox *box : {cmbYouvebeen, cmbThecaller}) {
-        box->setEditable(true);
-        box->setValidator(new TypedLengthCap(box, 50));
-    }
+    TabLeavesBox(txtMoreinfos);
     for (QWidget *box : {static_cast<QWidget *>(lstLanguages), static_cast<QWidget *>(cmbYouvebeen),
                          static_cast<QWidget *>(cmbThecaller), static_cast<QWidget *>(txtEmailortel),
                          static_cast<QWidget *>(txtMoreinfos)})

@@ -1,6 +1,7 @@
 // frmChangePassword: sets a new master password, typed twice.
 #include "desk/core/frmChangePassword.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "desk/core/PasswordChange.h"
 #include "desk/core/Twips.h"
@@ -38,6 +39,7 @@ frmChangePassword::frmChangePassword(QWidget *owner) : QDialog(owner)
     cmdChangepwd->setDefault(true);
     connect(cmdChangepwd, &QPushButton::clicked, this, &frmChangePassword::cmdChangepwd_Click);
     FitDialogOnScreen(this, QSize(Px(4335), Px(1935)));
+    ReturnPressesButton(this);
 }
 
 void frmChangePassword::cmdChangepwd_Click()

@@ -1,6 +1,7 @@
 // frmConfigPassword: the master unlock window, and frmConfigPasswordRoot, which asks once for the MySQL root password.
 #include "desk/core/frmConfigPassword.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "common/db/Error.h"
 #include "desk/core/MasterUnlock.h"
@@ -48,7 +49,6 @@ frmConfigPassword::frmConfigPassword(QWidget *owner) : QDialog(owner)
     cmdUnlock = new QPushButton(QStringLiteral("unlock"), frame);
     cmdUnlock->setObjectName(QStringLiteral("cmdUnlock"));
     cmdUnlock->setGeometry(TwipsRect(3600, 345, 1155, 375));
-    cmdUnlock->setAutoDefault(false);
     connect(cmdUnlock, &QPushButton::clicked, this, &frmConfigPassword::cmdUnlock_Click);
     // Enter in the password box unlocks as the button does.
     connect(txtUnlockpwd, &QLineEdit::returnPressed, this, &frmConfigPassword::cmdUnlock_Click);
@@ -57,6 +57,7 @@ frmConfigPassword::frmConfigPassword(QWidget *owner) : QDialog(owner)
     lblWaiting->setGeometry(TwipsRect(240, 810, 4455, 255));
     lblWaiting->hide();
     FitDialogOnScreen(this, QSize(Px(5190), Px(1470)));
+    ReturnPressesButton(this);
 }
 
 void frmConfigPassword::cmdUnlock_Click()
@@ -161,6 +162,7 @@ frmConfigPasswordRoot::frmConfigPasswordRoot(frmConfigPassword *owner) : QDialog
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &frmConfigPasswordRoot::cmdOK_Click);
     FitDialogOnScreen(this, QSize(Px(5190), Px(3240)));
+    ReturnPressesButton(this);
 }
 
 void frmConfigPasswordRoot::cmdOK_Click()

@@ -2,6 +2,7 @@
 #include "desk/core/frmInit.h"
 
 #include "common/IniFile.h"
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "desk/core/SetupImport.h"
 #include "desk/core/Twips.h"
@@ -60,6 +61,9 @@ frmInit::frmInit(QWidget *parent) : QDialog(parent)
     SSTab1->addTab(buildServer(), QStringLiteral("MySQL server"));
     // Centred on the screen: the set-up has no owner.
     FitDialogOnScreen(this, QSize(Px(7215), Px(4935)));
+    ReturnPressesButton(this);
+    // Return goes on from the welcome page: the focus on "continue >>", not on the tabs.
+    cmdCont1->setFocus();
     Form_Load();
 }
 
@@ -133,7 +137,11 @@ void frmInit::Form_Load()
     lblUserName->setText(QStringLiteral("Current user: ") + currentUserName);
 }
 
-void frmInit::cmdCont1_Click() { SSTab1->setCurrentIndex(1); }
+void frmInit::cmdCont1_Click()
+{
+    SSTab1->setCurrentIndex(1);
+    txtMySQLHost->setFocus(); // what the user does next there
+}
 
 void frmInit::cmdCheckMySQL_Click()
 {
@@ -159,6 +167,7 @@ void frmInit::showImportState()
                        static_cast<QWidget *>(optCreateDB[0]), static_cast<QWidget *>(optCreateDB[1]),
                        static_cast<QWidget *>(cmdInitMySQL)})
         w->setEnabled(true);
+    txtMySQLRootPW->setFocus(); // the host box it came from is off now
 }
 
 void frmInit::cmdInitMySQL_Click()

@@ -2,6 +2,7 @@
 #include "desk/reports/frmGlobalLogs.h"
 
 #include "common/db/Connection.h"
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "common/db/Recordset.h"
 #include "desk/core/DialogRegistry.h"
@@ -67,6 +68,8 @@ frmGlobalLogs::frmGlobalLogs(QWidget *parent)
     fgrGlobalLogs->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgrGlobalLogs->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     fgrGlobalLogs->verticalHeader()->hide();
+    // Tab goes on to the other controls; the arrow keys move between the cells.
+    fgrGlobalLogs->setTabKeyNavigation(false);
     connect(fgrGlobalLogs, &QTableWidget::cellDoubleClicked, this, [this] { fgrGlobalLogs_DblClick(); });
 
     txtPleaseWait = new QLabel(QString(10, QLatin1Char('\n')) + QStringLiteral("Please wait...\n"), this);
@@ -117,6 +120,7 @@ frmGlobalLogs::frmGlobalLogs(QWidget *parent)
     placeFilterStrip();
     // Wider than a small screen at 120 DPI: there the window scrolls.
     FitDialogOnScreen(this, QSize(Px(16815), Px(7095)));
+    ReturnPressesButton(this);
 
     Form_Load();
     connect(cmbMonth, &QComboBox::activated, this, [this] { RefreshLog(); });

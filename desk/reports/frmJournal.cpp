@@ -1,6 +1,7 @@
 // frmJournal: the journal of stored call notes and their deliveries, per client and month.
 #include "desk/reports/frmJournal.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "desk/core/DeskStartup.h"
 #include "desk/core/DialogRegistry.h"
@@ -84,6 +85,7 @@ frmJournal::frmJournal(QWidget *owner)
     connect(cmdOpenContent, &QPushButton::clicked, this, [this] { cmdOpenContent_Click(); });
     connect(cmdViewMessage, &QPushButton::clicked, this, [this] { cmdViewMessage_Click(); });
     FitDialogOnScreen(this, QSize(Px(10095), Px(6390)));
+    ReturnPressesButton(this);
 }
 
 void frmJournal::Form_Load()

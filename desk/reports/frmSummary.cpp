@@ -2,6 +2,7 @@
 #include "desk/reports/frmSummary.h"
 #include "common/db/Connection.h"
 
+#include "common/gui/ReturnPressesButton.h"
 #include "common/gui/ScrollingPage.h"
 #include "common/gui/WindowPlacement.h"
 #include "desk/core/DialogRegistry.h"
@@ -124,6 +125,7 @@ frmSummary::frmSummary(QWidget *parent)
                               + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
     // Placed once sized: centring needs the final size.
     FixSizeWithinScreen(this, page);
+    ReturnPressesButton(this);
     CentreOnOwner(this);
 }
 

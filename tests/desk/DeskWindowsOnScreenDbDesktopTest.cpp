@@ -1,5 +1,5 @@
 // Every window of the call desk on a 1280x800 screen with a 48 pixel panel at 96, 120 and 144 DPI: each lies
-// wholly on the work area, and every button and box of it can be brought into view.
+// wholly on the work area, every button and box of it can be brought into view, and it works by keys alone.
 #include "desk/config/frmBodyEditor.h"
 #include "desk/config/frmChangeImpInfo.h"
 #include "desk/config/frmCustomerConfig.h"
@@ -23,10 +23,12 @@
 #include "desk/reports/frmSummary.h"
 #include "tests/desk/core/CallWindowFixture.h"
 #include "tests/support/FramedWindow.h"
+#include "tests/support/KeyboardUse.h"
 #include "tests/support/ScaledDesktop.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowManagerHints.h"
 
+#include <QDialog>
 #include <QScreen>
 #include <QWindow>
 
@@ -70,6 +72,8 @@ struct WindowCase {
     const char *name;
     std::function<Opened(frmArdena &desk)> open; // the desk's own call window when it gives none
     bool controls = true;                        // false: it only shows (a progress, the About text)
+    bool keys = true; // false: opened beside the call window, which keeps the keys (the message view)
+    const char *returnPresses = nullptr; // the default button the window names: Return out of a button presses it
 };
 
 // The call window's stored place by default is Top 1980, Left 0 twips; the others are places a settings file may
@@ -92,14 +96,16 @@ const WindowCase windows[] = {
      },
      false},
     {"unlock", [](frmArdena &desk) { return make<frmConfigPassword>(&desk); }},
-    {"unlock-root-password", [](frmArdena &desk) { return make<frmConfigPasswordRoot>(new frmConfigPassword(&desk)); }},
-    {"change-password", [](frmArdena &desk) { return make<frmChangePassword>(&desk); }},
+    {"unlock-root-password", [](frmArdena &desk) { return make<frmConfigPasswordRoot>(new frmConfigPassword(&desk)); },
+     true, true, "cmdOK"},
+    {"change-password", [](frmArdena &desk) { return make<frmChangePassword>(&desk); }, true, true, "cmdChangepwd"},
     // Shown before there is a call window, as at the first start: not under the call window, which stays on top.
     {"setup",
      [](frmArdena &desk) {
          desk.hide();
          return make<frmInit>();
-     }},
+     },
+     true, true, "cmdCont1"},
     {"journal", [](frmArdena &desk) { return make<frmJournal>(&desk); }},
     {"global-logs", [](frmArdena &desk) { return make<frmGlobalLogs>(&desk); }},
     {"summary", [](frmArdena &desk) { return make<frmSummary>(&desk); }},
@@ -118,7 +124,8 @@ const WindowCase windows[] = {
          frmPreview *view = frmPreview::Load(); // the one message view of the program
          view->CentreOn(&desk);
          return Opened(view, [](QWidget *) {});
-     }},
+     },
+     true, false},
     {"send-progress", [](frmArdena &desk) { return make<frmMailSendDialog>(&desk); }, false},
     {"subtitle",
      [](frmArdena &) {
@@ -129,11 +136,11 @@ const WindowCase windows[] = {
 };
 
 // Each scale runs in a test program of its own, started with QT_SCALE_FACTOR.
-TEST_F(DeskWindowsOnScreen, EveryWindowOnTheWorkAreaWithEveryControlWithinReach)
+TEST_F(DeskWindowsOnScreen, EveryWindowOnTheWorkAreaWithEveryControlWithinReachAndByKeys)
 {
     const QString scale = test::scaleOfThisRun();
     if (scale.isEmpty())
-        return test::runAtEveryScale("DeskWindowsOnScreen.EveryWindowOnTheWorkAreaWithEveryControlWithinReach");
+        return test::runAtEveryScale("DeskWindowsOnScreen.EveryWindowOnTheWorkAreaWithEveryControlWithinReachAndByKeys");
     ASSERT_NEAR(QGuiApplication::primaryScreen()->availableGeometry().height() * scale.toDouble(), 752.0, 1.5)
         << "a 1280x800 screen with a 48 pixel panel";
     window->show();
@@ -141,6 +148,9 @@ TEST_F(DeskWindowsOnScreen, EveryWindowOnTheWorkAreaWithEveryControlWithinReach)
         SCOPED_TRACE(row.name);
         const Opened opened = row.open(*window);
         QWidget *shown = opened ? opened.get() : window.get();
+        // Modal, as the call window opens its dialogs; the message view stays beside it.
+        if (qobject_cast<QDialog *>(shown) && !shown->inherits("frmPreview"))
+            shown->setWindowModality(Qt::ApplicationModal);
         shown->show();
         // The frame as the window manager shows it, in the screen's pixels: on the work area above the panel
         // once the window went where its real frame fits.
@@ -162,6 +172,8 @@ TEST_F(DeskWindowsOnScreen, EveryWindowOnTheWorkAreaWithEveryControlWithinReach)
         if (row.controls) {
             EXPECT_GT(controls, 0);
         }
+        if (row.controls && row.keys)
+            test::expectKeyboardUse(shown, row.returnPresses);
         if (shown != window.get())
             shown->hide();
         window->show();

@@ -1,7 +1,8 @@
 // The bridge's window on a 1280 x 800 screen with a 48 pixel panel at 96, 120 and 144 DPI: opened from the tray,
-// it stands centred on the work area and wholly on it, its log and its status panels in view.
+// it stands centred on the work area and wholly on it, its log and its status panels in view, and it works by keys.
 #include "companions/caller/frmMain.h"
 #include "tests/platform/QtTestApp.h"
+#include "tests/support/KeyboardUse.h"
 #include "tests/support/ScaledDesktop.h"
 #include "tests/support/WindowManagerHints.h"
 
@@ -38,6 +39,7 @@ TEST(CallerWindowOnScreen, CentredWhollyOnTheWorkAreaAtEveryScale)
         ASSERT_NE(part, nullptr);
         EXPECT_TRUE(test::reachable(&window, part)) << part->objectName().toStdString();
     }
+    test::expectKeyboardUse(&window);
 }
 
 } // namespace

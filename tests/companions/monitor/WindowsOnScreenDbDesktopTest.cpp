@@ -1,6 +1,6 @@
 // Every window of the monitor and the selector on a 1280 x 800 screen with a 48 pixel panel at 96, 120 and 144 DPI: it lies
 // wholly on the work area, and each of its buttons and boxes can be brought into view (scrolled there where the
-// window is larger than the work area).
+// window is larger than the work area); each works by keys alone.
 #include "common/IniFile.h"
 #include "companions/monitor/frmAbout.h"
 #include "companions/monitor/frmMain.h"
@@ -14,6 +14,7 @@
 #include "tests/companions/tray/RecordingTrayShell.h"
 #include "tests/fakes/cti/FakeCtiServer.h"
 #include "tests/platform/QtTestApp.h"
+#include "tests/support/KeyboardUse.h"
 #include "tests/support/ScaledDesktop.h"
 #include "tests/support/TempAppData.h"
 #include "tests/support/TestDatabase.h"
@@ -127,6 +128,8 @@ TEST_F(CompanionWindows, EachLiesOnTheWorkAreaWithEveryControlWithinReachAtEvery
         EXPECT_TRUE(test::shownOnTheWorkArea(window)) << "never shown wholly on the work area";
         EXPECT_GE(test::expectWithinReach(&window), w.controls);
         test::keepScreenshot(QLatin1String(w.name) + QStringLiteral("-scale-") + scale);
+        if (w.controls > 0)
+            test::expectKeyboardUse(&window);
         window.hide();
     }
 }
