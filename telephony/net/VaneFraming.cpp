@@ -101,6 +101,14 @@ void VaneFraming::OnDisconnectedFrom(VaneCon* con)
 
 void VaneFraming::ConnectionLost(uint64_t connection)
 {
+    {
+        // Half a message of a connection that has gone is kept for nobody.
+        std::lock_guard lock(m_receiveLock);
+        std::string().swap(m_textBuffer);
+        std::string().swap(m_binaryBuffer);
+        m_bDiscardLine = false;
+        m_recordSkip = 0;
+    }
     WakeRequests();
     if (m_bWindowMode)
         PostConnectionChange(VaneWnd::kDisconnected, connection);
@@ -115,6 +123,12 @@ void VaneFraming::PostConnectionChange(int wParam, uint64_t connection)
 uint64_t VaneFraming::ReceiveBacklog()
 {
     return m_windowBytes;
+}
+
+uint64_t VaneFraming::UnfinishedBytes()
+{
+    std::lock_guard lock(m_receiveLock);
+    return m_textBuffer.capacity() + m_binaryBuffer.capacity();
 }
 
 bool VaneFraming::AwaitsReply()

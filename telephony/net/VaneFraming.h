@@ -74,6 +74,7 @@ public:
     void OnDisconnectedFrom(VaneCon* con) override;
     // The lines queued for the window thread, in bytes with their bookkeeping.
     uint64_t ReceiveBacklog() override;
+    uint64_t UnfinishedBytes() override;
     // A request waits for its reply: neither answered nor ended yet.
     bool AwaitsReply() override;
     // Ends every request that waits for its reply, as a lost connection does.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "telephony/net/ELockPool.h"
+#include "telephony/net/VaneSteadyMs.h"
 #include "telephony/net/WinsockError.h"
 
 namespace {
@@ -19,9 +20,7 @@ constexpr uint64_t kStopTag = 0, kListenTag = 1;
 
 int64_t NowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return VaneSteadyMs();
 }
 } // namespace
 
@@ -29,8 +28,8 @@ CSocketServer::Socket::~Socket()
 {
     if (m_pReadBuffer)
         Release(m_pReadBuffer);
-    for (CIOBuffer* b : m_writeQueue)
-        Release(b);
+    for (const Queued& q : m_writeQueue)
+        Release(q.buffer);
     if (m_pUser)
         Release(m_pUser);
     if (m_fd >= 0)
@@ -78,7 +77,7 @@ void CSocketServer::Socket::SetWriteBlocked(bool blocked)
 bool CSocketServer::Socket::Flush(std::vector<CIOBuffer*>& written)
 {
     while (!m_writeQueue.empty()) {
-        CIOBuffer* buffer = m_writeQueue.front();
+        CIOBuffer* buffer = m_writeQueue.front().buffer;
         const size_t left = buffer->GetUsed() - m_writeOffset;
         if (left > 0) {
             const ssize_t n = send(m_fd, buffer->GetBuffer() + m_writeOffset, left, MSG_NOSIGNAL);
@@ -98,6 +97,8 @@ bool CSocketServer::Socket::Flush(std::vector<CIOBuffer*>& written)
         }
         m_writeQueue.pop_front();
         m_writeOffset = 0;
+        m_queuedCharge -= buffer->Charged();
+        m_oldestQueued = m_writeQueue.empty() ? 0 : VaneSteadyMs(m_writeQueue.front().since);
         written.push_back(buffer);
     }
     SetWriteBlocked(false);
@@ -120,8 +121,12 @@ bool CSocketServer::Socket::Write(CIOBuffer* buffer)
             failed = true; // a peer this far behind would miss this message
         }
         if (!failed) {
-            m_writeQueue.push_back(buffer);
+            const auto now = std::chrono::steady_clock::now();
+            if (m_writeQueue.empty())
+                m_oldestQueued = VaneSteadyMs(now);
+            m_writeQueue.push_back({buffer, now});
             m_queuedBytes += buffer->GetUsed();
+            m_queuedCharge += buffer->Charged();
             buffer = nullptr;
             if (!m_bWriteBlocked)
                 failed = !Flush(written);
@@ -285,6 +290,7 @@ void CSocketServer::IoThread()
         }
         if (m_nBlockedWriters > 0)
             CloseStalledWriters();
+        m_held->GiveBackIfDue();
         if (m_acceptPausedUntil)
             ResumeAcceptingAfterPause();
     }
@@ -448,7 +454,7 @@ void CSocketServer::CloseSocket(Socket* socket, bool abortive)
         socket->m_bClosed = true;
     }
     const bool orderly = OnConnectionClosing(socket);
-    std::deque<CIOBuffer*> unwritten;
+    std::deque<Socket::Queued> unwritten;
     CIOBuffer* readBuffer;
     {
         std::lock_guard lock(socket->m_lock);
@@ -465,12 +471,14 @@ void CSocketServer::CloseSocket(Socket* socket, bool abortive)
         socket->SetWriteBlocked(false);
         unwritten.swap(socket->m_writeQueue);
         socket->m_queuedBytes = 0;
+        socket->m_queuedCharge = 0;
+        socket->m_oldestQueued = 0;
         readBuffer = socket->m_pReadBuffer;
         socket->m_pReadBuffer = nullptr;
         socket->m_readBufferSize = 0;
     }
-    for (CIOBuffer* b : unwritten)
-        Release(b); // dropped unwritten
+    for (const Socket::Queued& q : unwritten)
+        Release(q.buffer); // dropped unwritten
     if (readBuffer)
         Release(readBuffer);
     OnConnectionClosed(socket);

@@ -18,6 +18,7 @@
 #include "tests/telephony/net/NetTestSupport.h"
 
 using nettest::AnsweringVane;
+using nettest::Field;
 using nettest::LineClients;
 using nettest::TestHost;
 using nettest::WaitUntil;
@@ -25,18 +26,6 @@ using nettest::WaitUntil;
 namespace {
 
 constexpr int kLongMs = 180000;
-
-// The words of a client's result line after its first word: "a 1 b 2" -> b = 2.
-std::string Field(const std::string& line, const std::string& name)
-{
-    std::istringstream words(line);
-    std::string word;
-    while (words >> word) {
-        if (word == name && words >> word)
-            return word;
-    }
-    return {};
-}
 
 long OpenDescriptors()
 {
