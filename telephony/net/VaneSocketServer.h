@@ -85,9 +85,11 @@ private:
     // GetMessageSize for the message that starts at offset.
     size_t MessageSize(Socket* socket, CIOBuffer* buffer, size_t offset);
     void DispatchMessage(Socket* socket, CIOBuffer* message, HandedOn& handedOn);
-    // The connection to reset for room, or none; what it holds and why.
+    // What each connection that holds anything holds, and why.
     struct Holder;
-    Holder LargestHolder(const std::vector<Socket*>& open, const std::vector<Socket*>& reset);
+    std::vector<Holder> Holders(const std::vector<Socket*>& open);
+    // Lets go of a reset connection's messages waiting in the pool; their cost.
+    uint64_t DropUnhandled(Socket* socket);
     void LogReset(const Holder& victim);
     VaneThreadPool* Pool() const { return m_pPool.load(); }
 

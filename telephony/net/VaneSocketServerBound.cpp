@@ -22,13 +22,10 @@ struct VaneSocketServer::Holder {
     }
 };
 
-VaneSocketServer::Holder VaneSocketServer::LargestHolder(const std::vector<Socket*>& open,
-                                                         const std::vector<Socket*>& reset)
+std::vector<VaneSocketServer::Holder> VaneSocketServer::Holders(const std::vector<Socket*>& open)
 {
-    Holder largest;
+    std::vector<Holder> holders;
     for (Socket* socket : open) {
-        if (std::find(reset.begin(), reset.end(), socket) != reset.end())
-            continue;
         Holder h{socket, socket->ReadBufferSize(), 0, uint64_t(std::max<int64_t>(socket->QueuedCharge(), 0)),
                  socket->OldestQueuedMs()};
         EUnknown* user = socket->GetUserPtr();
@@ -36,10 +33,10 @@ VaneSocketServer::Holder VaneSocketServer::LargestHolder(const std::vector<Socke
             h.unhandled = con->Backlog();
         if (user)
             Release(user);
-        if (h.Total() > 0 && (!largest.socket || h.Before(largest)))
-            largest = h;
+        if (h.Total() > 0)
+            holders.push_back(h);
     }
-    return largest;
+    return holders;
 }
 
 void VaneSocketServer::LogReset(const Holder& victim)
@@ -65,6 +62,8 @@ void VaneSocketServer::LogReset(const Holder& victim)
                                what);
 }
 
+// One look at every connection per round of resets: with thousands of
+// them a look per reset would keep the I/O threads from reading meanwhile.
 void VaneSocketServer::KeepHeldBytesBounded()
 {
     if (HeldBytes() <= HeldLimit())
@@ -73,20 +72,32 @@ void VaneSocketServer::KeepHeldBytesBounded()
     if (!making.owns_lock() || HeldBytes() <= HeldLimit())
         return; // another thread makes room
     const std::vector<Socket*> open = OpenSockets();
-    std::vector<Socket*> reset;
-    // What came meanwhile left the room to this one: reset until the sum is
-    // under the limit. A reset frees its buffers as it closes, but its
-    // messages in the pool only once a worker has let them go.
+    std::vector<Holder> holders = Holders(open);
+    const auto after = [](const Holder& a, const Holder& b) { return b.Before(a); };
+    std::make_heap(holders.begin(), holders.end(), after);
+    // A reset frees its buffers as it closes and its messages waiting in
+    // the pool with it; one a worker handles now goes once handled.
     int64_t freedLater = 0;
-    while (HeldBytes() - freedLater > HeldLimit()) {
-        const Holder victim = LargestHolder(open, reset);
-        if (!victim.socket)
-            break;
+    while (!holders.empty() && HeldBytes() - freedLater > HeldLimit()) {
+        std::pop_heap(holders.begin(), holders.end(), after);
+        const Holder victim = holders.back();
+        holders.pop_back();
         LogReset(victim);
         victim.socket->AbortiveClose();
-        freedLater += int64_t(victim.unhandled);
-        reset.push_back(victim.socket);
+        freedLater += std::max<int64_t>(int64_t(victim.unhandled) - int64_t(DropUnhandled(victim.socket)), 0);
     }
     for (Socket* socket : open)
         Release(socket);
+}
+
+uint64_t VaneSocketServer::DropUnhandled(Socket* socket)
+{
+    VaneThreadPool* pool = Pool();
+    const uint64_t cost = pool ? pool->DropMessages(socket) : 0;
+    EUnknown* user = socket->GetUserPtr();
+    if (auto* con = dynamic_cast<VaneSocketServerCon*>(user); con && cost)
+        con->Handled(cost);
+    if (user)
+        Release(user);
+    return cost;
 }

@@ -34,6 +34,8 @@ CSocketServer::Socket::~Socket()
         Release(m_pUser);
     if (m_fd >= 0)
         close(m_fd);
+    if (m_meter)
+        m_meter->Discharge(kSocketCost);
 }
 
 // Without a buffer the new one is made when bytes come: a connection that
@@ -342,6 +344,8 @@ void CSocketServer::AcceptAll()
             continue;
         }
         auto* socket = new Socket(*this, fd);
+        socket->m_meter = m_held;
+        m_held->Charge(kSocketCost);
         {
             std::lock_guard lock(m_socketsLock);
             socket->m_id = m_nextId++;
@@ -357,13 +361,15 @@ void CSocketServer::AcceptAll()
     }
 }
 
+// Once the peer has gone (its close or reset came with the event) what it
+// sent is read to its end within this event: the connection lets go of its
+// buffers when the end is seen, instead of each of thousands of gone peers
+// holding one while the others get their turn.
 void CSocketServer::SocketReady(Socket* socket, uint32_t events)
 {
+    const bool peerGone = events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR);
     std::vector<CIOBuffer*> written;
     bool failed = false;
-    CIOBuffer* buffer = nullptr;
-    ssize_t n = 0;
-    int error = 0;
     {
         std::lock_guard lock(socket->m_lock);
         if (socket->m_bClosed)
@@ -371,48 +377,61 @@ void CSocketServer::SocketReady(Socket* socket, uint32_t events)
         ++socket->m_nInEvent;
         if (!socket->m_writeQueue.empty() && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP)))
             failed = !socket->Flush(written);
-        if (!failed && socket->m_bReading && !socket->m_bReadsHeld
-            && (events & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP))) {
-            buffer = socket->m_pReadBuffer ? socket->m_pReadBuffer : Allocate();
-            socket->m_pReadBuffer = nullptr;
-            socket->m_bReading = false;
-            // A grown buffer holds a long message, not a longer read: what
-            // one read hands on stays as small as with a buffer of usual size.
-            const size_t want = std::min(buffer->GetSpace(), m_bufferSize);
-            do {
-                n = want ? recv(socket->m_fd, buffer->GetBuffer() + buffer->GetUsed(), want, 0) : -1;
-            } while (n < 0 && errno == EINTR);
-            error = n < 0 && buffer->GetSpace() ? errno : 0;
-        }
     }
     ReportWritten(socket, written);
-    if (failed) {
+    if (failed)
         CloseSocket(socket, true);
-    } else if (buffer) {
-        if (n > 0) {
-            buffer->Use(size_t(n));
-            ReadCompleted(socket, buffer);
-        } else if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
-            std::lock_guard lock(socket->m_lock);
-            if (!socket->m_bClosed && !socket->m_bReading) {
-                socket->m_bReading = true;
-                // Kept while it holds bytes or the protocol found in them.
-                if (buffer->GetUsed() > 0 || buffer->GetUserData() != -1)
-                    std::swap(socket->m_pReadBuffer, buffer);
-            }
-        } else {
-            if (n == 0)
-                OnConnectionClientClose(socket);
-            else
-                OnConnectionReset(socket);
-            CloseSocket(socket, false);
+    else if (events & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP))
+        while (ReadOnce(socket) && peerGone) {
         }
-        if (buffer)
-            Release(buffer);
-    }
     std::lock_guard lock(socket->m_lock);
     --socket->m_nInEvent;
     socket->UpdateInterest();
+}
+
+bool CSocketServer::ReadOnce(Socket* socket)
+{
+    CIOBuffer* buffer = nullptr;
+    ssize_t n = 0;
+    int error = 0;
+    {
+        std::lock_guard lock(socket->m_lock);
+        if (socket->m_bClosed || !socket->m_bReading || socket->m_bReadsHeld)
+            return false;
+        buffer = socket->m_pReadBuffer ? socket->m_pReadBuffer : Allocate();
+        socket->m_pReadBuffer = nullptr;
+        socket->m_bReading = false;
+        // A grown buffer holds a long message, not a longer read: what
+        // one read hands on stays as small as with a buffer of usual size.
+        const size_t want = std::min(buffer->GetSpace(), m_bufferSize);
+        do {
+            n = want ? recv(socket->m_fd, buffer->GetBuffer() + buffer->GetUsed(), want, 0) : -1;
+        } while (n < 0 && errno == EINTR);
+        error = n < 0 && buffer->GetSpace() ? errno : 0;
+    }
+    bool more = false;
+    if (n > 0) {
+        buffer->Use(size_t(n));
+        ReadCompleted(socket, buffer);
+        more = true;
+    } else if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
+        std::lock_guard lock(socket->m_lock);
+        if (!socket->m_bClosed && !socket->m_bReading) {
+            socket->m_bReading = true;
+            // Kept while it holds bytes or the protocol found in them.
+            if (buffer->GetUsed() > 0 || buffer->GetUserData() != -1)
+                std::swap(socket->m_pReadBuffer, buffer);
+        }
+    } else {
+        if (n == 0)
+            OnConnectionClientClose(socket);
+        else
+            OnConnectionReset(socket);
+        CloseSocket(socket, false);
+    }
+    if (buffer)
+        Release(buffer);
+    return more;
 }
 
 void CSocketServer::ReportWritten(Socket* socket, std::vector<CIOBuffer*>& written)

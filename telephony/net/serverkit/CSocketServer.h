@@ -97,11 +97,17 @@ public:
         bool m_bWriteBlocked = false;
         std::chrono::steady_clock::time_point m_lastWrite;
         EUnknown* m_pUser = nullptr;
+        std::shared_ptr<CBufferMeter> m_meter; // charged kSocketCost, if accepted
     };
 
     static constexpr uint32_t kWriteWaitMs = 30000;
     static constexpr size_t kWriteQueueLimit = 8 * 1024 * 1024;
     static constexpr int kAcceptPauseMs = 200;
+    // What an accepted connection holds besides its buffers, from its accept
+    // until the last event naming it is handled: the socket, its connection
+    // and notify objects, its events in the pool. Charged to the total, so a
+    // peer that has gone holds nothing outside it.
+    static constexpr int64_t kSocketCost = 8 * 1024;
 
     CSocketServer(const std::string& address, uint16_t port, size_t maxFreeSockets, size_t maxFreeBuffers,
                   size_t bufferSize, size_t ioThreads, bool inOrderReads = true, bool altRead = false);
@@ -166,6 +172,8 @@ private:
     // The socket of an epoll event with a reference for the caller, or none.
     Socket* Find(uint64_t id);
     void SocketReady(Socket* socket, uint32_t events);
+    // One read and its completion; true when bytes came.
+    bool ReadOnce(Socket* socket);
     void ReportWritten(Socket* socket, std::vector<CIOBuffer*>& written);
     void CloseSocket(Socket* socket, bool abortive);
     // Closes the sockets whose queued bytes found no taker for the write wait.

@@ -125,8 +125,6 @@ TEST_P(ServedTotal, BroadcastsToClientsThatDoNotReadStayWithinTheTotal)
 // seen.
 TEST_P(ServedTotal, ClientsThatLeaveAfterHalfALineLeaveNothingBehind)
 {
-    if (GetParam() == 1)
-        GTEST_SKIP() << "the socket server's pool falls behind such clients: not mended yet";
     AnsweringVane manager;
     Listen(manager);
     std::string result;

@@ -257,7 +257,8 @@ TEST_F(ServedLoad, AFloodAfterALongLineIsCutAsWithoutIt)
         EXPECT_TRUE(framing->floodInOrder);
         // What is left is the half line the client sent last, in a buffer of the usual size.
         VaneSocketServer* server = manager.SocketServer();
-        EXPECT_TRUE(WaitUntil([&] { return server->HeldBytes() == int64_t(server->BufferSize()); }))
+        const int64_t left = int64_t(server->BufferSize()) + CSocketServer::kSocketCost;
+        EXPECT_TRUE(WaitUntil([&] { return server->HeldBytes() == left; }))
             << server->HeldBytes() << " bytes held";
         EXPECT_LE(server->PeakHandedOnBesideLongest(), VaneCon::kReceiveBacklog);
         std::printf("one read handed on at most %zu bytes beside its longest message\n",
