@@ -81,10 +81,12 @@ public:
     // The total of what every served connection holds for its client, on
     // both listening paths (the limit: VaneHeldBytes::kLimit).
     const std::shared_ptr<VaneHeldBytes>& ServedBytes() const { return m_pServed; }
-    // Past the total: resets the listening thread's connection that holds
-    // the most (of equal ones, the one whose oldest unsent byte waited
-    // longest), logged as the socket server logs its resets.
-    void KeepServedBytesBounded();
+    // Past the total (with need bytes more): resets the listening thread's
+    // connections that hold the most (of equal ones, the one whose oldest
+    // unsent byte waited longest), logged as the socket server logs its
+    // resets. A connection holding no more than it holds from its start,
+    // or ending already, is left alone. True when the room is there.
+    bool KeepServedBytesBounded(int64_t need = 0);
     // How long a served connection's queued bytes wait for a client that
     // takes nothing before it is reset; tests shorten it.
     uint32_t ServedWriteWaitMs() const { return m_servedWriteWaitMs.load(); }

@@ -161,7 +161,7 @@ int32_t VaneCon::Accept(int socket, const char* peer, int32_t port)
     if (m_pManager) {
         m_pManager->AddConnection(this);
         m_pServed = m_pManager->ServedBytes();
-        Charge(kReceiveBuffer + 2 * kThreadCost); // the sender's read buffer and the two threads
+        Charge(kServedBase);
     }
     m_socket = socket;
     CopyPeer(m_szPeerName, peer);
@@ -351,6 +351,8 @@ void VaneCon::Finish(VaneMessageOut* message, bool sent)
     Release(message);
 }
 
+// The threads end when they next look; the queues' bytes go now, so that
+// the room is there at once and not only once they have ended.
 void VaneCon::ResetForRoom()
 {
     Disconnect();
@@ -358,6 +360,16 @@ void VaneCon::ResetForRoom()
         linger reset{1, 0}; // the close that follows sends a reset
         setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
+    ClearQueues();
+}
+
+void VaneCon::LetGoOfUnfinished()
+{
+    if (VaneNotify* notify = GetNotify()) {
+        notify->DropUnfinished();
+        Release(notify);
+    }
+    RechargeNotify();
 }
 
 void VaneCon::Charge(int64_t bytes)
@@ -435,6 +447,10 @@ void VaneCon::DispatchReceived()
 
 void VaneCon::QueueReceived(VaneMessage* message)
 {
+    if (m_bShutDown) {
+        Release(message); // ended by this side: what is read now is for nobody
+        return;
+    }
     {
         std::lock_guard lock(m_receivedLock);
         m_receivedQueue.push_back(message);

@@ -41,6 +41,9 @@ class VaneHeldBytes;
 // client never sees a later message after a missing one; so is a client
 // that takes nothing for the manager's write wait while bytes wait.
 // Messages left unsent when a connection ends complete with m_lResult -1.
+// A connection reset for room lets go of its queues and its notify object's
+// half message at once (read after the reset goes to nobody); its read
+// buffer and threads stay charged until they have ended.
 //
 // Its events get their descriptors when StartThreads checks them: a
 // connection without threads (the socket server's) holds none.
@@ -65,6 +68,9 @@ public:
     // What each thread of a served connection holds in use (its stack's
     // pages and its allocations), charged with the connection.
     static constexpr int64_t kThreadCost = 48 * 1024;
+    // What a served connection holds from its accept to its end: the
+    // sender's read buffer and the two threads.
+    static constexpr int64_t kServedBase = kReceiveBuffer + 2 * kThreadCost;
 
     VaneCon();
     ~VaneCon() override;
@@ -111,8 +117,12 @@ public:
     bool IsServed() const { return m_pServed != nullptr; }
     // Disconnect has run: what it holds goes once its threads have ended.
     bool IsEnding() const { return m_bShutDown.load(); }
-    // Ends the connection with a reset, to make room in the served total.
+    // Ends the connection with a reset, to make room in the served total;
+    // its queues go at once, what is read after it goes to nobody.
     void ResetForRoom();
+    // After ResetForRoom, from a thread holding no lock: the notify
+    // object's half message goes as well, and its charge with it.
+    void LetGoOfUnfinished();
     // Any thread: the notify object's backlog fell below half the limit, or it
     // awaits a reply now; a sender that stopped reading looks again.
     virtual void ResumeReading() { m_evReadResume.Set(); }

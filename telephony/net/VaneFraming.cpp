@@ -101,14 +101,7 @@ void VaneFraming::OnDisconnectedFrom(VaneCon* con)
 
 void VaneFraming::ConnectionLost(uint64_t connection)
 {
-    {
-        // Half a message of a connection that has gone is kept for nobody.
-        std::lock_guard lock(m_receiveLock);
-        std::string().swap(m_textBuffer);
-        std::string().swap(m_binaryBuffer);
-        m_bDiscardLine = false;
-        m_recordSkip = 0;
-    }
+    DropUnfinished(); // half a message of a connection that has gone is kept for nobody
     WakeRequests();
     if (m_bWindowMode)
         PostConnectionChange(VaneWnd::kDisconnected, connection);
@@ -150,12 +143,18 @@ void VaneFraming::OnHoldLimit()
 
 void VaneFraming::OnAttached(VaneCon*)
 {
+    DropUnfinished();
+    std::lock_guard lock(m_receiveLock);
+    m_lMode = m_lOwnerMode;
+}
+
+void VaneFraming::DropUnfinished()
+{
     std::lock_guard lock(m_receiveLock);
     std::string().swap(m_textBuffer);
     std::string().swap(m_binaryBuffer);
     m_bDiscardLine = false;
     m_recordSkip = 0;
-    m_lMode = m_lOwnerMode;
 }
 
 void VaneFraming::SetMode(int mode)

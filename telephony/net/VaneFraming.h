@@ -84,6 +84,7 @@ public:
     // mode last set with SetMode: a switch to binary frames on a block that
     // began with 0xEF lasts only as long as the connection that sent it.
     void OnAttached(VaneCon* con) override;
+    void DropUnfinished() override;
 
     // Hooks added by the framing, in slot order. The line is not NUL-terminated
     // in OnTextLine and FilterTextLine; in OnWindowTextLine it is.

@@ -31,7 +31,7 @@ bool VaneHeldBytes::GiveBackIfDue()
     int64_t next = m_nextLookMs.load();
     if (now < next || !m_nextLookMs.compare_exchange_strong(next, now + kGiveBackEveryMs))
         return false;
-    if (m_freed.load() < kGiveBackAfter)
+    if (m_freed.load() < kGiveBackOnLook)
         return false;
     m_highWater = m_held.load();
     GiveBack();

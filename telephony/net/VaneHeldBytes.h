@@ -13,11 +13,13 @@
 // The allocator keeps the pages of blocks freed in the middle of its heaps:
 // once a burst of more than kGiveBackAfter has gone down to a quarter, what
 // is free goes back to the system; so it does on a look now and then
-// (GiveBackIfDue, from the paths' own threads) once that much was let go.
+// (GiveBackIfDue, from the paths' own threads) once kGiveBackOnLook was let
+// go: the tail of a burst, and what the connections held besides buffers.
 class VaneHeldBytes {
 public:
     static constexpr int64_t kLimit = 256 * 1024 * 1024;
     static constexpr int64_t kGiveBackAfter = 32 * 1024 * 1024;
+    static constexpr int64_t kGiveBackOnLook = 4 * 1024 * 1024;
     static constexpr int64_t kGiveBackEveryMs = 1000;
 
     void Charge(int64_t bytes);
@@ -26,7 +28,7 @@ public:
     int64_t Limit() const { return m_limit.load(); }
     void SetLimit(int64_t bytes) { m_limit = bytes; }
     bool Over() const { return Held() > Limit(); }
-    // Gives memory back when more than kGiveBackAfter was let go since it
+    // Gives memory back when more than kGiveBackOnLook was let go since it
     // last did; at most once per kGiveBackEveryMs. True when it did.
     bool GiveBackIfDue();
     // How often memory went back to the system.

@@ -149,6 +149,10 @@ void VaneListen::Run()
 
 bool VaneListen::AcceptOne()
 {
+    // A new connection must not take the served total past its limit: it
+    // waits in the system's queue until resets or ended connections make room.
+    if (m_pManager && !m_pManager->KeepServedBytesBounded(VaneCon::kServedBase))
+        return false;
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
     const int s = accept4(m_socket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);

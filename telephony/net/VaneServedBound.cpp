@@ -10,24 +10,37 @@
 
 namespace {
 
-// More to free, or as much with its oldest unsent byte waiting longer.
-bool Before(VaneCon* a, int64_t heldA, VaneCon* b, int64_t heldB)
-{
-    if (heldA != heldB)
-        return heldA > heldB;
-    const auto waiting = [](int64_t ms) { return ms ? ms : INT64_MAX; };
-    return waiting(a->OldestUnsentMs()) < waiting(b->OldestUnsentMs());
-}
+struct Holder {
+    VaneCon* con;
+    int64_t held;
+    int64_t oldestUnsentMs;
+    // More to free, or as much with its oldest unsent byte waiting longer.
+    bool Before(const Holder& other) const
+    {
+        if (held != other.held)
+            return held > other.held;
+        const auto waiting = [](int64_t ms) { return ms ? ms : INT64_MAX; };
+        return waiting(oldestUnsentMs) < waiting(other.oldestUnsentMs);
+    }
+};
 
 } // namespace
 
-void Vane::KeepServedBytesBounded()
+// One look at every connection per round of resets. A reset connection
+// lets go of its queues and half message at once; its read buffer, its
+// threads and a message half sent stay charged until the threads have
+// ended. Resets count them freed already, so that no more connections go
+// than the room needs; a new connection waits until they are.
+bool Vane::KeepServedBytesBounded(int64_t need)
 {
-    if (!m_pServed->Over())
-        return;
+    const auto roomy = [&](int64_t freedLater) {
+        return m_pServed->Held() - freedLater + need <= m_pServed->Limit();
+    };
+    if (roomy(0))
+        return true;
     std::unique_lock making(m_roomLock, std::try_to_lock);
-    if (!making.owns_lock() || !m_pServed->Over())
-        return; // another thread makes room
+    if (!making.owns_lock())
+        return false; // another thread makes room
     std::vector<VaneCon*> served;
     {
         std::lock_guard lock(m_runLock);
@@ -36,38 +49,31 @@ void Vane::KeepServedBytesBounded()
                 served.push_back(c);
         }
     }
-    // An ending connection lets go of what it holds once its threads have
-    // ended: count it freed already.
     int64_t freedLater = 0;
-    std::vector<VaneCon*> reset;
+    std::vector<Holder> holders;
     for (VaneCon* c : served) {
-        if (c->IsEnding()) {
-            freedLater += c->HeldBytes();
-            reset.push_back(c);
-        }
+        const int64_t held = c->HeldBytes();
+        if (c->IsEnding())
+            freedLater += held;
+        else if (held > VaneCon::kServedBase)
+            holders.push_back({c, held, c->OldestUnsentMs()});
     }
-    while (m_pServed->Held() - freedLater > m_pServed->Limit()) {
-        VaneCon* victim = nullptr;
-        int64_t most = 0;
-        for (VaneCon* c : served) {
-            const int64_t held = c->HeldBytes();
-            if (std::find(reset.begin(), reset.end(), c) == reset.end() && held > 0
-                && (!victim || Before(c, held, victim, most))) {
-                victim = c;
-                most = held;
-            }
-        }
-        if (!victim)
-            break;
-        const std::string peer = std::string(victim->PeerName()) + ":" + std::to_string(victim->PeerPort());
+    const auto after = [](const Holder& a, const Holder& b) { return b.Before(a); };
+    std::make_heap(holders.begin(), holders.end(), after);
+    while (!holders.empty() && !roomy(freedLater)) {
+        std::pop_heap(holders.begin(), holders.end(), after);
+        const Holder victim = holders.back();
+        holders.pop_back();
+        const std::string peer = std::string(victim.con->PeerName()) + ":" + std::to_string(victim.con->PeerPort());
         LogTrace("VaneListen",
                  "Connection %s reset: the connections hold %lld bytes, more than %lld; it held %lld bytes",
                  peer.c_str(), static_cast<long long>(m_pServed->Held()),
-                 static_cast<long long>(m_pServed->Limit()), static_cast<long long>(most));
-        victim->ResetForRoom();
-        freedLater += most;
-        reset.push_back(victim);
+                 static_cast<long long>(m_pServed->Limit()), static_cast<long long>(victim.held));
+        victim.con->ResetForRoom();
+        victim.con->LetGoOfUnfinished();
+        freedLater += victim.con->HeldBytes();
     }
     for (VaneCon* c : served)
         Release(c);
+    return roomy(0);
 }

@@ -149,8 +149,8 @@ TEST_P(ServedTotal, ClientsThatLeaveAfterHalfALineLeaveNothingBehind)
 TEST_P(ServedTotal, EndlessLinesOfAThousandClientsStayWithinTheTotal)
 {
     if (GetParam() == 0)
-        GTEST_SKIP() << "connections reset for room hold theirs until their threads end, and those reconnecting "
-                        "take their place: up to 390 MB, not mended yet";
+        GTEST_SKIP() << "the peak holds (+299 to +313 MB), but 55-87 MB stay resident after the clients have gone, "
+                        "also past malloc_trim: not mended yet";
     AnsweringVane manager;
     Listen(manager);
     std::string result;
