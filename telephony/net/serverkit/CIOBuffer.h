@@ -27,14 +27,16 @@ private:
 using CBufferMeter = VaneHeldBytes;
 
 // A block of fixed capacity with its used size and one user value (the
-// protocol of a read buffer, -1 on a new buffer). A large block is mapped
-// apart from the heap, so that its memory goes back to the system when it is
-// released instead of staying with the allocator. A buffer may also show
+// protocol of a read buffer, -1 on a new buffer). A block larger than a
+// usual read buffer (a grown one, a long message) is mapped apart from the
+// heap, so that its memory goes back to the system when it is released
+// instead of staying with the allocator: connections reset for room by the
+// thousand would otherwise leave the heap in pieces past the held total. A buffer may also show
 // bytes that another object owns (an outgoing message), so that they are
 // held once; the meter is charged what the owner holds.
 class CIOBuffer : public EUnknown {
 public:
-    static constexpr size_t kMappedFrom = 256 * 1024;
+    static constexpr size_t kMappedFrom = 32 * 1024;
     // What a reader keeps about the bytes it looked at, beyond the scanned mark.
     class ReaderState {
     public:
