@@ -88,6 +88,9 @@ private:
     // What each connection that holds anything holds, and why.
     struct Holder;
     std::vector<Holder> Holders(const std::vector<Socket*>& open);
+    // Resets the largest holders until the held bytes are under the limit;
+    // true when they are not, by what came meanwhile: another round looks again.
+    bool ResetRound();
     // Lets go of a reset connection's messages waiting in the pool; their cost.
     uint64_t DropUnhandled(Socket* socket);
     void LogReset(const Holder& victim);

@@ -64,15 +64,22 @@ void VaneSocketServer::LogReset(const Holder& victim)
 
 // One look at every connection per round of resets: with thousands of
 // them a look per reset would keep the I/O threads from reading meanwhile.
+// A thread that finds another making room leaves it to that one, which
+// looks again once it has let go of the lock.
 void VaneSocketServer::KeepHeldBytesBounded()
 {
-    if (HeldBytes() <= HeldLimit())
-        return;
-    std::unique_lock making(m_resetLock, std::try_to_lock);
-    if (!making.owns_lock() || HeldBytes() <= HeldLimit())
-        return; // another thread makes room
+    while (HeldBytes() > HeldLimit()) {
+        std::unique_lock making(m_resetLock, std::try_to_lock);
+        if (!making.owns_lock() || !ResetRound())
+            return;
+    }
+}
+
+bool VaneSocketServer::ResetRound()
+{
     const std::vector<Socket*> open = OpenSockets();
     std::vector<Holder> holders = Holders(open);
+    const bool any = !holders.empty();
     const auto after = [](const Holder& a, const Holder& b) { return b.Before(a); };
     std::make_heap(holders.begin(), holders.end(), after);
     // A reset frees its buffers as it closes and its messages waiting in
@@ -88,6 +95,7 @@ void VaneSocketServer::KeepHeldBytesBounded()
     }
     for (Socket* socket : open)
         Release(socket);
+    return any && HeldBytes() - freedLater > HeldLimit(); // what came meanwhile needs another look
 }
 
 uint64_t VaneSocketServer::DropUnhandled(Socket* socket)
