@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "telephony/net/VaneCon.h"
+#include "telephony/net/VaneHeldBytes.h"
 #include "telephony/net/VaneListen.h"
 #include "telephony/net/VaneSocketServer.h"
 #include "telephony/net/VaneThreadPool.h"
@@ -21,7 +22,7 @@ namespace {
 std::atomic<int> g_socketsStarted{0};
 }
 
-Vane::Vane() = default;
+Vane::Vane() : m_pServed(std::make_shared<VaneHeldBytes>()) {}
 
 // The listeners are stopped before the lists go: their threads may still hand over a socket.
 Vane::~Vane()
@@ -228,9 +229,11 @@ int32_t Vane::StartSocketServer(int32_t port, const char* address)
             m_pPool = std::make_unique<VaneThreadPool>(this);
             m_pPool->Start();
         }
-        if (!m_pServer)
+        if (!m_pServer) {
             m_pServer = std::make_unique<VaneSocketServer>(address, static_cast<uint16_t>(port), 10, 10, 25001,
                                                            m_pPool.get(), 4);
+            m_pServer->ShareHeldMeter(m_pServed);
+        }
         m_pServer->SetRejectIncoming(m_lReject != 0);
         m_pServer->SetProtocol(m_lProtocol);
         m_pServer->Start();

@@ -11,6 +11,7 @@
 #include "telephony/net/VaneConList.h"
 
 class VaneCon;
+class VaneHeldBytes;
 class VaneListen;
 class VaneNotify;
 class VaneSocketServer;
@@ -77,6 +78,19 @@ public:
     int32_t IsRejectingConnections() const { return m_lReject; }
     int32_t SetRejectConnections(int32_t flag);
     static int32_t IsWindowsNT() { return 1; }
+    // The total of what every served connection holds for its client, on
+    // both listening paths (the limit: VaneHeldBytes::kLimit).
+    const std::shared_ptr<VaneHeldBytes>& ServedBytes() const { return m_pServed; }
+    // Past the total (with need bytes more): resets the listening thread's
+    // connections that hold the most (of equal ones, the one whose oldest
+    // unsent byte waited longest), logged as the socket server logs its
+    // resets. A connection holding no more than it holds from its start,
+    // or ending already, is left alone. True when the room is there.
+    bool KeepServedBytesBounded(int64_t need = 0);
+    // How long a served connection's queued bytes wait for a client that
+    // takes nothing before it is reset; tests shorten it.
+    uint32_t ServedWriteWaitMs() const { return m_servedWriteWaitMs.load(); }
+    void SetServedWriteWaitMs(uint32_t ms) { m_servedWriteWaitMs = ms; }
     VaneListen* Listener() const { return m_pListener.get(); }
     VaneSocketServer* SocketServer() const { return m_pServer.get(); }
 
@@ -92,6 +106,9 @@ private:
     int32_t m_lProtocol = -1;
     std::unique_ptr<VaneThreadPool> m_pPool;
     std::unique_ptr<VaneSocketServer> m_pServer;
+    std::shared_ptr<VaneHeldBytes> m_pServed;
+    std::atomic<uint32_t> m_servedWriteWaitMs{30000};
+    std::mutex m_roomLock; // one thread makes room at a time
     int32_t StartSocketServer(int32_t port, const char* address);
     void EndSocketServer();
 };

@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include "telephony/net/Vane.h"
+#include "telephony/net/VaneHeldBytes.h"
 #include "telephony/net/VaneMessageOut.h"
+#include "telephony/net/VaneSteadyMs.h"
 #include "telephony/net/VaneNotify.h"
 #include "telephony/net/VaneSocks.h"
 #include "telephony/net/WinsockError.h"
@@ -94,6 +96,7 @@ VaneCon::~VaneCon()
         Release(m_pNotify);
     if (m_socket >= 0)
         close(m_socket);
+    Discharge(m_held.load()); // the read buffer and anything still counted
 }
 
 void VaneCon::ClearQueues()
@@ -105,6 +108,7 @@ void VaneCon::ClearQueues()
     }
     for (VaneMessage* m : received) {
         m_receivedBytes -= m->Length();
+        Discharge(int64_t(m->Length()) + kMessageOverhead);
         Release(m);
     }
     ClearSendQueue();
@@ -154,8 +158,11 @@ bool VaneCon::BeginThread(bool sender)
 
 int32_t VaneCon::Accept(int socket, const char* peer, int32_t port)
 {
-    if (m_pManager)
+    if (m_pManager) {
         m_pManager->AddConnection(this);
+        m_pServed = m_pManager->ServedBytes();
+        Charge(kServedBase);
+    }
     m_socket = socket;
     CopyPeer(m_szPeerName, peer);
     m_lPeerPort = port;
@@ -291,21 +298,110 @@ int32_t VaneCon::Disconnect()
 
 int32_t VaneCon::SendMsg(VaneMessageOut* message)
 {
-    bool accepted;
+    bool accepted, full = false;
+    const uint64_t bytes = message->m_dwRemaining;
     {
         std::lock_guard lock(m_sendLock);
         accepted = m_bConnected.load();
-        if (accepted)
+        if (accepted && m_pServed) {
+            const uint64_t queued = m_sendQueued.load();
+            full = queued > 0 && queued + bytes > kSendQueueLimit;
+            accepted = !full;
+        }
+        if (accepted) {
             m_sendQueue.push_back(message);
+            if (m_pServed) {
+                const int64_t now = VaneSteadyMs();
+                message->m_queuedMs = now;
+                if (m_sendQueued.fetch_add(bytes) == 0) {
+                    m_lastSendMs = now; // the write wait starts with the first byte waiting
+                    m_oldestUnsentMs = now;
+                }
+                Charge(int64_t(message->Length()) + kMessageOverhead);
+            }
+        }
     }
     if (!accepted) {
         message->m_lResult = -1;
         Complete(message);
         Release(message);
+        if (full)
+            ResetForRoom(); // a client this far behind would miss this message
         return -1;
     }
-    m_evSendQueued.Set();
+    m_evSendQueued.Set(); // the sender makes room when needed: callers may hold the manager's locks
     return 0;
+}
+
+void VaneCon::MakeRoomWhenOver()
+{
+    if (m_pServed && m_pServed->Over() && m_pManager)
+        m_pManager->KeepServedBytesBounded();
+}
+
+void VaneCon::Finish(VaneMessageOut* message, bool sent)
+{
+    if (!sent)
+        message->m_lResult = -1;
+    if (m_pServed) {
+        m_sendQueued -= message->m_dwRemaining;
+        Discharge(int64_t(message->Length()) + kMessageOverhead);
+    }
+    Complete(message);
+    Release(message);
+}
+
+// The threads end when they next look; the queues' bytes go now, so that
+// the room is there at once and not only once they have ended.
+void VaneCon::ResetForRoom()
+{
+    Disconnect();
+    if (m_socket >= 0) {
+        linger reset{1, 0}; // the close that follows sends a reset
+        setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    ClearQueues();
+}
+
+void VaneCon::LetGoOfUnfinished()
+{
+    if (VaneNotify* notify = GetNotify()) {
+        notify->DropUnfinished();
+        Release(notify);
+    }
+    RechargeNotify();
+}
+
+void VaneCon::Charge(int64_t bytes)
+{
+    if (!m_pServed)
+        return;
+    m_held += bytes;
+    m_pServed->Charge(bytes);
+}
+
+void VaneCon::Discharge(int64_t bytes)
+{
+    if (!m_pServed || bytes == 0)
+        return;
+    m_held -= bytes;
+    m_pServed->Discharge(bytes);
+}
+
+void VaneCon::RechargeNotify()
+{
+    if (!m_pServed)
+        return;
+    int64_t now = 0;
+    if (VaneNotify* notify = GetNotify()) {
+        now = int64_t(notify->ReceiveBacklog() + notify->UnfinishedBytes());
+        Release(notify);
+    }
+    const int64_t before = m_notifyHeld.exchange(now);
+    if (now > before)
+        Charge(now - before);
+    else
+        Discharge(before - now);
 }
 
 VaneMessageOut* VaneCon::GetNextMsg()
@@ -340,6 +436,8 @@ void VaneCon::DispatchReceived()
             notify->OnReceive(message->Data(), message->Length());
             Release(notify);
         }
+        RechargeNotify();
+        Discharge(int64_t(message->Length()) + kMessageOverhead);
         const uint64_t before = m_receivedBytes.fetch_sub(message->Length());
         if (before >= kReceivedQueueBound / 2 && before - message->Length() < kReceivedQueueBound / 2)
             ResumeReading();
@@ -349,12 +447,18 @@ void VaneCon::DispatchReceived()
 
 void VaneCon::QueueReceived(VaneMessage* message)
 {
+    if (m_bShutDown) {
+        Release(message); // ended by this side: what is read now is for nobody
+        return;
+    }
     {
         std::lock_guard lock(m_receivedLock);
         m_receivedQueue.push_back(message);
         m_receivedBytes += message->Length();
     }
+    Charge(int64_t(message->Length()) + kMessageOverhead);
     m_evDataReceived.Set();
+    MakeRoomWhenOver();
 }
 
 bool VaneCon::IsMessageBased()
@@ -442,6 +546,7 @@ void VaneCon::OnThreadStop()
         Release(notify);
     }
     SetNotify(nullptr);
+    Discharge(m_notifyHeld.exchange(0)); // the notify object let go of this connection's bytes
     if (m_pManager)
         m_pManager->RemoveRunning(this);
 }
@@ -453,10 +558,8 @@ void VaneCon::ClearSendQueue()
         std::lock_guard lock(m_sendLock);
         queued.swap(m_sendQueue);
     }
-    for (VaneMessageOut* m : queued) {
-        Complete(m);
-        Release(m);
-    }
+    for (VaneMessageOut* m : queued)
+        Finish(m, false);
 }
 
 void VaneCon::Complete(VaneMessageOut* message)

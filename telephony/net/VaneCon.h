@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -16,6 +17,7 @@ class Vane;
 class VaneMessage;
 class VaneMessageOut;
 class VaneNotify;
+class VaneHeldBytes;
 
 // Incoming bytes: socket -> sender thread -> received queue -> receiver
 // thread -> notify object (OnReceive). Outgoing: SendMsg -> send queue ->
@@ -29,6 +31,19 @@ class VaneNotify;
 // request finds its reply behind the queued data, but never past
 // kHoldLimit: there it stops, and once the receiver has looked at all that
 // was read the notify object is told (OnHoldLimit) to end the wait.
+//
+// An accepted connection (the listening thread's) is a served one: what it
+// holds for its client (the read buffer, the received queue, what the notify
+// object keeps, the send queue) is charged to its manager's served total
+// (Vane::ServedBytes), shared with the socket server's connections. Its send
+// queue takes at most kSendQueueLimit bytes (an empty queue takes any one
+// message): a message past it is refused and the connection reset, so the
+// client never sees a later message after a missing one; so is a client
+// that takes nothing for the manager's write wait while bytes wait.
+// Messages left unsent when a connection ends complete with m_lResult -1.
+// A connection reset for room lets go of its queues and its notify object's
+// half message at once (read after the reset goes to nobody); its read
+// buffer and threads stay charged until they have ended.
 //
 // Its events get their descriptors when StartThreads checks them: a
 // connection without threads (the socket server's) holds none.
@@ -47,6 +62,15 @@ public:
     static constexpr uint64_t kReceiveBacklog = 2 * 1024 * 1024;
     static constexpr uint64_t kHoldLimit = 64 * 1024 * 1024;
     static constexpr uint64_t kReceivedQueueBound = 256 * 1024;
+    static constexpr uint64_t kSendQueueLimit = 8 * 1024 * 1024;
+    // What a queued message holds besides its bytes.
+    static constexpr int64_t kMessageOverhead = 128;
+    // What each thread of a served connection holds in use (its stack's
+    // pages and its allocations), charged with the connection.
+    static constexpr int64_t kThreadCost = 48 * 1024;
+    // What a served connection holds from its accept to its end: the
+    // sender's read buffer and the two threads.
+    static constexpr int64_t kServedBase = kReceiveBuffer + 2 * kThreadCost;
 
     VaneCon();
     ~VaneCon() override;
@@ -85,6 +109,20 @@ public:
     uint64_t Serial() const { return m_serial; }
     // Connect waits for the TCP handshake at most this long (its own limit otherwise).
     void LimitConnectWait(uint32_t ms) { m_connectWaitLimit = ms; }
+    // A served connection: what it holds now, charged to its manager's
+    // total, and since when its oldest unsent byte waits (steady clock, ms;
+    // 0 when nothing waits).
+    int64_t HeldBytes() const { return m_held.load(); }
+    int64_t OldestUnsentMs() const { return m_oldestUnsentMs.load(); }
+    bool IsServed() const { return m_pServed != nullptr; }
+    // Disconnect has run: what it holds goes once its threads have ended.
+    bool IsEnding() const { return m_bShutDown.load(); }
+    // Ends the connection with a reset, to make room in the served total;
+    // its queues go at once, what is read after it goes to nobody.
+    void ResetForRoom();
+    // After ResetForRoom, from a thread holding no lock: the notify
+    // object's half message goes as well, and its charge with it.
+    void LetGoOfUnfinished();
     // Any thread: the notify object's backlog fell below half the limit, or it
     // awaits a reply now; a sender that stopped reading looks again.
     virtual void ResumeReading() { m_evReadResume.Set(); }
@@ -116,7 +154,18 @@ private:
     bool ReadOnce(char* buffer);
     bool MayRead();
     static void Complete(VaneMessageOut* message);
+    // A queued message left the connection, sent or not: completes and releases it.
+    void Finish(VaneMessageOut* message, bool sent);
     void ClearSendQueue();
+    void Charge(int64_t bytes);
+    void Discharge(int64_t bytes);
+    // Charges what the notify object keeps now, instead of what it kept before.
+    void RechargeNotify();
+    // Sender thread, holding no lock: resets for room past the served total.
+    void MakeRoomWhenOver();
+    // Sender thread: how long to wait for the socket before the write wait ends.
+    int StallWaitMs(bool sending) const;
+    bool Stalled(bool sending) const;
     // Undoes a start that failed: ends the connection and detaches it from its notify object.
     void AbandonStart();
     int32_t ConnectThroughSocks(const char* host, int32_t port);
@@ -138,6 +187,12 @@ private:
     std::deque<VaneMessage*> m_receivedQueue;
     std::mutex m_receivedLock;
     std::atomic<uint64_t> m_receivedBytes{0}; // in the received queue
+    std::shared_ptr<VaneHeldBytes> m_pServed;  // an accepted connection's total
+    std::atomic<int64_t> m_held{0};            // charged to it
+    std::atomic<int64_t> m_notifyHeld{0};      // of that, what the notify object keeps
+    std::atomic<uint64_t> m_sendQueued{0};     // bytes queued or in progress
+    std::atomic<int64_t> m_oldestUnsentMs{0};
+    std::atomic<int64_t> m_lastSendMs{0};      // bytes went out, or the first waited
     std::atomic<bool> m_bAtHoldLimit{false};   // reading stopped there while a request waits
     ESocketEvent m_evReadResume{ESocketEvent::Made::OnFirstUse};
     ESocketEvent m_evSendQueued{ESocketEvent::Made::OnFirstUse};

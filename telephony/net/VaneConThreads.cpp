@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <memory>
 #include <new>
@@ -11,6 +12,7 @@
 
 #include "telephony/net/Vane.h"
 #include "telephony/net/VaneMessageOut.h"
+#include "telephony/net/VaneSteadyMs.h"
 #include "telephony/net/VaneNotify.h"
 #include "telephony/net/WinsockError.h"
 
@@ -71,11 +73,19 @@ void VaneCon::SenderRun()
         // A hang-up or error is reported even while not reading; what the
         // socket still holds is then read all the same.
         const short wanted = (MayRead() ? POLLIN : 0) | (inProgress ? POLLOUT : 0);
-        const int which = WaitForAny(events, kEvents, m_socket, wanted, -1, &revents);
-        if (which == 2) {
+        const int which = WaitForAny(events, kEvents, m_socket, wanted, StallWaitMs(inProgress), &revents);
+        if (which == WAIT_TIMEOUT_RESULT) {
+            if (Stalled(inProgress)) {
+                ResetForRoom(); // it would hold its queue for good
+                peerGone = true;
+            }
+        } else if (which == 2) {
             m_evSendQueued.Reset();
+            MakeRoomWhenOver();
             if (!inProgress) {
                 inProgress = GetNextMsg();
+                if (m_pServed)
+                    m_oldestUnsentMs = inProgress ? inProgress->m_queuedMs : 0;
                 peerGone = !SendLoop(inProgress);
             }
         } else if (which == 3) {
@@ -93,10 +103,8 @@ void VaneCon::SenderRun()
     // ahead of OnDisconnected.
     if (peerGone)
         m_bDrainOnStop = true;
-    if (inProgress) {
-        Complete(inProgress);
-        Release(inProgress);
-    }
+    if (inProgress)
+        Finish(inProgress, false);
     OnThreadStop();
     m_senderEnded.Set();
     Release(this);
@@ -174,14 +182,34 @@ bool VaneCon::SendLoop(VaneMessageOut*& message)
                 break;
             message->m_pCursor += sent;
             message->m_dwRemaining -= static_cast<uint32_t>(sent);
+            if (m_pServed && sent > 0) {
+                m_sendQueued -= uint64_t(sent);
+                m_lastSendMs = VaneSteadyMs();
+            }
         }
         if (message->m_dwRemaining > 0)
             return error == WSAEWOULDBLOCK;
-        Complete(message);
-        Release(message);
+        Finish(message, true);
         message = GetNextMsg();
+        if (m_pServed)
+            m_oldestUnsentMs = message ? message->m_queuedMs : 0;
     }
     return true;
+}
+
+// Only a served connection's queue has a write wait.
+int VaneCon::StallWaitMs(bool sending) const
+{
+    if (!m_pServed || !sending || !m_pManager)
+        return -1;
+    const int64_t left = m_lastSendMs.load() + m_pManager->ServedWriteWaitMs() - VaneSteadyMs();
+    return int(std::clamp<int64_t>(left, 0, m_pManager->ServedWriteWaitMs())) + 1;
+}
+
+bool VaneCon::Stalled(bool sending) const
+{
+    return m_pServed && sending && m_pManager
+        && VaneSteadyMs() - m_lastSendMs.load() >= int64_t(m_pManager->ServedWriteWaitMs());
 }
 
 void VaneCon::ReceiverRun()

@@ -101,6 +101,7 @@ void VaneFraming::OnDisconnectedFrom(VaneCon* con)
 
 void VaneFraming::ConnectionLost(uint64_t connection)
 {
+    DropUnfinished(); // half a message of a connection that has gone is kept for nobody
     WakeRequests();
     if (m_bWindowMode)
         PostConnectionChange(VaneWnd::kDisconnected, connection);
@@ -115,6 +116,12 @@ void VaneFraming::PostConnectionChange(int wParam, uint64_t connection)
 uint64_t VaneFraming::ReceiveBacklog()
 {
     return m_windowBytes;
+}
+
+uint64_t VaneFraming::UnfinishedBytes()
+{
+    std::lock_guard lock(m_receiveLock);
+    return m_textBuffer.capacity() + m_binaryBuffer.capacity();
 }
 
 bool VaneFraming::AwaitsReply()
@@ -136,12 +143,18 @@ void VaneFraming::OnHoldLimit()
 
 void VaneFraming::OnAttached(VaneCon*)
 {
+    DropUnfinished();
+    std::lock_guard lock(m_receiveLock);
+    m_lMode = m_lOwnerMode;
+}
+
+void VaneFraming::DropUnfinished()
+{
     std::lock_guard lock(m_receiveLock);
     std::string().swap(m_textBuffer);
     std::string().swap(m_binaryBuffer);
     m_bDiscardLine = false;
     m_recordSkip = 0;
-    m_lMode = m_lOwnerMode;
 }
 
 void VaneFraming::SetMode(int mode)

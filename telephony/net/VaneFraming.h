@@ -74,6 +74,7 @@ public:
     void OnDisconnectedFrom(VaneCon* con) override;
     // The lines queued for the window thread, in bytes with their bookkeeping.
     uint64_t ReceiveBacklog() override;
+    uint64_t UnfinishedBytes() override;
     // A request waits for its reply: neither answered nor ended yet.
     bool AwaitsReply() override;
     // Ends every request that waits for its reply, as a lost connection does.
@@ -83,6 +84,7 @@ public:
     // mode last set with SetMode: a switch to binary frames on a block that
     // began with 0xEF lasts only as long as the connection that sent it.
     void OnAttached(VaneCon* con) override;
+    void DropUnfinished() override;
 
     // Hooks added by the framing, in slot order. The line is not NUL-terminated
     // in OnTextLine and FilterTextLine; in OnWindowTextLine it is.

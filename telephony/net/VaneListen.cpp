@@ -10,11 +10,13 @@
 
 #include "telephony/net/Vane.h"
 #include "telephony/net/VaneCon.h"
+#include "telephony/net/VaneHeldBytes.h"
 #include "telephony/net/WinsockError.h"
 
 namespace {
 // How long the socket is left alone after accept ran out of descriptors.
 constexpr int kStarvedPauseMs = 100;
+constexpr int kGiveBackLookMs = 1000;
 } // namespace
 
 VaneListen::~VaneListen()
@@ -126,8 +128,12 @@ void VaneListen::Run()
         // Out of descriptors the queued connection stays readable: leave the
         // socket alone a while instead of waking for it at once, again and again.
         short revents = 0;
+        // It looks now and then whether memory its connections let go can
+        // go back to the system.
         const int which = starved ? WaitForAny(events, 2, -1, 0, kStarvedPauseMs, &revents)
-                                  : WaitForAny(events, 2, m_socket, POLLIN, -1, &revents);
+                                  : WaitForAny(events, 2, m_socket, POLLIN, kGiveBackLookMs, &revents);
+        if (m_pManager)
+            m_pManager->ServedBytes()->GiveBackIfDue();
         if (which == WAIT_TIMEOUT_RESULT) {
             starved = false;
             continue;
@@ -143,6 +149,10 @@ void VaneListen::Run()
 
 bool VaneListen::AcceptOne()
 {
+    // A new connection must not take the served total past its limit: it
+    // waits in the system's queue until resets or ended connections make room.
+    if (m_pManager && !m_pManager->KeepServedBytesBounded(VaneCon::kServedBase))
+        return false;
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
     const int s = accept4(m_socket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);

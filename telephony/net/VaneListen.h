@@ -16,6 +16,10 @@ class Vane;
 // One thread listens on an IPv4 port; each accepted socket becomes a VaneCon
 // of the manager (its notify object from NewNotify). While the manager
 // rejects connections, an incoming one is closed at once with a reset.
+// A connection is accepted only while what it holds from its start
+// (VaneCon::kServedBase) fits in the served total, after resets of those
+// holding more; otherwise it waits in the system's queue, and the ones
+// served go on.
 class VaneListen {
 public:
     explicit VaneListen(Vane* manager) : m_pManager(manager) {}

@@ -17,4 +17,6 @@ public:
     std::atomic<int32_t> m_lResult{0};
     const char* m_pCursor = nullptr;
     uint32_t m_dwRemaining = 0;
+    // When a served connection queued it (steady clock, ms).
+    int64_t m_queuedMs = 0;
 };

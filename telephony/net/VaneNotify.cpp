@@ -15,9 +15,11 @@ int32_t VaneNotify::OnUserCall(intptr_t, intptr_t, intptr_t) { return 0; }
 void VaneNotify::OnDisconnected() {}
 void VaneNotify::OnDisconnectedFrom(VaneCon*) { OnDisconnected(); }
 uint64_t VaneNotify::ReceiveBacklog() { return 0; }
+uint64_t VaneNotify::UnfinishedBytes() { return 0; }
 bool VaneNotify::AwaitsReply() { return false; }
 void VaneNotify::OnHoldLimit() {}
 void VaneNotify::OnAttached(VaneCon*) {}
+void VaneNotify::DropUnfinished() {}
 
 void VaneNotify::SetCon(VaneCon* con)
 {

@@ -33,6 +33,9 @@ public:
     // Bytes received and kept for handling later (0 by default); they count
     // towards the connection's receive backlog (VaneCon::kReceiveBacklog).
     virtual uint64_t ReceiveBacklog();
+    // Bytes kept of a message not complete yet (0 by default); a served
+    // connection charges them to its manager's total.
+    virtual uint64_t UnfinishedBytes();
     // True while a request waits for its reply on the connection (false by
     // default): the connection then reads on past its usual bound, up to
     // VaneCon::kHoldLimit.
@@ -43,6 +46,10 @@ public:
     virtual void OnHoldLimit();
     // SetCon attached con, before con delivers anything (does nothing by default).
     virtual void OnAttached(VaneCon* con);
+    // The connection was reset to make room: the half message kept for it
+    // goes now, not once its threads have ended (does nothing by default).
+    // Any thread that holds none of the connection's locks.
+    virtual void DropUnfinished();
 
     // Releases the attached connection and attaches con (adding a reference), or none.
     void SetCon(VaneCon* con);

@@ -5,24 +5,24 @@
 
 #include "telephony/net/VaneMessageOut.h"
 
-VaneOutBuffer::VaneOutBuffer(VaneMessageOut* message) : CIOBuffer(message->Length()), m_pMessage(message)
+VaneOutBuffer::VaneOutBuffer(VaneMessageOut* message, std::shared_ptr<CBufferMeter> meter)
+    : CIOBuffer(message->Data(), message->Length(), std::move(meter), int64_t(message->Length()) + kOverhead),
+      m_pMessage(message)
 {
-    AddData(message->Data(), message->Length());
 }
 
 VaneOutBuffer::~VaneOutBuffer()
 {
-    if (VaneMessageOut* message = std::exchange(m_pMessage, nullptr)) {
-        message->m_lResult = -1;
-        message->m_evCompleted.Set();
-        Release(message);
+    if (!m_bWritten) {
+        m_pMessage->m_lResult = -1;
+        m_pMessage->m_evCompleted.Set();
     }
+    Release(m_pMessage);
 }
 
+// The message stays until the buffer goes: the buffer shows its bytes.
 void VaneOutBuffer::Written()
 {
-    if (VaneMessageOut* message = std::exchange(m_pMessage, nullptr)) {
-        message->m_evCompleted.Set();
-        Release(message);
-    }
+    if (!std::exchange(m_bWritten, true))
+        m_pMessage->m_evCompleted.Set();
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "telephony/net/serverkit/CSocketServer.h"
 
@@ -21,15 +22,15 @@ class VaneThreadPool;
 // per read. A buffer grown for a long message goes back to the usual size
 // once that message is handed on or thrown away.
 //
-// What all connections hold unfinished (read buffers) or unhandled (messages
-// in the pool) is bounded by the held limit, counted as allocated buffer
-// sizes. Past it the connection holding the largest unfinished message is
-// reset and logged; without one grown for a long message, the connection
-// holding more, its read buffer or its unhandled messages.
+// What all connections hold unfinished (read buffers), unhandled (messages
+// in the pool) or unsent (write queues) is charged to the held total
+// (VaneHeldBytes), which the listening thread's connections may share. Past
+// its limit the connection holding the most is reset and logged; of equal
+// holders, the one whose oldest unsent byte has waited longest.
 class VaneSocketServer : public CSocketServer {
 public:
     static constexpr size_t kMaxBuffered = 20000000;
-    static constexpr int64_t kHeldLimit = 256 * 1024 * 1024;
+    static constexpr int64_t kHeldLimit = VaneHeldBytes::kLimit;
 
     VaneSocketServer(const std::string& address, uint16_t port, size_t freeSockets, size_t freeBuffers,
                      size_t bufferSize, VaneThreadPool* pool, size_t ioThreads);
@@ -39,8 +40,8 @@ public:
     int32_t Protocol() const { return m_lProtocol.load(); }
     static size_t MinimumMessageSize() { return 3; }
     int32_t ConnectionCount() const { return m_lConnections.load(); }
-    void SetHeldLimit(int64_t bytes) { m_heldLimit = bytes; }
-    int64_t HeldLimit() const { return m_heldLimit; }
+    void SetHeldLimit(int64_t bytes) { HeldMeter()->SetLimit(bytes); }
+    int64_t HeldLimit() const { return HeldMeter()->Limit(); }
     // The most bytes one read handed on besides its longest message (which
     // alone may pass any bound).
     size_t PeakHandedOnBesideLongest() const { return m_peakBesideLongest; }
@@ -56,6 +57,9 @@ public:
                                                    const std::string& terminator);
     static bool IsHttpComplete(const std::string& text);
     static bool IsExpectContinue(const std::string& text);
+
+    // Resets connections while the held bytes pass the limit.
+    void KeepHeldBytesBounded() override;
 
 protected:
     void OnConnectionEstablished(Socket* socket, CIOBuffer* address) override;
@@ -81,14 +85,20 @@ private:
     // GetMessageSize for the message that starts at offset.
     size_t MessageSize(Socket* socket, CIOBuffer* buffer, size_t offset);
     void DispatchMessage(Socket* socket, CIOBuffer* message, HandedOn& handedOn);
-    // Resets connections while the held bytes pass the limit.
-    void KeepHeldBytesBounded();
+    // What each connection that holds anything holds, and why.
+    struct Holder;
+    std::vector<Holder> Holders(const std::vector<Socket*>& open);
+    // Resets the largest holders until the held bytes are under the limit;
+    // true when they are not, by what came meanwhile: another round looks again.
+    bool ResetRound();
+    // Lets go of a reset connection's messages waiting in the pool; their cost.
+    uint64_t DropUnhandled(Socket* socket);
+    void LogReset(const Holder& victim);
     VaneThreadPool* Pool() const { return m_pPool.load(); }
 
     std::atomic<int32_t> m_lConnections{0};
     std::atomic<int32_t> m_lProtocol{-1};
     std::atomic<VaneThreadPool*> m_pPool;
-    std::atomic<int64_t> m_heldLimit{kHeldLimit};
     std::atomic<size_t> m_peakBesideLongest{0};
     std::mutex m_resetLock;
 };

@@ -187,16 +187,23 @@ int32_t VaneSocketServerCon::SendMsg(VaneMessageOut* message)
 {
     if (!message)
         return -1;
+    CSocketServer::Socket* socket = nullptr;
+    bool queued = false;
     if (IsConnected()) {
         ESingleLock state(&m_csState, true);
         if (!m_bClosing) {
-            if (CSocketServer::Socket* socket = SafeSocket()) {
+            if ((socket = SafeSocket())) {
                 // The buffer completes the message, written or not.
-                const bool queued = socket->Write(new VaneOutBuffer(message));
-                Release(socket);
-                return queued ? 0 : -1;
+                queued = socket->Write(new VaneOutBuffer(message, socket->Server().HeldMeter()));
             }
         }
+    }
+    if (socket) {
+        // Out of the state lock: making room closes connections.
+        if (queued)
+            socket->Server().KeepHeldBytesBounded();
+        Release(socket);
+        return queued ? 0 : -1;
     }
     message->m_lResult = -1;
     message->m_evCompleted.Set();

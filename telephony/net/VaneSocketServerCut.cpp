@@ -1,4 +1,4 @@
-// VaneSocketServer: cutting read buffers into messages, and the bound on what connections hold.
+// VaneSocketServer: cutting read buffers into messages.
 #include "telephony/net/VaneSocketServer.h"
 
 #include <algorithm>
@@ -192,61 +192,4 @@ size_t VaneSocketServer::MessageSize(Socket* socket, CIOBuffer* buffer, size_t o
     }
     buffer->SetScanned(n ? 0 : offset + used);
     return n;
-}
-
-void VaneSocketServer::KeepHeldBytesBounded()
-{
-    if (HeldBytes() <= m_heldLimit)
-        return;
-    std::unique_lock making(m_resetLock, std::try_to_lock);
-    if (!making.owns_lock() || HeldBytes() <= m_heldLimit)
-        return; // another reader makes room
-    struct Holder {
-        Socket* socket = nullptr;
-        uint64_t bytes = 0;
-    };
-    const std::vector<Socket*> open = OpenSockets();
-    std::vector<Socket*> reset;
-    // Reads that came meanwhile left the room to this one: reset until the
-    // sum is under the limit (a reset frees its buffers as it closes).
-    while (HeldBytes() > m_heldLimit) {
-        Holder unfinished, unhandled;
-        for (Socket* socket : open) {
-            if (std::find(reset.begin(), reset.end(), socket) != reset.end())
-                continue;
-            if (socket->ReadBufferSize() > unfinished.bytes)
-                unfinished = {socket, socket->ReadBufferSize()};
-            EUnknown* user = socket->GetUserPtr();
-            if (auto* con = dynamic_cast<VaneSocketServerCon*>(user); con && con->Backlog() > unhandled.bytes)
-                unhandled = {socket, con->Backlog()};
-            if (user)
-                Release(user);
-        }
-        // Without a long message the larger holder goes: many connections
-        // each holding a buffer of usual size pass the limit as surely as
-        // one long message, and a client whose short line waits in the pool
-        // is no cause.
-        const bool longMessage = unfinished.bytes > BufferSize() || unfinished.bytes >= unhandled.bytes;
-        const Holder victim = longMessage ? unfinished : unhandled;
-        if (!victim.socket)
-            break;
-        std::string peer = "?";
-        EUnknown* user = victim.socket->GetUserPtr();
-        if (auto* con = dynamic_cast<VaneSocketServerCon*>(user))
-            peer = std::string(con->PeerName()) + ":" + std::to_string(con->PeerPort());
-        if (user)
-            Release(user);
-        if (VaneThreadPool* pool = Pool(); pool && pool->GetOwner())
-            pool->GetOwner()->LogTrace("VaneSocketServer",
-                                       "Connection %s reset: the connections hold %lld bytes, more than %lld; it held "
-                                       "%llu bytes %s",
-                                       peer.c_str(), static_cast<long long>(HeldBytes()),
-                                       static_cast<long long>(m_heldLimit.load()),
-                                       static_cast<unsigned long long>(victim.bytes),
-                                       longMessage ? "of an unfinished message" : "of unhandled messages");
-        victim.socket->AbortiveClose();
-        reset.push_back(victim.socket);
-    }
-    for (Socket* socket : open)
-        Release(socket);
 }

@@ -1,6 +1,7 @@
 // VaneThreadPool: dispatching kit events with their references to the workers.
 #include "telephony/net/VaneThreadPool.h"
 
+#include "telephony/net/VaneSocketServerCon.h"
 #include "telephony/net/VaneThreadPoolWorkerThread.h"
 
 VaneThreadPool::~VaneThreadPool()
@@ -50,4 +51,15 @@ void VaneThreadPool::DoDispatch(CSocketServer::Socket* socket, CIOBuffer* buffer
     if (buffer)
         AddRef(buffer);
     Dispatch(socket, type, buffer);
+}
+
+uint64_t VaneThreadPool::DropMessages(CSocketServer::Socket* socket)
+{
+    uint64_t cost = 0;
+    for (const Event& e : TakeQueued(socket, kReadCompleted)) {
+        cost += VaneSocketServerCon::Cost(e.buffer->GetUsed());
+        Release(e.buffer);
+        Release(static_cast<CSocketServer::Socket*>(e.key));
+    }
+    return cost;
 }

@@ -26,6 +26,9 @@ public:
     void DispatchConnectionClosed(CSocketServer::Socket* socket);
     void DispatchReadCompleted(CSocketServer::Socket* socket, CIOBuffer* message);
     void DispatchWriteCompleted(CSocketServer::Socket* socket, CIOBuffer* buffer);
+    // Lets go of the socket's messages that wait for a worker (a reset
+    // connection's): what they cost, as VaneSocketServerCon::Cost counts it.
+    uint64_t DropMessages(CSocketServer::Socket* socket);
     // The worker releases the references taken here.
     void DoDispatch(CSocketServer::Socket* socket, CIOBuffer* buffer, uint32_t type);
     Vane* GetOwner() const { return m_pOwner; }

@@ -1,8 +1,11 @@
 // Benchmark of the socket server: lines per second against plain reads of the same bytes and
 // after a long line, resident memory under the scripted clients' flood, slow reader, storm,
-// idle and endless-line connections, and answer times against a quiet server's.
+// idle and endless-line connections, broadcasts to 500 slow clients and reconnecting half lines
+// (on either listening path), and answer times against a quiet server's.
 //
-//   build/bench/bench_VaneSocketServer [rates|flood|slow|silent|storm|idle|endless|held ...]
+//   build/bench/bench_VaneSocketServer [listen] [rates|flood|slow|silent|storm|idle|endless|held|
+//                                                broadcast|halflines ...]
+// "listen" runs the scenarios on the listening thread's connections instead of the socket server's.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -10,12 +13,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "telephony/net/VaneHeldBytes.h"
+#include "telephony/net/VaneListen.h"
 #include "telephony/net/VaneSocketServer.h"
 #include "tests/telephony/net/LineClients.h"
 #include "tests/telephony/net/LineServer.h"
@@ -116,6 +122,12 @@ long long QuietAnswerMs()
 }
 
 long long g_quietMs = 1;
+int g_path = 1; // 1 the socket server, 0 the listening thread
+
+int BoundPort(nettest::AnsweringVane& manager)
+{
+    return g_path == 1 ? manager.SocketServer()->BoundPort() : manager.Listener()->BoundPort();
+}
 
 std::string AgainstQuiet(const char* what, long long ms)
 {
@@ -142,14 +154,19 @@ template <typename Scenario>
 void Measure(const char* name, std::chrono::microseconds perLine, Scenario scenario)
 {
     nettest::AnsweringVane manager(perLine);
-    if (manager.ListenStart(0, nettest::TestHost().c_str(), 1) != 1)
+    if (manager.ListenStart(0, nettest::TestHost().c_str(), g_path) != 1)
         return;
     nettest::ResetPeakRss();
     const long before = nettest::StatusKiB("VmRSS");
     const auto start = Clock::now();
-    const std::string what = scenario(manager, std::to_string(manager.SocketServer()->BoundPort()));
-    std::printf("%-7s %6.1f s  resident %6ld MiB before, peak +%6.1f MiB  %s\n", name, Seconds(start),
-                before / 1024, double(nettest::StatusKiB("VmHWM") - before) / 1024, what.c_str());
+    const std::string what = scenario(manager, std::to_string(BoundPort(manager)));
+    const long peak = nettest::StatusKiB("VmHWM");
+    // What is kept once the clients have gone (the allocator is given a moment).
+    nettest::WaitUntil([&] { return manager.ConnectionCount() == 0; }, kLongMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    std::printf("%-9s %6.1f s  resident %6ld MiB before, peak +%6.1f MiB, +%6.1f MiB after  %s\n", name,
+                Seconds(start), before / 1024, double(peak - before) / 1024,
+                double(nettest::StatusKiB("VmRSS") - before) / 1024, what.c_str());
 }
 
 std::string Flood(nettest::AnsweringVane& manager, const std::string& port)
@@ -213,9 +230,109 @@ std::string EndlessLines(nettest::AnsweringVane& manager, const std::string& por
     const std::string result = endless.WaitFor("endless", kLongMs);
     pinger.Stop();
     endless.WaitFor("closed", kLongMs);
-    return result + "; held limit " + std::to_string(manager.SocketServer()->HeldLimit() >> 20) + " MiB; "
+    return result + "; held limit " + std::to_string(manager.ServedBytes()->Limit() >> 20) + " MiB; "
         + std::to_string(pinger.unanswered) + " of " + std::to_string(pinger.asked) + " unanswered; "
         + AgainstQuiet("slowest answer", pinger.worst) + "; " + AgainstQuiet("slowest new client", pinger.newWorst);
+}
+
+// 64 KB to every client each 20 ms for 20 s: 300 clients never read, 200
+// read 4 KB every 2 s, and one reads all as it comes; when that one got
+// each broadcast, and how many connections were reset for room.
+std::string BroadcastToSlowClients(nettest::AnsweringVane& manager, const std::string& port)
+{
+    nettest::LineClients deaf({"deaf", nettest::TestHost(), port, "300"});
+    nettest::LineClients sipping({"sipping", nettest::TestHost(), port, "200", "4096", "2000"});
+    deaf.WaitFor("ready", kLongMs);
+    sipping.WaitFor("ready", kLongMs);
+    const int fast = nettest::ConnectClient(std::stoi(port));
+    nettest::WaitUntil([&] { return manager.RunningCount() >= 501; });
+    constexpr int kBroadcasts = 1000;
+    std::vector<Clock::time_point> sentAt(kBroadcasts + 1), gotAt(kBroadcasts + 1);
+    std::atomic<int> sent{0};
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        std::string pending;
+        std::vector<char> buffer(1 << 20);
+        while (!stop) {
+            pollfd p{fast, POLLIN, 0};
+            if (poll(&p, 1, 100) != 1)
+                continue;
+            const ssize_t n = recv(fast, buffer.data(), buffer.size(), 0);
+            if (n <= 0)
+                break;
+            const auto now = Clock::now();
+            pending.append(buffer.data(), size_t(n));
+            for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+                if (pending.rfind("<b n=\"", 0) == 0) {
+                    const int b = std::atoi(pending.c_str() + 6);
+                    if (b > 0 && b <= kBroadcasts)
+                        gotAt[size_t(b)] = now;
+                }
+            }
+        }
+    });
+    std::string message(64 * 1024, 'b');
+    message.back() = '\n';
+    long failures = 0;
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    for (int n = 1; n <= kBroadcasts && Clock::now() < end; ++n) {
+        const std::string head = "<b n=\"" + std::to_string(n) + "\"";
+        message.replace(0, head.size(), head);
+        sentAt[size_t(n)] = Clock::now();
+        failures += manager.SendToAll(nullptr, message.data(), uint32_t(message.size()), 0);
+        sent = n;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    stop = true;
+    reader.join();
+    close(fast);
+    deaf.CloseInput();
+    sipping.CloseInput();
+    const std::string deafResult = deaf.WaitFor("held", kLongMs), sippingResult = sipping.WaitFor("held", kLongMs);
+    std::vector<double> delays;
+    int missing = 0;
+    for (int n = 1; n <= sent; ++n) {
+        if (gotAt[size_t(n)] == Clock::time_point{})
+            ++missing;
+        else
+            delays.push_back(std::chrono::duration<double, std::milli>(gotAt[size_t(n)] - sentAt[size_t(n)]).count());
+    }
+    std::sort(delays.begin(), delays.end());
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "%d broadcasts, SendToAll counted %ld failures; %zu resets logged; never-reading %s; "
+                  "slow-reading %s; fast reader: %d missing, got each after median %.1f ms, 95%% %.1f ms, "
+                  "worst %.1f ms",
+                  sent.load(), failures, manager.Log().size(), nettest::Field(deafResult, "ended").c_str(),
+                  nettest::Field(sippingResult, "ended").c_str(), missing, delays.empty() ? 0 : delays[delays.size() / 2],
+                  delays.empty() ? 0 : delays[delays.size() * 95 / 100], delays.empty() ? 0 : delays.back());
+    return text;
+}
+
+// Twelve clients at a time connect, send 30,000 bytes of a line that never
+// ends and close, for 30 s, while a client asks every 250 ms.
+std::string HalfLines(nettest::AnsweringVane& manager, const std::string& port)
+{
+    nettest::LineClients halfline({"halfline", nettest::TestHost(), port, "12", "30"});
+    halfline.WaitFor("ready", kLongMs);
+    nettest::Pinger pinger(std::stoi(port), std::chrono::milliseconds(250));
+    size_t mostConnections = 0;
+    std::string result;
+    std::thread waiter([&] { result = halfline.WaitFor("halfline", kLongMs); });
+    while (result.empty()) {
+        mostConnections = std::max(mostConnections, manager.ConnectionCount());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    waiter.join();
+    pinger.Stop();
+    const auto gone = Clock::now();
+    nettest::WaitUntil([&] { return manager.ConnectionCount() == 0; }, kLongMs);
+    char text[160];
+    std::snprintf(text, sizeof text, "; up to %zu connections at once, all gone %.1f s after the clients stopped; ",
+                  mostConnections, Seconds(gone));
+    return result + text + std::to_string(pinger.unanswered) + " of " + std::to_string(pinger.asked)
+        + " unanswered; " + AgainstQuiet("slowest answer", pinger.worst);
 }
 
 std::string Storm(nettest::AnsweringVane& manager, const std::string& port)
@@ -277,7 +394,11 @@ void Rates()
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it comes
-    const std::vector<std::string> only(argv + 1, argv + argc);
+    std::vector<std::string> only(argv + 1, argv + argc);
+    if (const auto it = std::find(only.begin(), only.end(), "listen"); it != only.end()) {
+        g_path = 0;
+        only.erase(it);
+    }
     auto wanted = [&](const char* part) { return only.empty() || std::count(only.begin(), only.end(), part) > 0; };
     if (wanted("rates"))
         Rates();
@@ -297,5 +418,7 @@ int main(int argc, char** argv)
     measure("held", {}, [](nettest::AnsweringVane& m, const std::string& p) {
         return EndlessLines(m, p, "200", "20", 500);
     });
+    measure("broadcast", {}, BroadcastToSlowClients);
+    measure("halflines", {}, HalfLines);
     return 0;
 }

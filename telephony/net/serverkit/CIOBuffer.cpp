@@ -6,7 +6,8 @@
 #include <sys/mman.h>
 
 CIOBuffer::CIOBuffer(size_t capacity, std::shared_ptr<CBufferMeter> meter)
-    : m_capacity(capacity), m_bMapped(capacity >= kMappedFrom), m_meter(std::move(meter))
+    : m_capacity(capacity), m_bMapped(capacity >= kMappedFrom), m_charge(int64_t(capacity)),
+      m_meter(std::move(meter))
 {
     if (m_bMapped) {
         void* block = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -17,17 +18,25 @@ CIOBuffer::CIOBuffer(size_t capacity, std::shared_ptr<CBufferMeter> meter)
         m_pData = new char[capacity ? capacity : 1];
     }
     if (m_meter)
-        *m_meter += int64_t(m_capacity);
+        m_meter->Charge(m_charge);
+}
+
+CIOBuffer::CIOBuffer(const char* bytes, size_t length, std::shared_ptr<CBufferMeter> meter, int64_t charge)
+    : m_pData(const_cast<char*>(bytes)), m_capacity(length), m_bMapped(false), m_bOwned(false), m_charge(charge),
+      m_used(length), m_meter(std::move(meter))
+{
+    if (m_meter)
+        m_meter->Charge(m_charge);
 }
 
 CIOBuffer::~CIOBuffer()
 {
-    if (m_bMapped)
+    if (m_bOwned && m_bMapped)
         munmap(m_pData, m_capacity);
-    else
+    else if (m_bOwned)
         delete[] m_pData;
     if (m_meter)
-        *m_meter -= int64_t(m_capacity);
+        m_meter->Discharge(m_charge);
 }
 
 void CIOBuffer::AddData(const char* bytes, size_t length)

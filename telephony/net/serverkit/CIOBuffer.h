@@ -8,6 +8,7 @@
 #include <string>
 
 #include "telephony/net/EUnknown.h"
+#include "telephony/net/VaneHeldBytes.h"
 
 // The kit's error: a place and a message.
 class CKitException : public std::runtime_error {
@@ -23,15 +24,19 @@ private:
 };
 
 // Bytes of the blocks counted on it, from their allocation to their release.
-using CBufferMeter = std::atomic<int64_t>;
+using CBufferMeter = VaneHeldBytes;
 
 // A block of fixed capacity with its used size and one user value (the
-// protocol of a read buffer, -1 on a new buffer). A large block is mapped
-// apart from the heap, so that its memory goes back to the system when it is
-// released instead of staying with the allocator.
+// protocol of a read buffer, -1 on a new buffer). A block larger than a
+// usual read buffer (a grown one, a long message) is mapped apart from the
+// heap, so that its memory goes back to the system when it is released
+// instead of staying with the allocator: connections reset for room by the
+// thousand would otherwise leave the heap in pieces past the held total. A buffer may also show
+// bytes that another object owns (an outgoing message), so that they are
+// held once; the meter is charged what the owner holds.
 class CIOBuffer : public EUnknown {
 public:
-    static constexpr size_t kMappedFrom = 256 * 1024;
+    static constexpr size_t kMappedFrom = 32 * 1024;
     // What a reader keeps about the bytes it looked at, beyond the scanned mark.
     class ReaderState {
     public:
@@ -39,6 +44,8 @@ public:
     };
 
     explicit CIOBuffer(size_t capacity, std::shared_ptr<CBufferMeter> meter = {});
+    // Shows length bytes owned elsewhere, which outlive the buffer; used whole.
+    CIOBuffer(const char* bytes, size_t length, std::shared_ptr<CBufferMeter> meter, int64_t charge);
     ~CIOBuffer() override;
 
     char* GetBuffer() const { return m_pData; }
@@ -65,11 +72,15 @@ public:
     ReaderState* GetReaderState() const { return m_readerState.get(); }
     void SetReaderState(std::unique_ptr<ReaderState> state) { m_readerState = std::move(state); }
     std::unique_ptr<ReaderState> TakeReaderState() { return std::move(m_readerState); }
+    // What the buffer is charged to its meter.
+    int64_t Charged() const { return m_charge; }
 
 private:
     char* m_pData;
     size_t m_capacity;
     bool m_bMapped;
+    bool m_bOwned = true;
+    int64_t m_charge;
     size_t m_used = 0;
     size_t m_scanned = 0;
     int32_t m_lUserData = -1;

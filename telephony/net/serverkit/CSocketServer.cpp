@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "telephony/net/ELockPool.h"
+#include "telephony/net/VaneSteadyMs.h"
 #include "telephony/net/WinsockError.h"
 
 namespace {
@@ -19,9 +20,7 @@ constexpr uint64_t kStopTag = 0, kListenTag = 1;
 
 int64_t NowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return VaneSteadyMs();
 }
 } // namespace
 
@@ -29,12 +28,14 @@ CSocketServer::Socket::~Socket()
 {
     if (m_pReadBuffer)
         Release(m_pReadBuffer);
-    for (CIOBuffer* b : m_writeQueue)
-        Release(b);
+    for (const Queued& q : m_writeQueue)
+        Release(q.buffer);
     if (m_pUser)
         Release(m_pUser);
     if (m_fd >= 0)
         close(m_fd);
+    if (m_meter)
+        m_meter->Discharge(kSocketCost);
 }
 
 // Without a buffer the new one is made when bytes come: a connection that
@@ -78,7 +79,7 @@ void CSocketServer::Socket::SetWriteBlocked(bool blocked)
 bool CSocketServer::Socket::Flush(std::vector<CIOBuffer*>& written)
 {
     while (!m_writeQueue.empty()) {
-        CIOBuffer* buffer = m_writeQueue.front();
+        CIOBuffer* buffer = m_writeQueue.front().buffer;
         const size_t left = buffer->GetUsed() - m_writeOffset;
         if (left > 0) {
             const ssize_t n = send(m_fd, buffer->GetBuffer() + m_writeOffset, left, MSG_NOSIGNAL);
@@ -98,6 +99,8 @@ bool CSocketServer::Socket::Flush(std::vector<CIOBuffer*>& written)
         }
         m_writeQueue.pop_front();
         m_writeOffset = 0;
+        m_queuedCharge -= buffer->Charged();
+        m_oldestQueued = m_writeQueue.empty() ? 0 : VaneSteadyMs(m_writeQueue.front().since);
         written.push_back(buffer);
     }
     SetWriteBlocked(false);
@@ -120,8 +123,12 @@ bool CSocketServer::Socket::Write(CIOBuffer* buffer)
             failed = true; // a peer this far behind would miss this message
         }
         if (!failed) {
-            m_writeQueue.push_back(buffer);
+            const auto now = std::chrono::steady_clock::now();
+            if (m_writeQueue.empty())
+                m_oldestQueued = VaneSteadyMs(now);
+            m_writeQueue.push_back({buffer, now});
             m_queuedBytes += buffer->GetUsed();
+            m_queuedCharge += buffer->Charged();
             buffer = nullptr;
             if (!m_bWriteBlocked)
                 failed = !Flush(written);
@@ -285,6 +292,7 @@ void CSocketServer::IoThread()
         }
         if (m_nBlockedWriters > 0)
             CloseStalledWriters();
+        m_held->GiveBackIfDue();
         if (m_acceptPausedUntil)
             ResumeAcceptingAfterPause();
     }
@@ -336,6 +344,8 @@ void CSocketServer::AcceptAll()
             continue;
         }
         auto* socket = new Socket(*this, fd);
+        socket->m_meter = m_held;
+        m_held->Charge(kSocketCost);
         {
             std::lock_guard lock(m_socketsLock);
             socket->m_id = m_nextId++;
@@ -351,13 +361,15 @@ void CSocketServer::AcceptAll()
     }
 }
 
+// Once the peer has gone (its close or reset came with the event) what it
+// sent is read to its end within this event: the connection lets go of its
+// buffers when the end is seen, instead of each of thousands of gone peers
+// holding one while the others get their turn.
 void CSocketServer::SocketReady(Socket* socket, uint32_t events)
 {
+    const bool peerGone = events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR);
     std::vector<CIOBuffer*> written;
     bool failed = false;
-    CIOBuffer* buffer = nullptr;
-    ssize_t n = 0;
-    int error = 0;
     {
         std::lock_guard lock(socket->m_lock);
         if (socket->m_bClosed)
@@ -365,48 +377,61 @@ void CSocketServer::SocketReady(Socket* socket, uint32_t events)
         ++socket->m_nInEvent;
         if (!socket->m_writeQueue.empty() && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP)))
             failed = !socket->Flush(written);
-        if (!failed && socket->m_bReading && !socket->m_bReadsHeld
-            && (events & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP))) {
-            buffer = socket->m_pReadBuffer ? socket->m_pReadBuffer : Allocate();
-            socket->m_pReadBuffer = nullptr;
-            socket->m_bReading = false;
-            // A grown buffer holds a long message, not a longer read: what
-            // one read hands on stays as small as with a buffer of usual size.
-            const size_t want = std::min(buffer->GetSpace(), m_bufferSize);
-            do {
-                n = want ? recv(socket->m_fd, buffer->GetBuffer() + buffer->GetUsed(), want, 0) : -1;
-            } while (n < 0 && errno == EINTR);
-            error = n < 0 && buffer->GetSpace() ? errno : 0;
-        }
     }
     ReportWritten(socket, written);
-    if (failed) {
+    if (failed)
         CloseSocket(socket, true);
-    } else if (buffer) {
-        if (n > 0) {
-            buffer->Use(size_t(n));
-            ReadCompleted(socket, buffer);
-        } else if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
-            std::lock_guard lock(socket->m_lock);
-            if (!socket->m_bClosed && !socket->m_bReading) {
-                socket->m_bReading = true;
-                // Kept while it holds bytes or the protocol found in them.
-                if (buffer->GetUsed() > 0 || buffer->GetUserData() != -1)
-                    std::swap(socket->m_pReadBuffer, buffer);
-            }
-        } else {
-            if (n == 0)
-                OnConnectionClientClose(socket);
-            else
-                OnConnectionReset(socket);
-            CloseSocket(socket, false);
+    else if (events & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP))
+        while (ReadOnce(socket) && peerGone) {
         }
-        if (buffer)
-            Release(buffer);
-    }
     std::lock_guard lock(socket->m_lock);
     --socket->m_nInEvent;
     socket->UpdateInterest();
+}
+
+bool CSocketServer::ReadOnce(Socket* socket)
+{
+    CIOBuffer* buffer = nullptr;
+    ssize_t n = 0;
+    int error = 0;
+    {
+        std::lock_guard lock(socket->m_lock);
+        if (socket->m_bClosed || !socket->m_bReading || socket->m_bReadsHeld)
+            return false;
+        buffer = socket->m_pReadBuffer ? socket->m_pReadBuffer : Allocate();
+        socket->m_pReadBuffer = nullptr;
+        socket->m_bReading = false;
+        // A grown buffer holds a long message, not a longer read: what
+        // one read hands on stays as small as with a buffer of usual size.
+        const size_t want = std::min(buffer->GetSpace(), m_bufferSize);
+        do {
+            n = want ? recv(socket->m_fd, buffer->GetBuffer() + buffer->GetUsed(), want, 0) : -1;
+        } while (n < 0 && errno == EINTR);
+        error = n < 0 && buffer->GetSpace() ? errno : 0;
+    }
+    bool more = false;
+    if (n > 0) {
+        buffer->Use(size_t(n));
+        ReadCompleted(socket, buffer);
+        more = true;
+    } else if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
+        std::lock_guard lock(socket->m_lock);
+        if (!socket->m_bClosed && !socket->m_bReading) {
+            socket->m_bReading = true;
+            // Kept while it holds bytes or the protocol found in them.
+            if (buffer->GetUsed() > 0 || buffer->GetUserData() != -1)
+                std::swap(socket->m_pReadBuffer, buffer);
+        }
+    } else {
+        if (n == 0)
+            OnConnectionClientClose(socket);
+        else
+            OnConnectionReset(socket);
+        CloseSocket(socket, false);
+    }
+    if (buffer)
+        Release(buffer);
+    return more;
 }
 
 void CSocketServer::ReportWritten(Socket* socket, std::vector<CIOBuffer*>& written)
@@ -448,7 +473,7 @@ void CSocketServer::CloseSocket(Socket* socket, bool abortive)
         socket->m_bClosed = true;
     }
     const bool orderly = OnConnectionClosing(socket);
-    std::deque<CIOBuffer*> unwritten;
+    std::deque<Socket::Queued> unwritten;
     CIOBuffer* readBuffer;
     {
         std::lock_guard lock(socket->m_lock);
@@ -465,12 +490,14 @@ void CSocketServer::CloseSocket(Socket* socket, bool abortive)
         socket->SetWriteBlocked(false);
         unwritten.swap(socket->m_writeQueue);
         socket->m_queuedBytes = 0;
+        socket->m_queuedCharge = 0;
+        socket->m_oldestQueued = 0;
         readBuffer = socket->m_pReadBuffer;
         socket->m_pReadBuffer = nullptr;
         socket->m_readBufferSize = 0;
     }
-    for (CIOBuffer* b : unwritten)
-        Release(b); // dropped unwritten
+    for (const Socket::Queued& q : unwritten)
+        Release(q.buffer); // dropped unwritten
     if (readBuffer)
         Release(readBuffer);
     OnConnectionClosed(socket);

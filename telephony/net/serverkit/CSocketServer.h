@@ -60,6 +60,11 @@ public:
         EUnknown* GetUserPtr();
         // Capacity of the buffer the next read goes into, 0 for a new one.
         size_t ReadBufferSize() const { return m_readBufferSize; }
+        // What its write queue holds (charged), and since when its oldest
+        // unsent byte waits (steady clock, ms; 0 with an empty queue).
+        int64_t QueuedCharge() const { return m_queuedCharge.load(); }
+        int64_t OldestQueuedMs() const { return m_oldestQueued.load(); }
+        CSocketServer& Server() const { return m_server; }
 
     private:
         friend class CSocketServer;
@@ -80,17 +85,29 @@ public:
         CIOBuffer* m_pReadBuffer = nullptr; // its buffer, or none for a new one
         std::atomic<size_t> m_readBufferSize{0};
         bool m_bReadsHeld = false;
-        std::deque<CIOBuffer*> m_writeQueue; // one reference each
-        size_t m_writeOffset = 0;            // bytes of the first one written
-        size_t m_queuedBytes = 0;            // not yet written, in the whole queue
+        struct Queued {
+            CIOBuffer* buffer; // one reference
+            std::chrono::steady_clock::time_point since;
+        };
+        std::deque<Queued> m_writeQueue;
+        size_t m_writeOffset = 0; // bytes of the first one written
+        size_t m_queuedBytes = 0; // not yet written, in the whole queue
+        std::atomic<int64_t> m_queuedCharge{0}; // what the queue's buffers are charged
+        std::atomic<int64_t> m_oldestQueued{0}; // steady clock, ms, of the first one; 0 when empty
         bool m_bWriteBlocked = false;
         std::chrono::steady_clock::time_point m_lastWrite;
         EUnknown* m_pUser = nullptr;
+        std::shared_ptr<CBufferMeter> m_meter; // charged kSocketCost, if accepted
     };
 
     static constexpr uint32_t kWriteWaitMs = 30000;
     static constexpr size_t kWriteQueueLimit = 8 * 1024 * 1024;
     static constexpr int kAcceptPauseMs = 200;
+    // What an accepted connection holds besides its buffers, from its accept
+    // until the last event naming it is handled: the socket, its connection
+    // and notify objects, its events in the pool. Charged to the total, so a
+    // peer that has gone holds nothing outside it.
+    static constexpr int64_t kSocketCost = 8 * 1024;
 
     CSocketServer(const std::string& address, uint16_t port, size_t maxFreeSockets, size_t maxFreeBuffers,
                   size_t bufferSize, size_t ioThreads, bool inOrderReads = true, bool altRead = false);
@@ -111,10 +128,16 @@ public:
     uint16_t BoundPort() const { return m_wBoundPort; }
     // A buffer for what is read: counted in HeldBytes until released.
     CIOBuffer* Allocate(size_t size = 0) { return new CIOBuffer(size ? size : m_bufferSize, m_held); }
+    // The total that every buffer of the server is charged to; before Start
+    // it may be one shared with other served connections.
+    const std::shared_ptr<CBufferMeter>& HeldMeter() const { return m_held; }
+    void ShareHeldMeter(std::shared_ptr<CBufferMeter> meter) { m_held = std::move(meter); }
+    // After a write was queued: makes room when the held total passed its limit.
+    virtual void KeepHeldBytesBounded() {}
     // The usual size of a read buffer; one read takes at most this many bytes.
     size_t BufferSize() const { return m_bufferSize; }
     // The capacity of every buffer made by Allocate and not released yet.
-    int64_t HeldBytes() const { return m_held->load(); }
+    int64_t HeldBytes() const { return m_held->Held(); }
     // How long queued bytes wait for a peer that takes nothing; tests shorten it.
     void SetWriteWaitMs(uint32_t ms) { m_writeWaitMs = ms; }
     uint32_t WriteWaitMs() const { return m_writeWaitMs; }
@@ -149,6 +172,8 @@ private:
     // The socket of an epoll event with a reference for the caller, or none.
     Socket* Find(uint64_t id);
     void SocketReady(Socket* socket, uint32_t events);
+    // One read and its completion; true when bytes came.
+    bool ReadOnce(Socket* socket);
     void ReportWritten(Socket* socket, std::vector<CIOBuffer*>& written);
     void CloseSocket(Socket* socket, bool abortive);
     // Closes the sockets whose queued bytes found no taker for the write wait.
@@ -160,7 +185,7 @@ private:
     uint16_t m_wPort;
     uint16_t m_wBoundPort = 0;
     size_t m_bufferSize;
-    std::shared_ptr<CBufferMeter> m_held = std::make_shared<CBufferMeter>(0);
+    std::shared_ptr<CBufferMeter> m_held = std::make_shared<CBufferMeter>();
     std::atomic<uint32_t> m_writeWaitMs{kWriteWaitMs};
     std::atomic<size_t> m_writeQueueLimit{kWriteQueueLimit};
     size_t m_ioThreads;

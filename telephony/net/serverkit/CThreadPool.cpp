@@ -38,10 +38,11 @@ void CThreadPool::Dispatch(void* key, uint32_t type, CIOBuffer* buffer)
     if (!key)
         throw CKitException("CThreadPool::Dispatch()", "completion key must not be null");
     std::lock_guard lock(m_lock);
-    std::deque<Event>& events = m_byKey[key];
-    events.push_back({key, type, buffer});
-    if (events.size() > 1)
+    KeyQueue& queue = m_byKey[key];
+    queue.events.push_back({key, type, buffer});
+    if (queue.scheduled)
         return; // behind the key's earlier events
+    queue.scheduled = true;
     m_ready.push_back(key);
     // One more only when every worker is busy: a burst of short events would
     // otherwise start workers that then stay.
@@ -66,15 +67,22 @@ void CThreadPool::WorkerLoop(std::unique_ptr<WorkerThread> worker)
         }
         void* key = m_ready.front();
         m_ready.pop_front();
-        const Event event = m_byKey[key].front();
+        auto it = m_byKey.find(key);
+        if (it->second.events.empty()) {
+            m_byKey.erase(it); // its events were taken out meanwhile
+            continue;
+        }
+        const Event event = it->second.events.front();
+        it->second.busy = true;
         --m_idle;
         lock.unlock();
         worker->Process(event.key, event.type, event.buffer);
         lock.lock();
         ++m_idle;
-        auto it = m_byKey.find(key);
-        it->second.pop_front();
-        if (it->second.empty()) {
+        it = m_byKey.find(key);
+        it->second.busy = false;
+        it->second.events.pop_front();
+        if (it->second.events.empty()) {
             m_byKey.erase(it);
         } else {
             m_ready.push_back(key); // its next event, behind the other keys'
@@ -89,6 +97,24 @@ void CThreadPool::WorkerLoop(std::unique_ptr<WorkerThread> worker)
     OnThreadPoolThreadStopped();
     lock.lock();
     m_ended.notify_all();
+}
+
+std::vector<CThreadPool::Event> CThreadPool::TakeQueued(void* key, uint32_t type)
+{
+    std::vector<Event> taken;
+    std::lock_guard lock(m_lock);
+    const auto it = m_byKey.find(key);
+    if (it == m_byKey.end())
+        return taken;
+    std::deque<Event> kept;
+    for (const Event& e : it->second.events) {
+        if (e.type == type && !(kept.empty() && it->second.busy))
+            taken.push_back(e);
+        else
+            kept.push_back(e);
+    }
+    it->second.events.swap(kept);
+    return taken;
 }
 
 void CThreadPool::WaitForShutdownToComplete()

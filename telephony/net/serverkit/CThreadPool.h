@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 class CIOBuffer;
 
@@ -43,6 +44,14 @@ public:
     void Start();
     // A null key is the kit's error.
     void Dispatch(void* key, uint32_t type, CIOBuffer* buffer);
+    // Takes the key's queued events of this type out of the queue, but not
+    // one a worker handles now; the caller owns what they carry.
+    struct Event {
+        void* key;
+        uint32_t type;
+        CIOBuffer* buffer;
+    };
+    std::vector<Event> TakeQueued(void* key, uint32_t type);
     // Lets the workers finish the queued events and waits for them to end.
     void WaitForShutdownToComplete();
     size_t WorkerCount();
@@ -53,10 +62,11 @@ protected:
     virtual void OnThreadPoolThreadStopped() {}
 
 private:
-    struct Event {
-        void* key;
-        uint32_t type;
-        CIOBuffer* buffer;
+    // A key's events; scheduled while the key is ready or a worker is on it.
+    struct KeyQueue {
+        std::deque<Event> events;
+        bool scheduled = false;
+        bool busy = false; // a worker handles the front event
     };
     void StartWorker();
     void WorkerLoop(std::unique_ptr<WorkerThread> worker);
@@ -66,10 +76,10 @@ private:
     std::mutex m_lock;
     std::condition_variable m_cond;
     std::condition_variable m_ended;
-    // A key is in m_ready while it has events and no worker on it; the
-    // front event of a key stays in m_byKey while a worker handles it.
+    // A key is in m_ready (once) while it is scheduled and no worker is on
+    // it; the front event stays in m_byKey while a worker handles it.
     std::deque<void*> m_ready;
-    std::unordered_map<void*, std::deque<Event>> m_byKey;
+    std::unordered_map<void*, KeyQueue> m_byKey;
     size_t m_workers = 0;
     size_t m_idle = 0;
     bool m_bStopping = false;

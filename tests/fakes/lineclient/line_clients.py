@@ -8,6 +8,9 @@
     line_clients.py idle   HOST PORT CLIENTS
     line_clients.py endless HOST PORT CLIENTS SECONDS [RESETS]
     line_clients.py longline HOST PORT MEGABYTES LINES
+    line_clients.py halfline HOST PORT THREADS SECONDS
+    line_clients.py deaf   HOST PORT CLIENTS
+    line_clients.py sipping HOST PORT CLIENTS BYTES PERIOD_MS
 
 Each client connects from an address of HOST's /24 net (16 to 79), so tens
 of thousands of closed connections do not run out of ports. Results go to
@@ -24,6 +27,11 @@ one starting with "<", one without it, and a binary frame start (0xEF)
 without its end; a connection the server resets is made again and counted.
 After SECONDS they go on until the server has reset RESETS of them (none by
 default), for five times SECONDS at the most.
+halfline: each thread connects, sends the first 30,000 bytes of a line
+that never ends and closes, again and again for SECONDS.
+deaf holds CLIENTS connections that never read; sipping holds CLIENTS
+that read BYTES every PERIOD_MS. Both until standard input ends, then say
+how many were reset by the server.
 longline sends flood line 1 with a padding of MEGABYTES, then LINES flood
 lines, then half a line, and holds its connection until standard input ends.
 """
@@ -245,17 +253,22 @@ def endless(host, port, clients, seconds, wanted_resets=0):
     socks = [connect(host, port) for _ in range(clients)]
     say("ready")
     sent = resets = 0
-    for s in socks:
+    poller = select.epoll()  # past the 1,024 sockets of select
+    for i, s in enumerate(socks):
         s.setblocking(False)
+        poller.register(s.fileno(), select.EPOLLOUT)
+    index = {s.fileno(): i for i, s in enumerate(socks)}
     begun = [False] * clients
     start = time.monotonic()
     while True:
         now = time.monotonic()
         if now >= start + seconds * (5 if resets < wanted_resets else 1):
             break
-        _, writable, _ = select.select([], socks, [], 0.1)
-        for s in writable:
-            i = socks.index(s)
+        for fd, _ in poller.poll(0.1):
+            i = index.get(fd)
+            if i is None:
+                continue
+            s = socks[i]
             try:
                 sent += s.send(block if begun[i] else starts[i % 3] + block)
                 begun[i] = True
@@ -263,9 +276,13 @@ def endless(host, port, clients, seconds, wanted_resets=0):
                 pass
             except OSError:
                 resets += 1
+                poller.unregister(fd)
+                del index[fd]
                 s.close()
                 socks[i] = connect(host, port)
                 socks[i].setblocking(False)
+                poller.register(socks[i].fileno(), select.EPOLLOUT)
+                index[socks[i].fileno()] = i
                 begun[i] = False
     say("endless", "sent", sent, "resets", resets)
     for s in socks:
@@ -287,11 +304,94 @@ def longline(host, port, megabytes, lines):
     say("closed")
 
 
+def halfline(host, port, threads, seconds):
+    half = b"<h p=\"" + b"x" * (30000 - 6)
+    rounds = [0]
+    failed = [0]
+    lock = threading.Lock()
+    end = time.monotonic() + seconds
+
+    def run():
+        while time.monotonic() < end:
+            try:
+                s = connect(host, port)
+                s.sendall(half)
+                s.close()
+                with lock:
+                    rounds[0] += 1
+            except OSError:
+                with lock:
+                    failed[0] += 1
+
+    say("ready")
+    workers = [threading.Thread(target=run) for _ in range(threads)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    say("halfline", "rounds", rounds[0], "failed", failed[0])
+
+
+def held_clients(host, port, clients, take=0, period_ms=0):
+    """Clients that read take bytes each period (never, with take 0)."""
+    socks = [connect(host, port, receive_buffer=4096) for _ in range(clients)]
+    say("ready")
+    gone = set()
+    stop = threading.Event()
+
+    def sip():
+        while not stop.wait(period_ms / 1000.0):
+            for i, s in enumerate(socks):
+                if i in gone:
+                    continue
+                s.setblocking(False)
+                try:
+                    if not s.recv(take):
+                        gone.add(i)
+                except BlockingIOError:
+                    pass
+                except OSError:
+                    gone.add(i)
+
+    sipper = threading.Thread(target=sip) if take else None
+    if sipper:
+        sipper.start()
+    sys.stdin.read()
+    stop.set()
+    if sipper:
+        sipper.join()
+    resets = 0
+    for i, s in enumerate(socks):
+        if i not in gone:
+            s.setblocking(False)
+            try:
+                while s.recv(1 << 20):
+                    pass
+                gone.add(i)  # an orderly end
+            except BlockingIOError:
+                pass
+            except OSError:
+                gone.add(i)
+        resets += i in gone
+        s.close()
+    say("held", "clients", clients, "ended", resets)
+    say("closed")
+
+
+def deaf(host, port, clients):
+    held_clients(host, port, clients)
+
+
+def sipping(host, port, clients, take, period_ms):
+    held_clients(host, port, clients, take, period_ms)
+
+
 def main():
     mode, host, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
     rest = [int(a) for a in sys.argv[4:]]
     {"flood": flood, "slow": slow, "reader": reader, "storm": storm, "idle": idle,
-     "endless": endless, "longline": longline}[mode](host, port, *rest)
+     "endless": endless, "longline": longline,
+     "halfline": halfline, "deaf": deaf, "sipping": sipping}[mode](host, port, *rest)
 
 
 if __name__ == "__main__":

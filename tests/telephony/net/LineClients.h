@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -50,22 +51,37 @@ inline int ConnectClient(int port, int receiveBuffer = 0)
     return s;
 }
 
-// Milliseconds until the client's line is answered with "ok"; -1 without answer.
+// The word after name in a client's result line: "a 1 b 2" -> b = 2.
+inline std::string Field(const std::string& line, const std::string& name)
+{
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word) {
+        if (word == name && words >> word)
+            return word;
+    }
+    return {};
+}
+
+// Milliseconds until the client's line is answered with "ok"; -1 without
+// answer. Broadcasts that came meanwhile are read past. The line ends with
+// CR LF, which both listening paths cut at.
 inline long long AnswerTime(int client)
 {
     const auto start = std::chrono::steady_clock::now();
-    if (send(client, "<q/>\n", 5, MSG_NOSIGNAL) != 5)
+    if (send(client, "<q/>\r\n", 6, MSG_NOSIGNAL) != 6)
         return -1;
     std::string got;
+    std::vector<char> buffer(65536);
     while (got.find("ok\r\n") == std::string::npos) {
         pollfd p{client, POLLIN, 0};
-        char buffer[64];
         if (poll(&p, 1, kWaitMs) != 1)
             return -1;
-        const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+        const ssize_t n = recv(client, buffer.data(), buffer.size(), 0);
         if (n <= 0)
             return -1;
-        got.append(buffer, size_t(n));
+        got.erase(0, got.size() > 3 ? got.size() - 3 : 0); // an answer may be split between reads
+        got.append(buffer.data(), size_t(n));
     }
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }

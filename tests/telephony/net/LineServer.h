@@ -42,7 +42,13 @@ public:
             floodInOrder = false;
         flooded = number;
     }
+    void OnDisconnected() override
+    {
+        VaneFraming::OnDisconnected();
+        gone = true;
+    }
     std::atomic<int> lines{0};
+    std::atomic<bool> gone{false};
     // The flood: its client, the last number taken, and whether all came in order.
     std::atomic<long> floodClient{-1}, flooded{0};
     std::atomic<bool> floodInOrder{true};
@@ -60,12 +66,25 @@ public:
         for (VaneFraming* f : framings)
             Release(f);
     }
+    // Framings whose connection went without a flood are let go, so that
+    // thousands of short connections leave nothing behind.
     VaneNotify* NewNotify() override
     {
         auto* framing = new AnsweringFraming(m_perLine);
         AddRef(framing);
         std::lock_guard lock(m_mutex);
+        if (framings.size() >= 2 * m_kept + 64) {
+            std::erase_if(framings, [this](AnsweringFraming* f) {
+                if (!f->gone || f->flooded > 0)
+                    return false;
+                m_goneLines += f->lines;
+                Release(f);
+                return true;
+            });
+            m_kept = framings.size();
+        }
         framings.push_back(framing);
+        ++m_made;
         return framing;
     }
     AnsweringFraming* Framing(size_t i)
@@ -83,15 +102,16 @@ public:
         }
         return nullptr;
     }
+    // How many framings were made: one per served connection.
     size_t Count()
     {
         std::lock_guard lock(m_mutex);
-        return framings.size();
+        return m_made;
     }
     int Lines()
     {
         std::lock_guard lock(m_mutex);
-        int n = 0;
+        int n = m_goneLines;
         for (AnsweringFraming* f : framings)
             n += f->lines;
         return n;
@@ -99,7 +119,7 @@ public:
     // The socket server's log lines.
     void LogTrace(const char* category, const char* format, ...) override
     {
-        if (std::strcmp(category, "VaneSocketServer") != 0)
+        if (std::strcmp(category, "VaneSocketServer") != 0 && std::strcmp(category, "VaneListen") != 0)
             return;
         char text[512];
         va_list args;
@@ -118,22 +138,26 @@ public:
 private:
     const std::chrono::microseconds m_perLine;
     std::vector<AnsweringFraming*> framings;
+    size_t m_kept = 0;
+    size_t m_made = 0;
+    int m_goneLines = 0;
     std::vector<std::string> m_log;
     std::mutex m_mutex;
 };
 
 // Sends a numbered line of 256 KiB (<b n="NUMBER" ...) to every served
-// client each 20 ms until it is destroyed.
+// client each 20 ms until it is destroyed; failures counts what SendToAll
+// reported.
 class Broadcaster {
 public:
-    explicit Broadcaster(Vane& manager)
-        : m_thread([this, &manager] {
-              std::string message(256 * 1024, 'b');
+    explicit Broadcaster(Vane& manager, size_t bytes = 256 * 1024)
+        : m_thread([this, &manager, bytes] {
+              std::string message(bytes, 'b');
               message.back() = '\n';
               for (int n = 1; !m_stop; ++n) {
                   const std::string head = "<b n=\"" + std::to_string(n) + "\"";
                   message.replace(0, head.size(), head);
-                  manager.SendToAll(nullptr, message.data(), uint32_t(message.size()), 0);
+                  failures += manager.SendToAll(nullptr, message.data(), uint32_t(message.size()), 0);
                   sent = n;
                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
               }
@@ -146,6 +170,7 @@ public:
         m_thread.join();
     }
     std::atomic<int> sent{0};
+    std::atomic<long> failures{0};
 
 private:
     std::atomic<bool> m_stop{false};

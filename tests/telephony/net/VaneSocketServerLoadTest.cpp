@@ -18,6 +18,7 @@
 #include "tests/telephony/net/NetTestSupport.h"
 
 using nettest::AnsweringVane;
+using nettest::Field;
 using nettest::LineClients;
 using nettest::TestHost;
 using nettest::WaitUntil;
@@ -25,18 +26,6 @@ using nettest::WaitUntil;
 namespace {
 
 constexpr int kLongMs = 180000;
-
-// The words of a client's result line after its first word: "a 1 b 2" -> b = 2.
-std::string Field(const std::string& line, const std::string& name)
-{
-    std::istringstream words(line);
-    std::string word;
-    while (words >> word) {
-        if (word == name && words >> word)
-            return word;
-    }
-    return {};
-}
 
 long OpenDescriptors()
 {
@@ -268,7 +257,8 @@ TEST_F(ServedLoad, AFloodAfterALongLineIsCutAsWithoutIt)
         EXPECT_TRUE(framing->floodInOrder);
         // What is left is the half line the client sent last, in a buffer of the usual size.
         VaneSocketServer* server = manager.SocketServer();
-        EXPECT_TRUE(WaitUntil([&] { return server->HeldBytes() == int64_t(server->BufferSize()); }))
+        const int64_t left = int64_t(server->BufferSize()) + CSocketServer::kSocketCost;
+        EXPECT_TRUE(WaitUntil([&] { return server->HeldBytes() == left; }))
             << server->HeldBytes() << " bytes held";
         EXPECT_LE(server->PeakHandedOnBesideLongest(), VaneCon::kReceiveBacklog);
         std::printf("one read handed on at most %zu bytes beside its longest message\n",
