@@ -366,7 +366,7 @@ void VaneCon::ResetForRoom()
 void VaneCon::LetGoOfUnfinished()
 {
     if (VaneNotify* notify = GetNotify()) {
-        notify->DropUnfinished();
+        notify->OnResetForRoom();
         Release(notify);
     }
     RechargeNotify();

@@ -148,6 +148,11 @@ void VaneFraming::OnAttached(VaneCon*)
     m_lMode = m_lOwnerMode;
 }
 
+void VaneFraming::OnResetForRoom()
+{
+    DropUnfinished();
+}
+
 void VaneFraming::DropUnfinished()
 {
     std::lock_guard lock(m_receiveLock);

@@ -84,7 +84,7 @@ public:
     // mode last set with SetMode: a switch to binary frames on a block that
     // began with 0xEF lasts only as long as the connection that sent it.
     void OnAttached(VaneCon* con) override;
-    void DropUnfinished() override;
+    void OnResetForRoom() override;
 
     // Hooks added by the framing, in slot order. The line is not NUL-terminated
     // in OnTextLine and FilterTextLine; in OnWindowTextLine it is.
@@ -147,6 +147,8 @@ private:
 
     void SetModeLocked(int mode);
     void ConnectionLost(uint64_t connection);
+    // Lets go of the half message kept for the connection.
+    void DropUnfinished();
 
     std::atomic<int> m_lMode{ModeBinary};
     int m_lOwnerMode = ModeBinary; // what SetMode chose; under the receive lock

@@ -19,7 +19,7 @@ uint64_t VaneNotify::UnfinishedBytes() { return 0; }
 bool VaneNotify::AwaitsReply() { return false; }
 void VaneNotify::OnHoldLimit() {}
 void VaneNotify::OnAttached(VaneCon*) {}
-void VaneNotify::DropUnfinished() {}
+void VaneNotify::OnResetForRoom() {}
 
 void VaneNotify::SetCon(VaneCon* con)
 {

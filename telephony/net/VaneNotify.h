@@ -46,10 +46,10 @@ public:
     virtual void OnHoldLimit();
     // SetCon attached con, before con delivers anything (does nothing by default).
     virtual void OnAttached(VaneCon* con);
-    // The connection was reset to make room: the half message kept for it
-    // goes now, not once its threads have ended (does nothing by default).
-    // Any thread that holds none of the connection's locks.
-    virtual void DropUnfinished();
+    // The connection was reset to make room: a notify that keeps a half
+    // message for it lets it go now, not once its threads have ended (the
+    // default keeps none). Any thread that holds none of the connection's locks.
+    virtual void OnResetForRoom();
 
     // Releases the attached connection and attaches con (adding a reference), or none.
     void SetCon(VaneCon* con);
