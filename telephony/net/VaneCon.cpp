@@ -351,16 +351,34 @@ void VaneCon::Finish(VaneMessageOut* message, bool sent)
     Release(message);
 }
 
-// The threads end when they next look; the queues' bytes go now, so that
-// the room is there at once and not only once they have ended.
+// The client sees a reset, not an orderly end, and the system drops what the
+// socket buffers hold now; the threads end when they next look, and the
+// queues' bytes go now, so that the room is there at once and not only once
+// they have ended. Also after an orderly Disconnect: its end may still wait
+// behind unsent bytes.
 void VaneCon::ResetForRoom()
 {
-    Disconnect();
     if (m_socket >= 0) {
-        linger reset{1, 0}; // the close that follows sends a reset
-        setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        const bool first = !m_bShutDown.exchange(true);
+        AbortSocket();
+        if (first)
+            m_hEventThreadShutdown.Set();
     }
+    m_bConnected = false;
     ClearQueues();
+}
+
+// Connecting to AF_UNSPEC aborts a TCP connection: a reset goes out and both
+// buffers are dropped, while the descriptor stays valid for threads that may
+// still poll it (they wake with an error). Should it fail, the close in the
+// destructor sends the reset instead.
+void VaneCon::AbortSocket()
+{
+    linger reset{1, 0};
+    setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    sockaddr none{};
+    none.sa_family = AF_UNSPEC;
+    connect(m_socket, &none, sizeof none);
 }
 
 void VaneCon::LetGoOfUnfinished()

@@ -41,16 +41,18 @@ class VaneHeldBytes;
 // client never sees a later message after a missing one; so is a client
 // that takes nothing for the manager's write wait while bytes wait.
 // Messages left unsent when a connection ends complete with m_lResult -1.
-// A connection reset for room lets go of its queues and its notify object's
-// half message at once (read after the reset goes to nobody); its read
-// buffer and threads stay charged until they have ended.
+// Every such reset reaches the client as a reset, never as an orderly end,
+// and the system drops the socket's buffers at once. A connection reset for
+// room lets go of its queues and its notify object's half message at once
+// (read after the reset goes to nobody); its read buffer and threads stay
+// charged until they have ended.
 //
 // Its events get their descriptors when StartThreads checks them: a
 // connection without threads (the socket server's) holds none.
 //
 // The creator's reference passes to the sender thread, which releases it
 // when it ends; the receiver holds its own. The socket is non-blocking once
-// the sender thread runs, and is only shut down (never closed) while the
+// the sender thread runs, and is only shut down or reset (never closed) while the
 // threads may use it; the destructor closes it.
 class VaneCon : public EUnknown {
 public:
@@ -166,6 +168,8 @@ private:
     // Sender thread: how long to wait for the socket before the write wait ends.
     int StallWaitMs(bool sending) const;
     bool Stalled(bool sending) const;
+    // Resets the TCP connection at once; the descriptor stays open.
+    void AbortSocket();
     // Undoes a start that failed: ends the connection and detaches it from its notify object.
     void AbandonStart();
     int32_t ConnectThroughSocks(const char* host, int32_t port);
