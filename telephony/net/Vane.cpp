@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <malloc.h>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <thread>
@@ -20,7 +22,22 @@
 
 namespace {
 std::atomic<int> g_socketsStarted{0};
+
+// Served clients come and go with blocks of up to megabytes. Each time one
+// such mapped block is freed the allocator raises its threshold for mapping
+// blocks apart, and then carves later ones out of its heaps, where a block
+// freed among others stays resident: under clients that reconnect at once,
+// resident memory drifts far past the served total and stays after they have
+// gone. A fixed threshold (the allocator's own start value) keeps every large
+// block mapped apart, and so it goes back to the system when freed.
+constexpr int kMapApartFrom = 128 * 1024;
+
+void MapLargeBlocksApart()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, kMapApartFrom); });
 }
+} // namespace
 
 Vane::Vane() : m_pServed(std::make_shared<VaneHeldBytes>()) {}
 
@@ -211,6 +228,7 @@ int32_t Vane::ListenStart(int32_t port, const char* address, int32_t completionP
     }
     if (EnsureShutdownEvent() != 0)
         return 0;
+    MapLargeBlocksApart();
     const bool everyAddress = !address || !*address || std::string_view(address) == "*";
     if (completionPort == 1 && IsWindowsNT())
         return StartSocketServer(port, everyAddress ? "" : address);
