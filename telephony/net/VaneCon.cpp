@@ -97,6 +97,8 @@ VaneCon::~VaneCon()
     if (m_socket >= 0)
         close(m_socket);
     Discharge(m_held.load()); // the read buffer and anything still counted
+    if (m_pServed && m_pManager)
+        m_pManager->ServedRoomEvent()->Set();
 }
 
 void VaneCon::ClearQueues()

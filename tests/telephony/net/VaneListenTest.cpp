@@ -347,4 +347,26 @@ TEST_P(ServedReset, ReachesTheClientAsAReset)
     EXPECT_TRUE(WaitUntil([&] { return manager.ConnectionCount() == 0; }));
 }
 
+// Clients that send lines that never end and connect again at once when
+// reset keep the total full and the system's queue long; a new client
+// still gets in and is answered, and the total holds.
+TEST(VaneListenRoom, ANewClientGetsInBesideClientsThatReconnectAtOnce)
+{
+    nettest::AnsweringVane manager;
+    manager.ServedBytes()->SetLimit(16 * 1024 * 1024);
+    ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 0), 1);
+    const std::string port = std::to_string(manager.Listener()->BoundPort());
+    nettest::LineClients endless({"endless", TestHost(), port, "60", "4", "1"});
+    ASSERT_EQ(endless.WaitFor("ready", nettest::kWaitMs), "ready");
+    ASSERT_TRUE(WaitUntil([&] { return !manager.Log().empty(); })) << "no reset: the total was never full";
+    const int fresh = nettest::ConnectClient(std::stoi(port));
+    ASSERT_GE(fresh, 0);
+    EXPECT_GE(nettest::AnswerTime(fresh), 0);
+    close(fresh);
+    const std::string result = endless.WaitFor("endless", nettest::kWaitMs);
+    EXPECT_GT(std::stol(nettest::Field(result, "resets")), 0) << result;
+    ASSERT_EQ(endless.WaitFor("closed", nettest::kWaitMs), "closed");
+    EXPECT_TRUE(WaitUntil([&] { return manager.ServedBytes()->Held() == 0; })) << manager.ServedBytes()->Held();
+}
+
 } // namespace
