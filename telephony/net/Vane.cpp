@@ -39,7 +39,11 @@ void MapLargeBlocksApart()
 }
 } // namespace
 
-Vane::Vane() : m_pServed(std::make_shared<VaneHeldBytes>()) {}
+Vane::Vane()
+    : m_pServed(std::make_shared<VaneHeldBytes>()),
+      m_pServedRoom(std::make_shared<ESocketEvent>(ESocketEvent::Made::OnFirstUse))
+{
+}
 
 // The listeners are stopped before the lists go: their threads may still hand over a socket.
 Vane::~Vane()

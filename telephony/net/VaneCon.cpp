@@ -97,8 +97,8 @@ VaneCon::~VaneCon()
     if (m_socket >= 0)
         close(m_socket);
     Discharge(m_held.load()); // the read buffer and anything still counted
-    if (m_pServed && m_pManager)
-        m_pManager->ServedRoomEvent()->Set();
+    if (m_pRoom)
+        m_pRoom->Set();
 }
 
 void VaneCon::ClearQueues()
@@ -163,6 +163,7 @@ int32_t VaneCon::Accept(int socket, const char* peer, int32_t port)
     if (m_pManager) {
         m_pManager->AddConnection(this);
         m_pServed = m_pManager->ServedBytes();
+        m_pRoom = m_pManager->ServedRoomEvent();
         Charge(kServedBase);
     }
     m_socket = socket;
@@ -354,30 +355,30 @@ void VaneCon::Finish(VaneMessageOut* message, bool sent)
 }
 
 // The client sees a reset, not an orderly end, and the system drops what the
-// socket buffers hold now; the threads end when they next look, and the
-// queues' bytes go now, so that the room is there at once and not only once
-// they have ended. Also after an orderly Disconnect: its end may still wait
-// behind unsent bytes.
+// socket buffers hold as soon as the sender has woken (the one thread that
+// reads and writes the socket aborts it); the queues' bytes go now, so that
+// the room is there at once and not only once the threads have ended. Also
+// after an orderly Disconnect: its end may still wait behind unsent bytes.
 void VaneCon::ResetForRoom()
 {
     if (m_socket >= 0) {
-        const bool first = !m_bShutDown.exchange(true);
-        AbortSocket();
-        if (first)
-            m_hEventThreadShutdown.Set();
+        // A sender that has already passed its last look leaves the reset
+        // to the close in the destructor.
+        linger reset{1, 0};
+        setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        m_bResetWanted = true;
+        m_bShutDown = true;
+        m_hEventThreadShutdown.Set();
     }
     m_bConnected = false;
     ClearQueues();
 }
 
 // Connecting to AF_UNSPEC aborts a TCP connection: a reset goes out and both
-// buffers are dropped, while the descriptor stays valid for threads that may
-// still poll it (they wake with an error). Should it fail, the close in the
-// destructor sends the reset instead.
+// buffers are dropped, while the descriptor stays open until the destructor.
+// Should it fail, the close sends the reset instead (the linger is set).
 void VaneCon::AbortSocket()
 {
-    linger reset{1, 0};
-    setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     sockaddr none{};
     none.sa_family = AF_UNSPEC;
     connect(m_socket, &none, sizeof none);

@@ -52,8 +52,8 @@ class VaneHeldBytes;
 //
 // The creator's reference passes to the sender thread, which releases it
 // when it ends; the receiver holds its own. The socket is non-blocking once
-// the sender thread runs, and is only shut down or reset (never closed) while the
-// threads may use it; the destructor closes it.
+// the sender thread runs, and is only shut down or reset (never closed)
+// while the threads may use it; the destructor closes it.
 class VaneCon : public EUnknown {
 public:
     static constexpr uint32_t kReceiveBuffer = 20000;
@@ -168,7 +168,8 @@ private:
     // Sender thread: how long to wait for the socket before the write wait ends.
     int StallWaitMs(bool sending) const;
     bool Stalled(bool sending) const;
-    // Resets the TCP connection at once; the descriptor stays open.
+    // Resets the TCP connection at once; the descriptor stays open. Only on
+    // the sender thread: the other threads never touch the socket.
     void AbortSocket();
     // Undoes a start that failed: ends the connection and detaches it from its notify object.
     void AbandonStart();
@@ -192,6 +193,8 @@ private:
     std::mutex m_receivedLock;
     std::atomic<uint64_t> m_receivedBytes{0}; // in the received queue
     std::shared_ptr<VaneHeldBytes> m_pServed;  // an accepted connection's total
+    std::shared_ptr<ESocketEvent> m_pRoom;     // set when it has let go of all it held
+    std::atomic<bool> m_bResetWanted{false};   // the sender aborts the socket as it leaves
     std::atomic<int64_t> m_held{0};            // charged to it
     std::atomic<int64_t> m_notifyHeld{0};      // of that, what the notify object keeps
     std::atomic<uint64_t> m_sendQueued{0};     // bytes queued or in progress

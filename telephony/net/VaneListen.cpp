@@ -14,10 +14,10 @@
 #include "telephony/net/WinsockError.h"
 
 namespace {
-// How long the socket is left alone after accept ran out of descriptors,
-// and at most until room is looked for again (room also comes without a
-// connection ending, when one has handled what it read).
+// How long the socket is left alone after accept ran out of descriptors.
 constexpr int kStarvedPauseMs = 100;
+// How long at most until room is looked for again: room also comes without
+// a connection ending, when one has handled what it read.
 constexpr int kRoomLookMs = 100;
 // Room a new connection needs: what it holds from its start, and what it
 // may read and keep before it is handled. Taking one per kServedBase of room
@@ -131,7 +131,7 @@ void VaneListen::Run()
     m_evStart.Set();
 
     ESocketEvent* events[3] = {m_pManager ? m_pManager->GetShutdownEvent() : nullptr, &m_evStop,
-                               m_pManager ? m_pManager->ServedRoomEvent() : nullptr};
+                               m_pManager ? m_pManager->ServedRoomEvent().get() : nullptr};
     Taken last = Taken::Yes;
     for (;;) {
         // While the queued connection cannot be taken it stays readable:

@@ -16,8 +16,8 @@ class Vane;
 // One thread listens on an IPv4 port; each accepted socket becomes a VaneCon
 // of the manager (its notify object from NewNotify). While the manager
 // rejects connections, an incoming one is closed at once with a reset.
-// A connection is accepted only while what it holds from its start
-// (VaneCon::kServedBase) fits in the served total, after resets of those
+// A connection is accepted only while what it holds from its start and may
+// read before it is handled fits in the served total, after resets of those
 // holding more; otherwise it waits in the system's queue, and the ones
 // served go on; it is looked at again as soon as a connection has ended.
 class VaneListen {
