@@ -472,12 +472,15 @@ void VaneCon::QueueReceived(VaneMessage* message)
         Release(message); // ended by this side: what is read now is for nobody
         return;
     }
+    // Once queued the message is the receiver's, which may release it at
+    // once: its length is read before, and charged before it is discharged.
+    const uint32_t length = message->Length();
+    Charge(int64_t(length) + kMessageOverhead);
     {
         std::lock_guard lock(m_receivedLock);
         m_receivedQueue.push_back(message);
-        m_receivedBytes += message->Length();
+        m_receivedBytes += length;
     }
-    Charge(int64_t(message->Length()) + kMessageOverhead);
     m_evDataReceived.Set();
     MakeRoomWhenOver();
 }
