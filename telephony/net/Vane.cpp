@@ -20,9 +20,13 @@
 
 namespace {
 std::atomic<int> g_socketsStarted{0};
-}
+} // namespace
 
-Vane::Vane() : m_pServed(std::make_shared<VaneHeldBytes>()) {}
+Vane::Vane()
+    : m_pServed(std::make_shared<VaneHeldBytes>()),
+      m_pServedRoom(std::make_shared<ESocketEvent>(ESocketEvent::Made::OnFirstUse))
+{
+}
 
 // The listeners are stopped before the lists go: their threads may still hand over a socket.
 Vane::~Vane()

@@ -91,6 +91,10 @@ public:
     // takes nothing before it is reset; tests shorten it.
     uint32_t ServedWriteWaitMs() const { return m_servedWriteWaitMs.load(); }
     void SetServedWriteWaitMs(uint32_t ms) { m_servedWriteWaitMs = ms; }
+    // Set each time a connection of the listening thread has ended and let
+    // go of all it held: a new client waiting for room is looked at again.
+    // Each such connection holds it: its end may come after the manager's.
+    const std::shared_ptr<ESocketEvent>& ServedRoomEvent() const { return m_pServedRoom; }
     VaneListen* Listener() const { return m_pListener.get(); }
     VaneSocketServer* SocketServer() const { return m_pServer.get(); }
 
@@ -109,6 +113,7 @@ private:
     std::shared_ptr<VaneHeldBytes> m_pServed;
     std::atomic<uint32_t> m_servedWriteWaitMs{30000};
     std::mutex m_roomLock; // one thread makes room at a time
+    std::shared_ptr<ESocketEvent> m_pServedRoom;
     int32_t StartSocketServer(int32_t port, const char* address);
     void EndSocketServer();
 };

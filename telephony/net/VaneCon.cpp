@@ -97,6 +97,8 @@ VaneCon::~VaneCon()
     if (m_socket >= 0)
         close(m_socket);
     Discharge(m_held.load()); // the read buffer and anything still counted
+    if (m_pRoom)
+        m_pRoom->Set();
 }
 
 void VaneCon::ClearQueues()
@@ -161,6 +163,7 @@ int32_t VaneCon::Accept(int socket, const char* peer, int32_t port)
     if (m_pManager) {
         m_pManager->AddConnection(this);
         m_pServed = m_pManager->ServedBytes();
+        m_pRoom = m_pManager->ServedRoomEvent();
         Charge(kServedBase);
     }
     m_socket = socket;
@@ -351,16 +354,34 @@ void VaneCon::Finish(VaneMessageOut* message, bool sent)
     Release(message);
 }
 
-// The threads end when they next look; the queues' bytes go now, so that
-// the room is there at once and not only once they have ended.
+// The client sees a reset, not an orderly end, and the system drops what the
+// socket buffers hold as soon as the sender has woken (the one thread that
+// reads and writes the socket aborts it); the queues' bytes go now, so that
+// the room is there at once and not only once the threads have ended. Also
+// after an orderly Disconnect: its end may still wait behind unsent bytes.
 void VaneCon::ResetForRoom()
 {
-    Disconnect();
     if (m_socket >= 0) {
-        linger reset{1, 0}; // the close that follows sends a reset
+        // A sender that has already passed its last look leaves the reset
+        // to the close in the destructor.
+        linger reset{1, 0};
         setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        m_bResetWanted = true;
+        m_bShutDown = true;
+        m_hEventThreadShutdown.Set();
     }
+    m_bConnected = false;
     ClearQueues();
+}
+
+// Connecting to AF_UNSPEC aborts a TCP connection: a reset goes out and both
+// buffers are dropped, while the descriptor stays open until the destructor.
+// Should it fail, the close sends the reset instead (the linger is set).
+void VaneCon::AbortSocket()
+{
+    sockaddr none{};
+    none.sa_family = AF_UNSPEC;
+    connect(m_socket, &none, sizeof none);
 }
 
 void VaneCon::LetGoOfUnfinished()
@@ -451,12 +472,15 @@ void VaneCon::QueueReceived(VaneMessage* message)
         Release(message); // ended by this side: what is read now is for nobody
         return;
     }
+    // Once queued the message is the receiver's, which may release it at
+    // once: its length is read before, and charged before it is discharged.
+    const uint32_t length = message->Length();
+    Charge(int64_t(length) + kMessageOverhead);
     {
         std::lock_guard lock(m_receivedLock);
         m_receivedQueue.push_back(message);
-        m_receivedBytes += message->Length();
+        m_receivedBytes += length;
     }
-    Charge(int64_t(message->Length()) + kMessageOverhead);
     m_evDataReceived.Set();
     MakeRoomWhenOver();
 }

@@ -42,17 +42,19 @@ class VaneHeldBytes;
 // that takes nothing for the manager's write wait while bytes wait. While
 // the served total is past its limit it reads nothing until room is made.
 // Messages left unsent when a connection ends complete with m_lResult -1.
-// A connection reset for room lets go of its queues and its notify object's
-// half message at once (read after the reset goes to nobody); its read
-// buffer and threads stay charged until they have ended.
+// Every such reset reaches the client as a reset, never as an orderly end,
+// and the system drops the socket's buffers at once. A connection reset for
+// room lets go of its queues and its notify object's half message at once
+// (read after the reset goes to nobody); its read buffer and threads stay
+// charged until they have ended.
 //
 // Its events get their descriptors when StartThreads checks them: a
 // connection without threads (the socket server's) holds none.
 //
 // The creator's reference passes to the sender thread, which releases it
 // when it ends; the receiver holds its own. The socket is non-blocking once
-// the sender thread runs, and is only shut down (never closed) while the
-// threads may use it; the destructor closes it.
+// the sender thread runs, and is only shut down or reset (never closed)
+// while the threads may use it; the destructor closes it.
 class VaneCon : public EUnknown {
 public:
     static constexpr uint32_t kReceiveBuffer = 20000;
@@ -170,6 +172,9 @@ private:
     // Sender thread: how long to wait for the socket before the write wait ends.
     int StallWaitMs(bool sending) const;
     bool Stalled(bool sending) const;
+    // Resets the TCP connection at once; the descriptor stays open. Only on
+    // the sender thread: the other threads never touch the socket.
+    void AbortSocket();
     // Undoes a start that failed: ends the connection and detaches it from its notify object.
     void AbandonStart();
     int32_t ConnectThroughSocks(const char* host, int32_t port);
@@ -192,6 +197,8 @@ private:
     std::mutex m_receivedLock;
     std::atomic<uint64_t> m_receivedBytes{0}; // in the received queue
     std::shared_ptr<VaneHeldBytes> m_pServed;  // an accepted connection's total
+    std::shared_ptr<ESocketEvent> m_pRoom;     // set when it has let go of all it held
+    std::atomic<bool> m_bResetWanted{false};   // the sender aborts the socket as it leaves
     std::atomic<int64_t> m_held{0};            // charged to it
     std::atomic<int64_t> m_notifyHeld{0};      // of that, what the notify object keeps
     std::atomic<uint64_t> m_sendQueued{0};     // bytes queued or in progress

@@ -104,6 +104,8 @@ void VaneCon::SenderRun()
             break; // a shutdown event or a failed wait
         }
     }
+    if (m_bResetWanted)
+        AbortSocket(); // at once: the client and the system need not wait for the threads' end
     // Data read before the peer's close still reaches the notify object,
     // ahead of OnDisconnected.
     if (peerGone)

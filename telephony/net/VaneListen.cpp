@@ -16,6 +16,14 @@
 namespace {
 // How long the socket is left alone after accept ran out of descriptors.
 constexpr int kStarvedPauseMs = 100;
+// How long at most until room is looked for again: room also comes without
+// a connection ending, when one has handled what it read.
+constexpr int kRoomLookMs = 100;
+// Room a new connection needs: what it holds from its start, and what it
+// may read and keep before it is handled. Taking one per kServedBase of room
+// would let a burst of new connections, each filling up at once, carry the
+// total far past its limit before resets catch up.
+constexpr int64_t kAcceptRoom = VaneCon::kServedBase + int64_t(VaneCon::kReceiveBacklog);
 constexpr int kGiveBackLookMs = 1000;
 } // namespace
 
@@ -122,53 +130,62 @@ void VaneListen::Run()
     m_lLastError = 0;
     m_evStart.Set();
 
-    ESocketEvent* events[2] = {m_pManager ? m_pManager->GetShutdownEvent() : nullptr, &m_evStop};
-    bool starved = false;
+    ESocketEvent* events[3] = {m_pManager ? m_pManager->GetShutdownEvent() : nullptr, &m_evStop,
+                               m_pManager ? m_pManager->ServedRoomEvent().get() : nullptr};
+    Taken last = Taken::Yes;
     for (;;) {
-        // Out of descriptors the queued connection stays readable: leave the
-        // socket alone a while instead of waking for it at once, again and again.
+        // While the queued connection cannot be taken it stays readable:
+        // leave the socket alone instead of waking for it again and again,
+        // until descriptors may be free or a connection has ended.
         short revents = 0;
-        // It looks now and then whether memory its connections let go can
-        // go back to the system.
-        const int which = starved ? WaitForAny(events, 2, -1, 0, kStarvedPauseMs, &revents)
-                                  : WaitForAny(events, 2, m_socket, POLLIN, kGiveBackLookMs, &revents);
+        int which;
+        if (last == Taken::NoDescriptors)
+            which = WaitForAny(events, 2, -1, 0, kStarvedPauseMs, &revents);
+        else if (last == Taken::NoRoom)
+            which = WaitForAny(events, 3, -1, 0, kRoomLookMs, &revents);
+        else // it looks now and then whether memory let go can go back to the system
+            which = WaitForAny(events, 2, m_socket, POLLIN, kGiveBackLookMs, &revents);
         if (m_pManager)
             m_pManager->ServedBytes()->GiveBackIfDue();
-        if (which == WAIT_TIMEOUT_RESULT) {
-            starved = false;
-            continue;
-        }
-        if (which != 2)
+        if (which == 0 || which == 1 || which == WAIT_FAILED_RESULT)
             break; // shutdown, stop or a failed wait
-        if (revents & POLLIN)
-            starved = !AcceptOne();
+        if (last != Taken::Yes)
+            last = Taken::Yes; // the pause is over: look at the socket again
+        else if (which == 2 && (revents & POLLIN))
+            last = AcceptOne();
     }
     close(m_socket);
     m_socket = -1;
 }
 
-bool VaneListen::AcceptOne()
+VaneListen::Taken VaneListen::AcceptOne()
 {
     // A new connection must not take the served total past its limit: it
-    // waits in the system's queue until resets or ended connections make room.
-    if (m_pManager && !m_pManager->KeepServedBytesBounded(VaneCon::kServedBase))
-        return false;
+    // waits in the system's queue until resets or ended connections make
+    // room. A connection ending after this look wakes the wait for room.
+    if (m_pManager) {
+        m_pManager->ServedRoomEvent()->Reset();
+        if (!m_pManager->KeepServedBytesBounded(kAcceptRoom))
+            return Taken::NoRoom;
+    }
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
     const int s = accept4(m_socket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-    if (s < 0) // any other single failed accept is ignored
-        return !(errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM);
+    if (s < 0) { // any other single failed accept is ignored
+        const bool starved = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+        return starved ? Taken::NoDescriptors : Taken::Yes;
+    }
     if (!m_pManager || m_pManager->IsRejectingConnections()) {
         linger reset{1, 0};
         setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         close(s);
-        return true;
+        return Taken::Yes;
     }
     const auto* b = reinterpret_cast<const uint8_t*>(&peer.sin_addr);
     char text[16];
     std::snprintf(text, sizeof text, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
     HandOver(s, text, ntohs(peer.sin_port));
-    return true;
+    return Taken::Yes;
 }
 
 // The connection lives through its threads; the listener keeps no reference.

@@ -16,10 +16,10 @@ class Vane;
 // One thread listens on an IPv4 port; each accepted socket becomes a VaneCon
 // of the manager (its notify object from NewNotify). While the manager
 // rejects connections, an incoming one is closed at once with a reset.
-// A connection is accepted only while what it holds from its start
-// (VaneCon::kServedBase) fits in the served total, after resets of those
+// A connection is accepted only while what it holds from its start and may
+// read before it is handled fits in the served total, after resets of those
 // holding more; otherwise it waits in the system's queue, and the ones
-// served go on.
+// served go on; it is looked at again as soon as a connection has ended.
 class VaneListen {
 public:
     explicit VaneListen(Vane* manager) : m_pManager(manager) {}
@@ -46,8 +46,9 @@ private:
     void Run();
     // Records the set-up error and lets Start go on.
     void SetUpFailed(int32_t error);
-    // False when accepting failed for want of descriptors or memory.
-    bool AcceptOne();
+    // Whether the next queued connection was taken (or refused), or why not.
+    enum class Taken { Yes, NoDescriptors, NoRoom };
+    Taken AcceptOne();
     void HandOver(int socket, const char* peer, int32_t port);
 
     std::mutex m_startLock; // Start and Stop, one at a time

@@ -3,7 +3,7 @@
 // idle and endless-line connections, broadcasts to 500 slow clients and reconnecting half lines
 // (on either listening path), and answer times against a quiet server's.
 //
-//   build/bench/bench_VaneSocketServer [listen] [rates|flood|slow|silent|storm|idle|endless|held|
+//   build/bench/bench_VaneSocketServer [listen] [rates|flood|slow|silent|storm|idle|endless|held|thousand|
 //                                                broadcast|halflines ...]
 // "listen" runs the scenarios on the listening thread's connections instead of the socket server's.
 #include <algorithm>
@@ -417,6 +417,10 @@ int main(int argc, char** argv)
     });
     measure("held", {}, [](nettest::AnsweringVane& m, const std::string& p) {
         return EndlessLines(m, p, "200", "20", 500);
+    });
+    // A thousand that connect again at once when reset: how long a new client waits behind them.
+    measure("thousand", {}, [](nettest::AnsweringVane& m, const std::string& p) {
+        return EndlessLines(m, p, "1000", "20", 500);
     });
     measure("broadcast", {}, BroadcastToSlowClients);
     measure("halflines", {}, HalfLines);

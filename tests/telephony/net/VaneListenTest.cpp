@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -10,8 +11,12 @@
 #include <vector>
 
 #include "telephony/net/VaneCon.h"
+#include "telephony/net/VaneHeldBytes.h"
 #include "telephony/net/VaneListen.h"
+#include "telephony/net/VaneSocketServer.h"
 #include "telephony/net/WinsockError.h"
+#include "tests/telephony/net/LineClients.h"
+#include "tests/telephony/net/LineServer.h"
 #include "tests/telephony/net/NetTestSupport.h"
 #include "tests/telephony/net/RecordingNotify.h"
 
@@ -255,6 +260,113 @@ TEST_F(VaneListenTest, StarAddressListensEverywhereAndExitEndsAll)
     EXPECT_EQ(manager->Listener(), nullptr);
     EXPECT_EQ(manager->ConnectionCount(), 0u);
     EXPECT_TRUE(client.SeesEnd());
+}
+
+// How the client saw its connection end, once it has read all that came:
+// 0 an orderly end, otherwise the error (ECONNRESET for a reset); -1 when
+// it did not end.
+int EndSeenBy(int client)
+{
+    std::vector<char> buffer(65536);
+    for (;;) {
+        pollfd p{client, POLLIN, 0};
+        if (poll(&p, 1, nettest::kWaitMs) != 1)
+            return -1;
+        const ssize_t n = recv(client, buffer.data(), buffer.size(), 0);
+        if (n <= 0)
+            return n == 0 ? 0 : errno;
+    }
+}
+
+// Why the server lets go of a client: it holds the most past the served
+// total, its send queue passed its cap, or it took nothing for the write wait.
+enum class Cause { ForRoom, FullQueue, Stalled };
+
+struct ResetCase {
+    const char* name;
+    int path; // 1 the socket server, 0 the listening thread
+    Cause cause;
+};
+
+class ServedReset : public testing::TestWithParam<ResetCase> {};
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, ServedReset,
+                         testing::Values(ResetCase{"ListeningThreadForRoom", 0, Cause::ForRoom},
+                                         ResetCase{"ListeningThreadFullQueue", 0, Cause::FullQueue},
+                                         ResetCase{"ListeningThreadStalled", 0, Cause::Stalled},
+                                         ResetCase{"SocketServerForRoom", 1, Cause::ForRoom},
+                                         ResetCase{"SocketServerFullQueue", 1, Cause::FullQueue},
+                                         ResetCase{"SocketServerStalled", 1, Cause::Stalled}),
+                         [](const testing::TestParamInfo<ResetCase>& info) { return info.param.name; });
+
+// A client the server lets go of must see a reset, not an orderly end that
+// reads as if the server had finished. The client sends nothing once the
+// server may reset it: a failed send would take the reset's error.
+TEST_P(ServedReset, ReachesTheClientAsAReset)
+{
+    const ResetCase& c = GetParam();
+    nettest::AnsweringVane manager;
+    ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), c.path), 1);
+    const int port = c.path == 1 ? manager.SocketServer()->BoundPort() : manager.Listener()->BoundPort();
+    const int client = nettest::ConnectClient(port, 4096);
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(WaitUntil([&] { return manager.RunningCount() == 1; }));
+    const std::string mib(1024 * 1024, 'b');
+    switch (c.cause) {
+    case Cause::ForRoom: {
+        // Half a line of 1 MiB held, then the total falls below it and one
+        // more byte makes the server look. Nothing waits to go out: an
+        // orderly end would reach the client at once.
+        const std::string half = "<l p=\"" + mib;
+        ASSERT_EQ(send(client, half.data(), half.size(), 0), ssize_t(half.size()));
+        ASSERT_TRUE(WaitUntil([&] { return manager.ServedBytes()->Held() > int64_t(mib.size()); }));
+        manager.ServedBytes()->SetLimit(512 * 1024);
+        ASSERT_EQ(send(client, "l", 1, 0), 1);
+        break;
+    }
+    case Cause::FullQueue:
+        // More than the 8 MiB a send queue takes, to a client that reads nothing.
+        for (int i = 0; i < 16; ++i)
+            manager.SendToAll(nullptr, mib.data(), uint32_t(mib.size()), 0);
+        break;
+    case Cause::Stalled:
+        if (c.path == 1)
+            manager.SocketServer()->SetWriteWaitMs(200);
+        else
+            manager.SetServedWriteWaitMs(200);
+        // More than the system's send buffer takes (up to 4 MiB), less than the cap.
+        for (int i = 0; i < 6; ++i)
+            manager.SendToAll(nullptr, mib.data(), uint32_t(mib.size()), 0);
+        break;
+    }
+    // The client reads only once the server has let go of it: reading would
+    // end the stall.
+    ASSERT_TRUE(WaitUntil([&] { return manager.RunningCount() == 0; }));
+    EXPECT_EQ(EndSeenBy(client), ECONNRESET);
+    close(client);
+    EXPECT_TRUE(WaitUntil([&] { return manager.ConnectionCount() == 0; }));
+}
+
+// Clients that send lines that never end and connect again at once when
+// reset keep the total full and the system's queue long; a new client
+// still gets in and is answered, and the total holds.
+TEST(VaneListenRoom, ANewClientGetsInBesideClientsThatReconnectAtOnce)
+{
+    nettest::AnsweringVane manager;
+    manager.ServedBytes()->SetLimit(16 * 1024 * 1024);
+    ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 0), 1);
+    const std::string port = std::to_string(manager.Listener()->BoundPort());
+    nettest::LineClients endless({"endless", TestHost(), port, "60", "4", "1"});
+    ASSERT_EQ(endless.WaitFor("ready", nettest::kWaitMs), "ready");
+    ASSERT_TRUE(WaitUntil([&] { return !manager.Log().empty(); })) << "no reset: the total was never full";
+    const int fresh = nettest::ConnectClient(std::stoi(port));
+    ASSERT_GE(fresh, 0);
+    EXPECT_GE(nettest::AnswerTime(fresh), 0);
+    close(fresh);
+    const std::string result = endless.WaitFor("endless", nettest::kWaitMs);
+    EXPECT_GT(std::stol(nettest::Field(result, "resets")), 0) << result;
+    ASSERT_EQ(endless.WaitFor("closed", nettest::kWaitMs), "closed");
+    EXPECT_TRUE(WaitUntil([&] { return manager.ServedBytes()->Held() == 0; })) << manager.ServedBytes()->Held();
 }
 
 } // namespace
