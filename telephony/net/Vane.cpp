@@ -211,6 +211,7 @@ int32_t Vane::ListenStart(int32_t port, const char* address, int32_t completionP
     }
     if (EnsureShutdownEvent() != 0)
         return 0;
+    VaneHeldBytes::FixAllocatorThresholds();
     const bool everyAddress = !address || !*address || std::string_view(address) == "*";
     if (completionPort == 1 && IsWindowsNT())
         return StartSocketServer(port, everyAddress ? "" : address);

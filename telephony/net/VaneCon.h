@@ -39,7 +39,8 @@ class VaneHeldBytes;
 // queue takes at most kSendQueueLimit bytes (an empty queue takes any one
 // message): a message past it is refused and the connection reset, so the
 // client never sees a later message after a missing one; so is a client
-// that takes nothing for the manager's write wait while bytes wait.
+// that takes nothing for the manager's write wait while bytes wait. While
+// the served total is past its limit it reads nothing until room is made.
 // Messages left unsent when a connection ends complete with m_lResult -1.
 // A connection reset for room lets go of its queues and its notify object's
 // half message at once (read after the reset goes to nobody); its read
@@ -71,6 +72,9 @@ public:
     // What a served connection holds from its accept to its end: the
     // sender's read buffer and the two threads.
     static constexpr int64_t kServedBase = kReceiveBuffer + 2 * kThreadCost;
+    // How often a served connection that stopped reading past the served
+    // total looks whether there is room again.
+    static constexpr int kRoomLookMs = 50;
 
     VaneCon();
     ~VaneCon() override;
@@ -194,6 +198,7 @@ private:
     std::atomic<int64_t> m_oldestUnsentMs{0};
     std::atomic<int64_t> m_lastSendMs{0};      // bytes went out, or the first waited
     std::atomic<bool> m_bAtHoldLimit{false};   // reading stopped there while a request waits
+    bool m_bWaitingForRoom = false;            // sender thread: not reading while the served total is over
     ESocketEvent m_evReadResume{ESocketEvent::Made::OnFirstUse};
     ESocketEvent m_evSendQueued{ESocketEvent::Made::OnFirstUse};
     ESocketEvent m_evDataReceived{ESocketEvent::Made::OnFirstUse};

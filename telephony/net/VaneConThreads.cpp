@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 
 #include "telephony/net/Vane.h"
+#include "telephony/net/VaneHeldBytes.h"
 #include "telephony/net/VaneMessageOut.h"
 #include "telephony/net/VaneSteadyMs.h"
 #include "telephony/net/VaneNotify.h"
@@ -72,8 +73,12 @@ void VaneCon::SenderRun()
         short revents = 0;
         // A hang-up or error is reported even while not reading; what the
         // socket still holds is then read all the same.
-        const short wanted = (MayRead() ? POLLIN : 0) | (inProgress ? POLLOUT : 0);
-        const int which = WaitForAny(events, kEvents, m_socket, wanted, StallWaitMs(inProgress), &revents);
+        const bool reading = MayRead();
+        const short wanted = (reading ? POLLIN : 0) | (inProgress ? POLLOUT : 0);
+        int waitMs = StallWaitMs(inProgress);
+        if (m_bWaitingForRoom)
+            waitMs = waitMs < 0 ? kRoomLookMs : std::min(waitMs, kRoomLookMs);
+        const int which = WaitForAny(events, kEvents, m_socket, wanted, waitMs, &revents);
         if (which == WAIT_TIMEOUT_RESULT) {
             if (Stalled(inProgress)) {
                 ResetForRoom(); // it would hold its queue for good
@@ -122,6 +127,17 @@ void VaneCon::SenderRun()
 // receiver empties it on its own.
 bool VaneCon::MayRead()
 {
+    // Past the served total nothing more is read until room is made: the
+    // reads of a thousand connections would charge on while one thread
+    // resets. The sender looks again every kRoomLookMs meanwhile.
+    m_bWaitingForRoom = false;
+    if (m_pServed && m_pServed->Over()) {
+        MakeRoomWhenOver();
+        if (m_pServed->Over()) {
+            m_bWaitingForRoom = true;
+            return false;
+        }
+    }
     const uint64_t queued = m_receivedBytes;
     if (queued >= kReceivedQueueBound)
         return false;

@@ -2,6 +2,7 @@
 #include "telephony/net/VaneHeldBytes.h"
 
 #include <malloc.h>
+#include <mutex>
 
 #include "telephony/net/VaneSteadyMs.h"
 
@@ -31,7 +32,8 @@ bool VaneHeldBytes::GiveBackIfDue()
     int64_t next = m_nextLookMs.load();
     if (now < next || !m_nextLookMs.compare_exchange_strong(next, now + kGiveBackEveryMs))
         return false;
-    if (m_freed.load() < kGiveBackOnLook)
+    const int64_t freed = m_freed.load();
+    if (freed < kGiveBackOnLook && !(freed > 0 && m_held.load() == 0))
         return false;
     m_highWater = m_held.load();
     GiveBack();
@@ -43,4 +45,13 @@ void VaneHeldBytes::GiveBack()
     m_freed = 0;
     malloc_trim(0);
     ++m_giveBacks;
+}
+
+void VaneHeldBytes::FixAllocatorThresholds()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, kAllocatorThreshold);
+        mallopt(M_TRIM_THRESHOLD, kAllocatorThreshold);
+    });
 }

@@ -99,21 +99,37 @@ void VaneThreadPoolWorkerThread::OnConnectionEstablished(CSocketServer::Socket* 
 }
 
 // A message that cannot be copied is dropped, but counts off its connection's
-// backlog all the same: reading must not stop for good.
+// backlog all the same: reading must not stop for good; so does one whose
+// notify object threw. The copy is held beside the buffer while it is
+// delivered and is charged as well: each worker may hold one, of up to the
+// longest message.
 void VaneThreadPoolWorkerThread::ProcessMessage(CSocketServer::Socket* socket, CIOBuffer* buffer)
 {
     if (!buffer || buffer->GetUsed() == 0)
         return;
-    VaneSocketServerCon* con = ConnectionOf(socket);
+    struct Handling {
+        VaneSocketServerCon* con;
+        std::shared_ptr<CBufferMeter> meter;
+        uint64_t bytes;
+        ~Handling()
+        {
+            if (meter)
+                meter->Discharge(int64_t(bytes));
+            if (con) {
+                con->Handled(VaneSocketServerCon::Cost(bytes));
+                Release(con);
+            }
+        }
+    } handling{ConnectionOf(socket), socket->Server().HeldMeter(), buffer->GetUsed()};
+    if (handling.meter)
+        handling.meter->Charge(int64_t(handling.bytes));
+    if (!handling.con)
+        return;
     auto* message = new VaneMessage;
-    if (con && message->SetData(buffer->GetBuffer(), static_cast<uint32_t>(buffer->GetUsed())) == 0)
-        con->Deliver(message);
+    if (message->SetData(buffer->GetBuffer(), static_cast<uint32_t>(handling.bytes)) == 0)
+        handling.con->Deliver(message);
     else
         Release(message);
-    if (con) {
-        con->Handled(VaneSocketServerCon::Cost(buffer->GetUsed()));
-        Release(con);
-    }
 }
 
 void VaneThreadPoolWorkerThread::OnConnectionClosing(CSocketServer::Socket* socket)

@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <list>
 #include <mutex>
+#include <unordered_map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +26,11 @@ namespace nettest {
 // each and checks: numbered up by one from 1, one client per connection.
 class AnsweringFraming : public VaneFraming {
 public:
-    explicit AnsweringFraming(std::chrono::microseconds perLine) : m_perLine(perLine) { SetMode(ModeText); }
+    explicit AnsweringFraming(std::chrono::microseconds perLine, std::function<void(AnsweringFraming*)> onGone = {})
+        : m_perLine(perLine), m_onGone(std::move(onGone))
+    {
+        SetMode(ModeText);
+    }
     void OnTextLine(const char* text, uint32_t length) override
     {
         const std::string line(text, length);
@@ -46,6 +54,8 @@ public:
     {
         VaneFraming::OnDisconnected();
         gone = true;
+        if (m_onGone)
+            m_onGone(this); // the caller holds a reference of its own
     }
     std::atomic<int> lines{0};
     std::atomic<bool> gone{false};
@@ -55,6 +65,7 @@ public:
 
 private:
     const std::chrono::microseconds m_perLine;
+    const std::function<void(AnsweringFraming*)> m_onGone;
 };
 
 class AnsweringVane : public TestVane {
@@ -66,31 +77,22 @@ public:
         for (VaneFraming* f : framings)
             Release(f);
     }
-    // Framings whose connection went without a flood are let go, so that
+    // A framing whose connection went without a flood is let go at once, as
+    // a server's notify objects go with their connections, so that
     // thousands of short connections leave nothing behind.
     VaneNotify* NewNotify() override
     {
-        auto* framing = new AnsweringFraming(m_perLine);
+        auto* framing = new AnsweringFraming(m_perLine, [this](AnsweringFraming* f) { Gone(f); });
         AddRef(framing);
         std::lock_guard lock(m_mutex);
-        if (framings.size() >= 2 * m_kept + 64) {
-            std::erase_if(framings, [this](AnsweringFraming* f) {
-                if (!f->gone || f->flooded > 0)
-                    return false;
-                m_goneLines += f->lines;
-                Release(f);
-                return true;
-            });
-            m_kept = framings.size();
-        }
-        framings.push_back(framing);
+        m_where[framing] = framings.insert(framings.end(), framing);
         ++m_made;
         return framing;
     }
     AnsweringFraming* Framing(size_t i)
     {
         std::lock_guard lock(m_mutex);
-        return i < framings.size() ? framings[i] : nullptr;
+        return i < framings.size() ? *std::next(framings.begin(), long(i)) : nullptr;
     }
     // The framing that took the flood of this client, or none.
     AnsweringFraming* FloodOf(long client)
@@ -136,9 +138,22 @@ public:
     }
 
 private:
+    void Gone(AnsweringFraming* framing)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            const auto at = m_where.find(framing);
+            if (framing->flooded > 0 || at == m_where.end())
+                return;
+            m_goneLines += framing->lines;
+            framings.erase(at->second);
+            m_where.erase(at);
+        }
+        Release(framing);
+    }
     const std::chrono::microseconds m_perLine;
-    std::vector<AnsweringFraming*> framings;
-    size_t m_kept = 0;
+    std::list<AnsweringFraming*> framings;
+    std::unordered_map<AnsweringFraming*, std::list<AnsweringFraming*>::iterator> m_where;
     size_t m_made = 0;
     int m_goneLines = 0;
     std::vector<std::string> m_log;

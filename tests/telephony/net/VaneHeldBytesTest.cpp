@@ -78,6 +78,28 @@ protected:
     long before = 0;
 };
 
+// The tail of what the last connections let go goes back once nothing is
+// held; while connections hold anything, only more than kGiveBackOnLook does.
+TEST(HeldBytes, GivesBackWhatWasLetGoOnceNothingIsHeld)
+{
+    const struct {
+        int64_t charged, discharged;
+        bool givesBack;
+    } cases[] = {
+        {4096, 4096, true},
+        {8192, 4096, false},
+        {VaneHeldBytes::kGiveBackOnLook + 8192, VaneHeldBytes::kGiveBackOnLook, true},
+        {0, 0, false},
+    };
+    for (const auto& c : cases) {
+        VaneHeldBytes held;
+        held.Charge(c.charged);
+        held.Discharge(c.discharged);
+        EXPECT_EQ(held.GiveBackIfDue(), c.givesBack) << c.charged << " charged, " << c.discharged << " let go";
+        EXPECT_EQ(held.GiveBacks(), c.givesBack ? 1 : 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, ServedTotal, testing::Values(1, 0),
                          [](const testing::TestParamInfo<int>& info) {
                              return std::string(info.param == 1 ? "SocketServer" : "ListeningThread");
@@ -125,9 +147,6 @@ TEST_P(ServedTotal, BroadcastsToClientsThatDoNotReadStayWithinTheTotal)
 // seen.
 TEST_P(ServedTotal, ClientsThatLeaveAfterHalfALineLeaveNothingBehind)
 {
-    if (GetParam() == 1)
-        GTEST_SKIP() << "the peak holds (+24 to +112 MB), but in about one run of four 73-87 MB stay resident "
-                        "after the clients have gone: not mended yet";
     AnsweringVane manager;
     Listen(manager);
     std::string result;
@@ -151,9 +170,6 @@ TEST_P(ServedTotal, ClientsThatLeaveAfterHalfALineLeaveNothingBehind)
 // when reset.
 TEST_P(ServedTotal, EndlessLinesOfAThousandClientsStayWithinTheTotal)
 {
-    if (GetParam() == 0)
-        GTEST_SKIP() << "the peak holds (+299 to +313 MB), but 55-87 MB stay resident after the clients have gone, "
-                        "also past malloc_trim: not mended yet";
     AnsweringVane manager;
     Listen(manager);
     std::string result;

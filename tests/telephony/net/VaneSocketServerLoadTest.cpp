@@ -102,9 +102,11 @@ TEST_F(ServedLoad, AFloodIsTakenAtTheHandlersPaceEveryLineOnceInOrder)
     }
 }
 
-// 256 KiB go to every client each 20 ms. A client reading 64 KB/s falls
+// 64 KiB go to every client each 20 ms. A client reading 64 KB/s falls
 // behind: it loses its connection, never a message in the middle; a client
-// that reads is answered throughout (how fast: the benchmark's figure).
+// that reads is answered throughout (how fast: the benchmark's figure). The
+// reader's queue may fall 2.6 s behind before it reaches its cap: a loaded
+// machine may stall a client that reads for a good part of a second.
 TEST_F(ServedLoad, ASlowReaderOfBroadcastsIsDisconnectedAndTheOthersServed)
 {
     AnsweringVane manager;
@@ -119,7 +121,7 @@ TEST_F(ServedLoad, ASlowReaderOfBroadcastsIsDisconnectedAndTheOthersServed)
     std::string readerResult, slowResult;
     int broadcasts;
     {
-        nettest::Broadcaster broadcaster(manager);
+        nettest::Broadcaster broadcaster(manager, 64 * 1024);
         readerResult = reader.WaitFor("reader", kLongMs);
         slowResult = slow.WaitFor("slow", kLongMs);
         broadcasts = broadcaster.sent;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <netinet/in.h>
@@ -372,6 +373,51 @@ TEST(VaneSocketServerLive, PastTheHeldLimitTheLargestUnfinishedMessageGoes)
     close(other);
     close(small);
     close(large);
+}
+
+// A notify object that holds the worker inside OnReceive until let go.
+class HoldingNotify : public RecordingNotify {
+public:
+    void OnReceive(const char* bytes, uint32_t length) override
+    {
+        RecordingNotify::OnReceive(bytes, length);
+        inside = true;
+        std::unique_lock lock(m_mutex);
+        m_letGo.wait_for(lock, std::chrono::milliseconds(nettest::kWaitMs), [this] { return m_free; });
+    }
+    void LetGo()
+    {
+        std::lock_guard lock(m_mutex);
+        m_free = true;
+        m_letGo.notify_all();
+    }
+    std::atomic<bool> inside{false};
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_letGo;
+    bool m_free = false;
+};
+
+// While a worker delivers a message, its copy is held beside the buffer it
+// was cut from: both count, and both go once it is handled.
+TEST(VaneSocketServerLive, AMessageBeingDeliveredCountsWithItsCopy)
+{
+    auto* notify = new HoldingNotify;
+    nettest::TestVane manager(notify);
+    ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 1), 1);
+    VaneSocketServer* server = manager.SocketServer();
+    const int client = ConnectClient(server->BoundPort());
+    ASSERT_GE(client, 0);
+    const std::string line = "<m p=\"" + std::string(1024 * 1024, 'm') + "\"/>\n";
+    ASSERT_EQ(send(client, line.data(), line.size(), 0), ssize_t(line.size()));
+    ASSERT_TRUE(WaitUntil([&] { return notify->inside.load(); }));
+    EXPECT_GE(server->HeldBytes(), int64_t(2 * line.size())) << "the copy being delivered is not counted";
+    notify->LetGo();
+    EXPECT_TRUE(WaitUntil([&] { return server->HeldBytes() < int64_t(line.size()); })) << server->HeldBytes();
+    EXPECT_EQ(notify->Received().size(), line.size());
+    close(client);
+    Release(notify);
 }
 
 // Without an unfinished long message the connection with the most
