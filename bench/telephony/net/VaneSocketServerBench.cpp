@@ -345,9 +345,9 @@ std::string HalfLines(nettest::AnsweringVane& manager, const std::string& port)
     char text[160];
     std::snprintf(text, sizeof text, "; up to %zu connections at once, all gone %.1f s after the clients stopped; ",
                   mostConnections, Seconds(gone));
-    return result + text + std::to_string(pinger.unanswered) + " of " + std::to_string(pinger.asked)
-        + " unanswered; " + AgainstQuiet("slowest answer", pinger.worst) + "; "
-        + AgainstQuiet("slowest new client", pinger.newWorst);
+    return result + text + std::to_string(manager.Log().size()) + " resets logged; "
+        + std::to_string(pinger.unanswered) + " of " + std::to_string(pinger.asked) + " unanswered; "
+        + AgainstQuiet("slowest answer", pinger.worst) + "; " + AgainstQuiet("slowest new client", pinger.newWorst);
 }
 
 std::string Storm(nettest::AnsweringVane& manager, const std::string& port)
