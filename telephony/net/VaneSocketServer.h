@@ -27,6 +27,8 @@ class VaneThreadPool;
 // (VaneHeldBytes), which the listening thread's connections may share. Past
 // its limit the connection holding the most is reset and logged; of equal
 // holders, the one whose oldest unsent byte has waited longest.
+// What closed connections hold until the pool gets to them counts as freed
+// already; while the rest passes the limit no new connection is taken.
 class VaneSocketServer : public CSocketServer {
 public:
     static constexpr size_t kMaxBuffered = 20000000;
@@ -60,6 +62,10 @@ public:
 
     // Resets connections while the held bytes pass the limit.
     void KeepHeldBytesBounded() override;
+    bool MakeRoomFor(int64_t bytes) override;
+    // After a round that resets could not bring under the limit, the next
+    // waits until the held bytes have grown by this much.
+    static constexpr int64_t kLookAgainAfter = 1024 * 1024;
 
 protected:
     void OnConnectionEstablished(Socket* socket, CIOBuffer* address) override;
@@ -88,9 +94,13 @@ private:
     // What each connection that holds anything holds, and why.
     struct Holder;
     std::vector<Holder> Holders(const std::vector<Socket*>& open);
-    // Resets the largest holders until the held bytes are under the limit;
-    // true when they are not, by what came meanwhile: another round looks again.
-    bool ResetRound();
+    // What is held past the limit, not counting what closed sockets still hold.
+    int64_t Excess() const { return HeldBytes() - GoneBytes() - HeldLimit(); }
+    // Resets connections while the held bytes and need pass the limit.
+    void MakeRoom(int64_t need);
+    // Resets the largest holders until the held bytes and need are under the
+    // limit, unless resetting every holder would not get there.
+    void ResetRound(int64_t need);
     // Lets go of a reset connection's messages waiting in the pool; their cost.
     uint64_t DropUnhandled(Socket* socket);
     void LogReset(const Holder& victim);
@@ -101,4 +111,5 @@ private:
     std::atomic<VaneThreadPool*> m_pPool;
     std::atomic<size_t> m_peakBesideLongest{0};
     std::mutex m_resetLock;
+    std::atomic<int64_t> m_futileAt{0}; // held bytes after a round that could not get under; 0: none
 };

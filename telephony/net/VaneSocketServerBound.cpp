@@ -64,38 +64,67 @@ void VaneSocketServer::LogReset(const Holder& victim)
 
 // One look at every connection per round of resets: with thousands of
 // them a look per reset would keep the I/O threads from reading meanwhile.
-// A thread that finds another making room leaves it to that one, which
-// looks again once it has let go of the lock.
+// A thread that finds another making room leaves it to that one. A round
+// that could not get under is not repeated at every read: only once the
+// held bytes have grown by kLookAgainAfter, or have been under the limit.
 void VaneSocketServer::KeepHeldBytesBounded()
 {
-    while (HeldBytes() > HeldLimit()) {
-        std::unique_lock making(m_resetLock, std::try_to_lock);
-        if (!making.owns_lock() || !ResetRound())
-            return;
-    }
+    MakeRoom(0);
 }
 
-bool VaneSocketServer::ResetRound()
+// A new connection gets room as the listening thread's do: by resets when
+// they free enough, otherwise it waits until the held bytes go down.
+bool VaneSocketServer::MakeRoomFor(int64_t bytes)
+{
+    MakeRoom(bytes);
+    return HeldBytes() + bytes <= HeldLimit();
+}
+
+void VaneSocketServer::MakeRoom(int64_t need)
+{
+    if (Excess() + need <= 0) {
+        if (m_futileAt.load())
+            m_futileAt = 0;
+        return;
+    }
+    const int64_t futile = m_futileAt.load();
+    if (futile && HeldBytes() < futile + kLookAgainAfter)
+        return;
+    std::unique_lock making(m_resetLock, std::try_to_lock);
+    if (making.owns_lock())
+        ResetRound(need);
+}
+
+// A reset frees what its connection holds, its buffers as it closes and its
+// messages waiting in the pool with it (one a worker handles now goes once
+// handled), and its socket once the pool has got to it. What else is held,
+// by connections that wait for the pool or by the pool's work, no reset
+// frees: when resetting every holder would not get under the limit, nobody
+// is reset, and new connections wait for room until the pool has caught up.
+void VaneSocketServer::ResetRound(int64_t need)
 {
     const std::vector<Socket*> open = OpenSockets();
     std::vector<Holder> holders = Holders(open);
-    const bool any = !holders.empty();
-    const auto after = [](const Holder& a, const Holder& b) { return b.Before(a); };
-    std::make_heap(holders.begin(), holders.end(), after);
-    // A reset frees its buffers as it closes and its messages waiting in
-    // the pool with it; one a worker handles now goes once handled.
+    int64_t freeable = 0;
+    for (const Holder& h : holders)
+        freeable += int64_t(h.Total()) + kSocketCost;
     int64_t freedLater = 0;
-    while (!holders.empty() && HeldBytes() - freedLater > HeldLimit()) {
-        std::pop_heap(holders.begin(), holders.end(), after);
-        const Holder victim = holders.back();
-        holders.pop_back();
-        LogReset(victim);
-        victim.socket->AbortiveClose();
-        freedLater += std::max<int64_t>(int64_t(victim.unhandled) - int64_t(DropUnhandled(victim.socket)), 0);
+    if (Excess() + need - freeable <= 0) {
+        const auto after = [](const Holder& a, const Holder& b) { return b.Before(a); };
+        std::make_heap(holders.begin(), holders.end(), after);
+        while (!holders.empty() && Excess() + need - freedLater > 0) {
+            std::pop_heap(holders.begin(), holders.end(), after);
+            const Holder victim = holders.back();
+            holders.pop_back();
+            LogReset(victim);
+            victim.socket->AbortiveClose();
+            freedLater +=
+                std::max<int64_t>(int64_t(victim.unhandled) - int64_t(DropUnhandled(victim.socket)), 0);
+        }
     }
+    m_futileAt = Excess() + need - freedLater > 0 ? std::max<int64_t>(HeldBytes(), 1) : 0;
     for (Socket* socket : open)
         Release(socket);
-    return any && HeldBytes() - freedLater > HeldLimit(); // what came meanwhile needs another look
 }
 
 uint64_t VaneSocketServer::DropUnhandled(Socket* socket)

@@ -36,6 +36,8 @@ CSocketServer::Socket::~Socket()
         close(m_fd);
     if (m_meter)
         m_meter->Discharge(kSocketCost);
+    if (m_gone && m_bClosed)
+        *m_gone -= kSocketCost;
 }
 
 // Without a buffer the new one is made when bytes come: a connection that
@@ -298,10 +300,10 @@ void CSocketServer::IoThread()
     }
 }
 
-void CSocketServer::PauseAccepting()
+void CSocketServer::PauseAccepting(int ms)
 {
     int64_t running = 0;
-    if (!m_acceptPausedUntil.compare_exchange_strong(running, NowMs() + kAcceptPauseMs))
+    if (!m_acceptPausedUntil.compare_exchange_strong(running, NowMs() + ms))
         return;
     epoll_event none{0, {.u64 = kListenTag}};
     epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listen, &none);
@@ -329,12 +331,16 @@ CSocketServer::Socket* CSocketServer::Find(uint64_t id)
 void CSocketServer::AcceptAll()
 {
     for (;;) {
+        if (!MakeRoomFor(kSocketCost)) {
+            PauseAccepting(kRoomPauseMs);
+            return;
+        }
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
         const int fd = accept4(m_listen, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                PauseAccepting();
+                PauseAccepting(kAcceptPauseMs);
             return;
         }
         if (!m_bAccepting || m_bReject || m_bShutdown) {
@@ -345,6 +351,7 @@ void CSocketServer::AcceptAll()
         }
         auto* socket = new Socket(*this, fd);
         socket->m_meter = m_held;
+        socket->m_gone = m_gone;
         m_held->Charge(kSocketCost);
         {
             std::lock_guard lock(m_socketsLock);
@@ -471,6 +478,8 @@ void CSocketServer::CloseSocket(Socket* socket, bool abortive)
         if (socket->m_bClosed)
             return;
         socket->m_bClosed = true;
+        if (socket->m_gone)
+            *socket->m_gone += kSocketCost;
     }
     const bool orderly = OnConnectionClosing(socket);
     std::deque<Socket::Queued> unwritten;

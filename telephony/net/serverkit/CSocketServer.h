@@ -98,11 +98,16 @@ public:
         std::chrono::steady_clock::time_point m_lastWrite;
         EUnknown* m_pUser = nullptr;
         std::shared_ptr<CBufferMeter> m_meter; // charged kSocketCost, if accepted
+        // The server's count of what closed sockets still hold, if accepted.
+        std::shared_ptr<std::atomic<int64_t>> m_gone;
     };
 
     static constexpr uint32_t kWriteWaitMs = 30000;
     static constexpr size_t kWriteQueueLimit = 8 * 1024 * 1024;
     static constexpr int kAcceptPauseMs = 200;
+    // How long new connections wait in the system's queue before the server
+    // looks again for room in the held total.
+    static constexpr int kRoomPauseMs = 20;
     // What an accepted connection holds besides its buffers, from its accept
     // until the last event naming it is handled: the socket, its connection
     // and notify objects, its events in the pool. Charged to the total, so a
@@ -134,6 +139,12 @@ public:
     void ShareHeldMeter(std::shared_ptr<CBufferMeter> meter) { m_held = std::move(meter); }
     // After a write was queued: makes room when the held total passed its limit.
     virtual void KeepHeldBytesBounded() {}
+    // Before a connection is accepted: true when the held total has room
+    // for bytes more; without room it stays in the system's queue.
+    virtual bool MakeRoomFor(int64_t bytes) { return HeldBytes() + bytes <= m_held->Limit(); }
+    // What closed sockets still hold until the last event naming them is
+    // handled: freed without any reset.
+    int64_t GoneBytes() const { return m_gone->load(); }
     // The usual size of a read buffer; one read takes at most this many bytes.
     size_t BufferSize() const { return m_bufferSize; }
     // The capacity of every buffer made by Allocate and not released yet.
@@ -167,7 +178,7 @@ private:
     // Out of descriptors the queued connections stay readable: the listening
     // socket leaves the epoll set for a pause instead of waking every I/O
     // thread at once, again and again.
-    void PauseAccepting();
+    void PauseAccepting(int ms);
     void ResumeAcceptingAfterPause();
     // The socket of an epoll event with a reference for the caller, or none.
     Socket* Find(uint64_t id);
@@ -179,13 +190,14 @@ private:
     // Closes the sockets whose queued bytes found no taker for the write wait.
     void CloseStalledWriters();
     int StallCheckMs() const { return int(std::clamp<uint32_t>(m_writeWaitMs / 4, 10, 1000)); }
-    int WaitMs() const { return m_acceptPausedUntil ? std::min(StallCheckMs(), kAcceptPauseMs) : StallCheckMs(); }
+    int WaitMs() const { return m_acceptPausedUntil ? std::min(StallCheckMs(), kRoomPauseMs) : StallCheckMs(); }
 
     std::string m_strAddress;
     uint16_t m_wPort;
     uint16_t m_wBoundPort = 0;
     size_t m_bufferSize;
     std::shared_ptr<CBufferMeter> m_held = std::make_shared<CBufferMeter>();
+    std::shared_ptr<std::atomic<int64_t>> m_gone = std::make_shared<std::atomic<int64_t>>(0);
     std::atomic<uint32_t> m_writeWaitMs{kWriteWaitMs};
     std::atomic<size_t> m_writeQueueLimit{kWriteQueueLimit};
     size_t m_ioThreads;

@@ -470,6 +470,44 @@ TEST(VaneSocketServerLive, PastTheHeldLimitManyUsualBuffersGo)
         close(holder);
 }
 
+// Bytes that no reset frees (here charged from outside, as connections that
+// wait for the pool hold them) reset nobody: a client holding a little is
+// served on. While they keep the total over, a new connection waits in the
+// system's queue, and is served once there is room.
+TEST(VaneSocketServerLive, PastTheHeldLimitNobodyGoesForBytesNoResetFrees)
+{
+    AnsweringVane manager;
+    ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 1), 1);
+    VaneSocketServer* server = manager.SocketServer();
+    server->SetHeldLimit(1024 * 1024);
+    const int port = server->BoundPort();
+    const int holder = ConnectClient(port);
+    ASSERT_GE(holder, 0);
+    ASSERT_TRUE(WaitUntil([&] { return manager.RunningCount() == 1; }));
+    const std::string half = "<h p=\"" + std::string(1000, 'h');
+    ASSERT_EQ(send(holder, half.data(), half.size(), 0), ssize_t(half.size()));
+    ASSERT_TRUE(WaitUntil([&] { return server->HeldBytes() >= int64_t(server->BufferSize()); }));
+    const int64_t beyond = 2 * server->HeldLimit();
+    server->HeldMeter()->Charge(beyond);
+
+    ASSERT_EQ(send(holder, half.data() + 6, half.size() - 6, 0), ssize_t(half.size() - 6)); // read while over
+    const int waiting = ConnectClient(port);
+    ASSERT_GE(waiting, 0);
+    ASSERT_EQ(send(holder, "\"/>\n", 4, 0), 4);
+    char got[8] = {};
+    EXPECT_EQ(recv(holder, got, 4, MSG_WAITALL), 4);
+    EXPECT_STREQ(got, "ok\r\n");
+    EXPECT_GE(AnswerTime(holder), 0);
+    EXPECT_EQ(server->SocketCount(), 1u) << "a connection was taken while the total was over";
+    EXPECT_TRUE(manager.Log().empty()) << manager.Log().front();
+
+    server->HeldMeter()->Discharge(beyond);
+    EXPECT_GE(AnswerTime(waiting), 0);
+    EXPECT_TRUE(manager.Log().empty()) << manager.Log().front();
+    close(waiting);
+    close(holder);
+}
+
 // A client that stops reading gets its connection closed once its queued
 // bytes have waited the limit, not before; the sender never waits for it:
 // the message is still pending when SendMsg answers.
