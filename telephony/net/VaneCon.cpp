@@ -409,13 +409,24 @@ void VaneCon::Discharge(int64_t bytes)
     m_pServed->Discharge(bytes);
 }
 
+int64_t VaneCon::CarriedByNotify()
+{
+    VaneNotify* notify = GetNotify();
+    if (!notify)
+        return 0;
+    const int64_t carried = int64_t(notify->CarriedBytes());
+    Release(notify);
+    return carried;
+}
+
 void VaneCon::RechargeNotify()
 {
     if (!m_pServed)
         return;
     int64_t now = 0;
     if (VaneNotify* notify = GetNotify()) {
-        now = int64_t(notify->ReceiveBacklog() + notify->UnfinishedBytes());
+        const uint64_t backlog = notify->ReceiveBacklog(), carried = notify->CarriedBytes();
+        now = int64_t(backlog - std::min(backlog, carried) + notify->UnfinishedBytes());
         Release(notify);
     }
     const int64_t before = m_notifyHeld.exchange(now);

@@ -121,6 +121,12 @@ public:
     int64_t HeldBytes() const { return m_held.load(); }
     int64_t OldestUnsentMs() const { return m_oldestUnsentMs.load(); }
     bool IsServed() const { return m_pServed != nullptr; }
+    // The served total this connection's bytes are charged to; none for a
+    // connection this side opened.
+    virtual std::shared_ptr<VaneHeldBytes> ServedMeter() const { return m_pServed; }
+    // What its notify object charges to the served total itself (its
+    // CarriedBytes), besides HeldBytes.
+    int64_t CarriedByNotify();
     // Disconnect has run: what it holds goes once its threads have ended.
     bool IsEnding() const { return m_bShutDown.load(); }
     // Ends the connection with a reset, to make room in the served total;

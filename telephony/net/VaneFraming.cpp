@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <malloc.h>
 #include <new>
 #include <thread>
@@ -118,6 +119,11 @@ uint64_t VaneFraming::ReceiveBacklog()
     return m_windowBytes;
 }
 
+uint64_t VaneFraming::CarriedBytes()
+{
+    return m_windowBytes;
+}
+
 uint64_t VaneFraming::UnfinishedBytes()
 {
     std::lock_guard lock(m_receiveLock);
@@ -150,7 +156,28 @@ void VaneFraming::OnAttached(VaneCon*)
 
 void VaneFraming::OnResetForRoom()
 {
+    DropQueuedLines();
     DropUnfinished();
+}
+
+// The lines the reset connection left for the window thread go with it:
+// those behind the last connection change (an earlier connection's lines
+// and the changes themselves keep their place).
+void VaneFraming::DropQueuedLines()
+{
+    std::deque<VaneWndData*> dropped;
+    {
+        std::lock_guard lock(m_windowQueueLock);
+        auto from = m_windowQueue.end();
+        while (from != m_windowQueue.begin() && (*std::prev(from))->change == 0)
+            --from;
+        dropped.assign(from, m_windowQueue.end());
+        m_windowQueue.erase(from, m_windowQueue.end());
+    }
+    for (VaneWndData* data : dropped) {
+        m_windowBytes -= VaneWndData::Cost(data->length);
+        delete data;
+    }
 }
 
 void VaneFraming::DropUnfinished()

@@ -75,6 +75,10 @@ public:
     // The lines queued for the window thread, in bytes with their bookkeeping.
     uint64_t ReceiveBacklog() override;
     uint64_t UnfinishedBytes() override;
+    // A served connection's lines queued for the window thread carry their
+    // own charge, until the window thread has taken them or a reset for
+    // room drops them.
+    uint64_t CarriedBytes() override;
     // A request waits for its reply: neither answered nor ended yet.
     bool AwaitsReply() override;
     // Ends every request that waits for its reply, as a lost connection does.
@@ -84,6 +88,8 @@ public:
     // mode last set with SetMode: a switch to binary frames on a block that
     // began with 0xEF lasts only as long as the connection that sent it.
     void OnAttached(VaneCon* con) override;
+    // A connection reset for room: its half message and its lines still
+    // queued for the window thread go now.
     void OnResetForRoom() override;
 
     // Hooks added by the framing, in slot order. The line is not NUL-terminated
@@ -149,6 +155,7 @@ private:
     void ConnectionLost(uint64_t connection);
     // Lets go of the half message kept for the connection.
     void DropUnfinished();
+    void DropQueuedLines();
 
     std::atomic<int> m_lMode{ModeBinary};
     int m_lOwnerMode = ModeBinary; // what SetMode chose; under the receive lock

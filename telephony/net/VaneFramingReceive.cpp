@@ -7,6 +7,7 @@
 
 #include "telephony/net/VaneAsyncRequest.h"
 #include "telephony/net/VaneCallParams.h"
+#include "telephony/net/VaneCon.h"
 #include "telephony/net/VaneWndData.h"
 
 void VaneFraming::OnReceive(const char* bytes, uint32_t length)
@@ -80,7 +81,12 @@ void VaneFraming::DeliverLine(const char* line, uint32_t length)
     }
     if (FilterTextLine(line, length) != 0 || !m_wnd.IsCreated())
         return;
-    if (auto* data = new (std::nothrow) VaneWndData(this, line, length))
+    std::shared_ptr<VaneHeldBytes> meter;
+    if (VaneCon* con = GetSafeVaneCon()) {
+        meter = con->ServedMeter();
+        Release(con);
+    }
+    if (auto* data = new (std::nothrow) VaneWndData(this, line, length, std::move(meter)))
         QueueForWindow(data);
 }
 

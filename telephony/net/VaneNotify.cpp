@@ -16,6 +16,7 @@ void VaneNotify::OnDisconnected() {}
 void VaneNotify::OnDisconnectedFrom(VaneCon*) { OnDisconnected(); }
 uint64_t VaneNotify::ReceiveBacklog() { return 0; }
 uint64_t VaneNotify::UnfinishedBytes() { return 0; }
+uint64_t VaneNotify::CarriedBytes() { return 0; }
 bool VaneNotify::AwaitsReply() { return false; }
 void VaneNotify::OnHoldLimit() {}
 void VaneNotify::OnAttached(VaneCon*) {}

@@ -36,6 +36,10 @@ public:
     // Bytes kept of a message not complete yet (0 by default); a served
     // connection charges them to its manager's total.
     virtual uint64_t UnfinishedBytes();
+    // Of the receive backlog, what the notify object charges to the served
+    // total itself, for as long as it keeps it (0 by default); a served
+    // connection charges the rest of ReceiveBacklog.
+    virtual uint64_t CarriedBytes();
     // True while a request waits for its reply on the connection (false by
     // default): the connection then reads on past its usual bound, up to
     // VaneCon::kHoldLimit.

@@ -52,7 +52,7 @@ bool Vane::KeepServedBytesBounded(int64_t need)
     int64_t freedLater = 0;
     std::vector<Holder> holders;
     for (VaneCon* c : served) {
-        const int64_t held = c->HeldBytes();
+        const int64_t held = c->HeldBytes() + c->CarriedByNotify();
         if (c->IsEnding())
             freedLater += held;
         else if (held > VaneCon::kServedBase)

@@ -101,6 +101,8 @@ private:
     // Resets the largest holders until the held bytes and need are under the
     // limit, unless resetting every holder would not get there.
     void ResetRound(int64_t need);
+    // Marks the connection of a socket about to be reset for room.
+    void ForRoom(Socket* socket);
     // Lets go of a reset connection's messages waiting in the pool; their cost.
     uint64_t DropUnhandled(Socket* socket);
     void LogReset(const Holder& victim);

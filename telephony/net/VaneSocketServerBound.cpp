@@ -30,7 +30,7 @@ std::vector<VaneSocketServer::Holder> VaneSocketServer::Holders(const std::vecto
                  socket->OldestQueuedMs()};
         EUnknown* user = socket->GetUserPtr();
         if (auto* con = dynamic_cast<VaneSocketServerCon*>(user))
-            h.unhandled = con->Backlog();
+            h.unhandled = con->Backlog() + uint64_t(con->CarriedByNotify());
         if (user)
             Release(user);
         if (h.Total() > 0)
@@ -117,6 +117,7 @@ void VaneSocketServer::ResetRound(int64_t need)
             const Holder victim = holders.back();
             holders.pop_back();
             LogReset(victim);
+            ForRoom(victim.socket);
             victim.socket->AbortiveClose();
             freedLater +=
                 std::max<int64_t>(int64_t(victim.unhandled) - int64_t(DropUnhandled(victim.socket)), 0);
@@ -125,6 +126,17 @@ void VaneSocketServer::ResetRound(int64_t need)
     m_futileAt = Excess() + need - freedLater > 0 ? std::max<int64_t>(HeldBytes(), 1) : 0;
     for (Socket* socket : open)
         Release(socket);
+}
+
+// What its notify object keeps for the window thread goes once the pool has
+// got to its end: counted as freed later, as its messages in the pool.
+void VaneSocketServer::ForRoom(Socket* socket)
+{
+    EUnknown* user = socket->GetUserPtr();
+    if (auto* con = dynamic_cast<VaneSocketServerCon*>(user))
+        con->MarkResetForRoom();
+    if (user)
+        Release(user);
 }
 
 uint64_t VaneSocketServer::DropUnhandled(Socket* socket)

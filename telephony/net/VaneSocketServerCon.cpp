@@ -164,6 +164,8 @@ void VaneSocketServerCon::OnDisconnect()
     VaneNotify* notify = GetNotify();
     SetNotify(nullptr);
     if (notify) {
+        if (m_bResetForRoom)
+            notify->OnResetForRoom();
         notify->OnDisconnectedFrom(this);
         notify->DetachCon(this); // a shared notify may carry another connection by now
         Release(notify);
@@ -209,6 +211,12 @@ int32_t VaneSocketServerCon::SendMsg(VaneMessageOut* message)
     message->m_evCompleted.Set();
     Release(message);
     return -1;
+}
+
+std::shared_ptr<VaneHeldBytes> VaneSocketServerCon::ServedMeter() const
+{
+    Vane* owner = GetManager();
+    return owner ? owner->ServedBytes() : nullptr;
 }
 
 CSocketServer::Socket* VaneSocketServerCon::SafeSocket()

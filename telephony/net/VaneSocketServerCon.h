@@ -1,7 +1,9 @@
 // VaneSocketServerCon: the connection object of one socket accepted by the socket server.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -62,7 +64,11 @@ public:
     // The notify object's backlog fell, or it awaits a reply now.
     void ResumeReading() override;
     void SetClosing();
+    // Reset to make room: at its end its notify object lets go of what it
+    // keeps for it (OnResetForRoom), on the worker that ends it.
+    void MarkResetForRoom() { m_bResetForRoom = true; }
     void OnDisconnect();
+    std::shared_ptr<VaneHeldBytes> ServedMeter() const override;
     void ForgetSocket();
 
 private:
@@ -83,4 +89,5 @@ private:
     std::mutex m_backlogLock;
     int64_t m_backlog = 0; // a worker may count a message off before it was counted on
     bool m_bReadsHeld = false;
+    std::atomic<bool> m_bResetForRoom{false};
 };

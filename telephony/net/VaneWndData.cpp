@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "telephony/net/VaneFraming.h"
+#include "telephony/net/VaneHeldBytes.h"
 
-VaneWndData::VaneWndData(VaneFraming* owner, const char* line, uint32_t size)
-    : framing(owner), text(new char[size + 2]), length(size)
+VaneWndData::VaneWndData(VaneFraming* owner, const char* line, uint32_t size, std::shared_ptr<VaneHeldBytes> held)
+    : framing(owner), text(new char[size + 2]), length(size), meter(std::move(held))
 {
+    if (meter)
+        meter->Charge(int64_t(Cost(length)));
     AddRef(framing);
     std::memcpy(text.get(), line, size);
     text[size] = 0;
@@ -23,6 +26,8 @@ VaneWndData::VaneWndData(VaneFraming* owner, int kind, uint64_t ended)
 
 VaneWndData::~VaneWndData()
 {
+    if (meter)
+        meter->Discharge(int64_t(Cost(length)));
     if (framing)
         Release(framing);
 }

@@ -2,14 +2,19 @@
 // a pinging client is served throughout, and memory goes back once the clients have gone.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 #include "telephony/net/VaneCon.h"
+#include "telephony/net/VaneFraming.h"
 #include "telephony/net/VaneHeldBytes.h"
 #include "telephony/net/VaneListen.h"
 #include "telephony/net/VaneSocketServer.h"
@@ -186,6 +191,83 @@ TEST_P(ServedTotal, EndlessLinesOfAThousandClientsStayWithinTheTotal)
     ASSERT_FALSE(result.empty());
     ExpectGrowthUnderTheTotal("endless lines");
     ExpectAllLetGo(manager);
+}
+
+// Lines queued for a window thread that does not get to them yet count
+// towards the total: four clients each leave 1 MB of lines there, the
+// total is 3 MiB, and a connection is reset for room; its lines go with it.
+class WindowFraming : public VaneFraming {
+public:
+    WindowFraming()
+    {
+        SetMode(ModeText);
+        SetWindowMode(); // on the test thread, which pumps no events meanwhile
+    }
+};
+
+class WindowVane : public nettest::TestVane {
+public:
+    WindowVane()
+    {
+        for (auto& f : framings)
+            f = new WindowFraming;
+    }
+    ~WindowVane() override
+    {
+        VaneExit(nullptr);
+        for (WindowFraming* f : framings)
+            Release(f);
+    }
+    VaneNotify* NewNotify() override
+    {
+        const size_t i = next++;
+        if (i >= framings.size())
+            return nullptr;
+        AddRef(framings[i]);
+        return framings[i];
+    }
+    void LogTrace(const char*, const char* format, ...) override
+    {
+        if (std::strstr(format, " reset: "))
+            ++resets;
+    }
+    std::array<WindowFraming*, 4> framings{};
+    std::atomic<size_t> next{0};
+    std::atomic<int> resets{0};
+};
+
+TEST_P(ServedTotal, LinesWaitingForTheWindowThreadCountTowardsTheTotal)
+{
+    nettest::App();
+    WindowVane manager;
+    manager.ServedBytes()->SetLimit(3 * 1024 * 1024);
+    ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), GetParam()), 1);
+    const int port = GetParam() == 1 ? manager.SocketServer()->BoundPort() : manager.Listener()->BoundPort();
+    std::string line = "<l>" + std::string(1000, 'w') + "\r\n";
+    std::vector<std::thread> clients;
+    std::atomic<bool> done{false};
+    for (int c = 0; c < 4; ++c) {
+        clients.emplace_back([&, port] {
+            const int s = nettest::ConnectClient(port);
+            if (s < 0)
+                return;
+            timeval limit{1, 0};
+            setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+            for (int n = 0; n < 1000 && !done; ++n) {
+                if (send(s, line.data(), line.size(), MSG_NOSIGNAL) <= 0)
+                    break;
+            }
+            while (!done)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            close(s);
+        });
+    }
+    EXPECT_TRUE(WaitUntil([&] { return manager.resets > 0; })) << manager.ServedBytes()->Held() << " bytes held";
+    EXPECT_TRUE(WaitUntil([&] { return manager.ServedBytes()->Held() <= manager.ServedBytes()->Limit(); }))
+        << manager.ServedBytes()->Held() << " bytes held";
+    done = true;
+    for (auto& t : clients)
+        t.join();
 }
 
 } // namespace
