@@ -66,6 +66,9 @@ public:
     // After a round that resets could not bring under the limit, the next
     // waits until the held bytes have grown by this much.
     static constexpr int64_t kLookAgainAfter = 1024 * 1024;
+    // ... or once this long has passed: a new connection waiting for room
+    // must not wait for more bytes that may never come.
+    static constexpr int64_t kLookAgainMs = 100;
 
 protected:
     void OnConnectionEstablished(Socket* socket, CIOBuffer* address) override;
@@ -114,4 +117,5 @@ private:
     std::atomic<size_t> m_peakBesideLongest{0};
     std::mutex m_resetLock;
     std::atomic<int64_t> m_futileAt{0}; // held bytes after a round that could not get under; 0: none
+    std::atomic<int64_t> m_futileMs{0}; // when (steady clock)
 };

@@ -5,6 +5,7 @@
 
 #include "telephony/net/Vane.h"
 #include "telephony/net/VaneSocketServerCon.h"
+#include "telephony/net/VaneSteadyMs.h"
 #include "telephony/net/VaneThreadPool.h"
 
 struct VaneSocketServer::Holder {
@@ -66,7 +67,8 @@ void VaneSocketServer::LogReset(const Holder& victim)
 // them a look per reset would keep the I/O threads from reading meanwhile.
 // A thread that finds another making room leaves it to that one. A round
 // that could not get under is not repeated at every read: only once the
-// held bytes have grown by kLookAgainAfter, or have been under the limit.
+// held bytes have grown by kLookAgainAfter, or have been under the limit,
+// or kLookAgainMs have passed.
 void VaneSocketServer::KeepHeldBytesBounded()
 {
     MakeRoom(0);
@@ -88,7 +90,7 @@ void VaneSocketServer::MakeRoom(int64_t need)
         return;
     }
     const int64_t futile = m_futileAt.load();
-    if (futile && HeldBytes() < futile + kLookAgainAfter)
+    if (futile && HeldBytes() < futile + kLookAgainAfter && VaneSteadyMs() < m_futileMs.load() + kLookAgainMs)
         return;
     std::unique_lock making(m_resetLock, std::try_to_lock);
     if (making.owns_lock())
@@ -123,6 +125,7 @@ void VaneSocketServer::ResetRound(int64_t need)
                 std::max<int64_t>(int64_t(victim.unhandled) - int64_t(DropUnhandled(victim.socket)), 0);
         }
     }
+    m_futileMs = VaneSteadyMs();
     m_futileAt = Excess() + need - freedLater > 0 ? std::max<int64_t>(HeldBytes(), 1) : 0;
     for (Socket* socket : open)
         Release(socket);

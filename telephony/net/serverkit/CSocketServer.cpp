@@ -295,6 +295,10 @@ void CSocketServer::IoThread()
         if (m_nBlockedWriters > 0)
             CloseStalledWriters();
         m_held->GiveBackIfDue();
+        // A round that found too little to free is not repeated at every
+        // read; with no read to come it is repeated here, now and then.
+        if (m_held->Over())
+            KeepHeldBytesBounded();
         if (m_acceptPausedUntil)
             ResumeAcceptingAfterPause();
     }

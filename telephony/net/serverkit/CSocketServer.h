@@ -137,8 +137,9 @@ public:
     // it may be one shared with other served connections.
     const std::shared_ptr<CBufferMeter>& HeldMeter() const { return m_held; }
     void ShareHeldMeter(std::shared_ptr<CBufferMeter> meter) { m_held = std::move(meter); }
-    // After a write was queued: makes room when the held total passed its limit.
-    virtual void KeepHeldBytesBounded() {}
+    // After a read, a queued write, and now and then: makes room when the
+    // held total passed its limit (the server's own rule of whom to reset).
+    virtual void KeepHeldBytesBounded() = 0;
     // Before a connection is accepted: true when the held total has room
     // for bytes more; without room it stays in the system's queue.
     virtual bool MakeRoomFor(int64_t bytes) { return HeldBytes() + bytes <= m_held->Limit(); }
