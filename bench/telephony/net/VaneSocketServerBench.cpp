@@ -158,29 +158,15 @@ void Measure(const char* name, std::chrono::microseconds perLine, Scenario scena
         return;
     nettest::ResetPeakRss();
     const long before = nettest::StatusKiB("VmRSS");
-    // Threads of the process, sampled: the pool's workers come and go with the load.
-    const long threadsBefore = nettest::StatusKiB("Threads");
-    std::atomic<long> mostThreads{threadsBefore};
-    std::atomic<bool> sampled{false};
-    std::thread sampler([&] {
-        while (!sampled) {
-            mostThreads = std::max(mostThreads.load(), nettest::StatusKiB("Threads"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    });
     const auto start = Clock::now();
     const std::string what = scenario(manager, std::to_string(BoundPort(manager)));
     const long peak = nettest::StatusKiB("VmHWM");
     // What is kept once the clients have gone (the allocator is given a moment).
     nettest::WaitUntil([&] { return manager.ConnectionCount() == 0; }, kLongMs);
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    sampled = true;
-    sampler.join();
-    std::printf("%-9s %6.1f s  resident %6ld MiB before, peak +%6.1f MiB, +%6.1f MiB after; threads %ld before, "
-                "up to %ld, %ld after  %s\n",
-                name, Seconds(start), before / 1024, double(peak - before) / 1024,
-                double(nettest::StatusKiB("VmRSS") - before) / 1024, threadsBefore, mostThreads.load(),
-                nettest::StatusKiB("Threads"), what.c_str());
+    std::printf("%-9s %6.1f s  resident %6ld MiB before, peak +%6.1f MiB, +%6.1f MiB after  %s\n", name,
+                Seconds(start), before / 1024, double(peak - before) / 1024,
+                double(nettest::StatusKiB("VmRSS") - before) / 1024, what.c_str());
 }
 
 std::string Flood(nettest::AnsweringVane& manager, const std::string& port)

@@ -1,16 +1,12 @@
-// CThreadPool: the event queue, its workers, and the pool's own thread that adds and retires them.
+// CThreadPool: the event queue, growing on demand and idle workers leaving.
 #include "telephony/net/serverkit/CThreadPool.h"
-
-#include <algorithm>
-#include <system_error>
 
 #include "telephony/net/serverkit/CIOBuffer.h"
 
 CThreadPool::CThreadPool(size_t initialThreads, size_t minThreads, size_t maxThreads, size_t maxDormantThreads,
-                         uint32_t maintenancePeriodMs, uint32_t dispatchTimeoutMs, uint32_t dispatchTimeoutForMaxMs)
+                         uint32_t maintenancePeriodMs, uint32_t, uint32_t)
     : m_initial(initialThreads), m_min(minThreads), m_max(maxThreads ? maxThreads : 1),
-      m_maxDormant(maxDormantThreads), m_maintenance(std::max<uint32_t>(maintenancePeriodMs, 1)),
-      m_dispatchTimeout(dispatchTimeoutMs), m_dispatchTimeoutForMax(dispatchTimeoutMs + dispatchTimeoutForMaxMs)
+      m_maxDormant(maxDormantThreads), m_maintenance(maintenancePeriodMs)
 {
 }
 
@@ -22,81 +18,54 @@ CThreadPool::~CThreadPool()
 void CThreadPool::Start()
 {
     std::lock_guard lock(m_lock);
-    while (m_workers < m_initial) {
-        const size_t before = m_workers;
+    while (m_workers < m_initial)
         StartWorker();
-        if (m_workers == before)
-            break;
-    }
-    if (!m_watching) {
-        m_watching = true;
-        m_watcher = std::thread([this] { WatchLoop(); });
-    }
 }
 
-// Under the lock. A thread the system refuses leaves the pool as it was:
-// the next growth tries again.
+// Under the lock.
 void CThreadPool::StartWorker()
 {
     std::unique_ptr<WorkerThread> worker(CreateWorkerThread());
     if (!worker)
         return;
-    const auto self = m_threads.emplace(m_threads.end());
-    try {
-        *self = std::thread([this, w = std::move(worker), self]() mutable { WorkerLoop(std::move(w), self); });
-    } catch (const std::system_error&) {
-        m_threads.erase(self);
-        return;
-    }
     ++m_workers;
     ++m_idle;
+    m_threads.emplace_back([this, w = std::move(worker)]() mutable { WorkerLoop(std::move(w)); });
 }
 
 void CThreadPool::Dispatch(void* key, uint32_t type, CIOBuffer* buffer)
 {
     if (!key)
         throw CKitException("CThreadPool::Dispatch()", "completion key must not be null");
-    const Clock::time_point now = Clock::now();
     std::lock_guard lock(m_lock);
     KeyQueue& queue = m_byKey[key];
     queue.events.push_back({key, type, buffer});
     if (queue.scheduled)
         return; // behind the key's earlier events
     queue.scheduled = true;
-    MakeReady(key, now);
-}
-
-// Under the lock: the key's front event waits for a worker from now. The
-// pool's thread is woken only when no idle worker is left to take it, so a
-// server that keeps up costs it nothing.
-void CThreadPool::MakeReady(void* key, Clock::time_point now)
-{
-    m_ready.push_back({key, now});
-    if (m_watcherAsleep && m_ready.size() > m_idle) {
-        m_watcherAsleep = false;
-        m_watch.notify_one();
-    }
+    m_ready.push_back(key);
+    // One more only when every worker is busy: a burst of short events would
+    // otherwise start workers that then stay.
+    if (m_idle == 0 && m_workers < m_max && !m_bStopping)
+        StartWorker();
     m_cond.notify_one();
 }
 
-void CThreadPool::WorkerLoop(std::unique_ptr<WorkerThread> worker, std::list<std::thread>::iterator self)
+void CThreadPool::WorkerLoop(std::unique_ptr<WorkerThread> worker)
 {
     const bool ready = worker->Initialise();
     OnThreadPoolThreadStarted();
     std::unique_lock lock(m_lock);
     while (ready) {
-        m_cond.wait(lock, [this] { return !m_ready.empty() || m_bStopping || m_retire > 0; });
         if (m_ready.empty()) {
             if (m_bStopping)
                 break;
-            if (m_retire > 0) {
-                --m_retire;
-                if (m_workers > m_min)
-                    break;
-            }
+            const bool woken = m_cond.wait_for(lock, m_maintenance, [this] { return !m_ready.empty() || m_bStopping; });
+            if (!woken && m_idle > m_maxDormant && m_workers > m_min)
+                break;
             continue;
         }
-        void* key = m_ready.front().key;
+        void* key = m_ready.front();
         m_ready.pop_front();
         auto it = m_byKey.find(key);
         if (it->second.events.empty()) {
@@ -113,10 +82,12 @@ void CThreadPool::WorkerLoop(std::unique_ptr<WorkerThread> worker, std::list<std
         it = m_byKey.find(key);
         it->second.busy = false;
         it->second.events.pop_front();
-        if (it->second.events.empty())
+        if (it->second.events.empty()) {
             m_byKey.erase(it);
-        else
-            MakeReady(key, Clock::now()); // its next event, behind the other keys'
+        } else {
+            m_ready.push_back(key); // its next event, behind the other keys'
+            m_cond.notify_one();
+        }
     }
     --m_idle;
     --m_workers;
@@ -125,83 +96,7 @@ void CThreadPool::WorkerLoop(std::unique_ptr<WorkerThread> worker, std::list<std
     worker.reset();
     OnThreadPoolThreadStopped();
     lock.lock();
-    m_finished.splice(m_finished.end(), m_threads, self);
     m_ended.notify_all();
-}
-
-// The pool's own thread: no dispatcher ever waits for a worker; this thread
-// watches how long the oldest ready event has waited instead.
-void CThreadPool::WatchLoop()
-{
-    std::unique_lock lock(m_lock);
-    Clock::time_point nextCheck = Clock::now() + m_maintenance;
-    while (m_watching) {
-        JoinFinished(lock);
-        const Clock::time_point now = Clock::now();
-        if (now >= nextCheck) {
-            Maintain();
-            nextCheck = now + m_maintenance;
-        }
-        const Clock::time_point growAt = Grow(now);
-        m_watcherAsleep = growAt == Clock::time_point::max();
-        m_watch.wait_until(lock, std::min(growAt, nextCheck));
-        m_watcherAsleep = false;
-    }
-}
-
-// Under the lock: starts one more worker when the oldest ready event has
-// waited the dispatch time-out since it became ready and since the last
-// worker was added. Answers when to look again, or max() with nothing waiting.
-CThreadPool::Clock::time_point CThreadPool::Grow(Clock::time_point now)
-{
-    while (!m_ready.empty()) {
-        const auto it = m_byKey.find(m_ready.front().key);
-        if (!it->second.events.empty())
-            break;
-        m_byKey.erase(it); // its events were taken out meanwhile
-        m_ready.pop_front();
-    }
-    if (m_ready.empty() || m_bStopping)
-        return Clock::time_point::max();
-    if (m_workers >= m_max)
-        return now + m_dispatchTimeoutForMax; // every worker there may be is busy
-    const Clock::time_point due = std::max(m_ready.front().since, m_lastGrowth) + m_dispatchTimeout;
-    if (now < due)
-        return due;
-    if (m_ready.size() <= m_idle) {
-        // Idle workers are there but have not run yet (a loaded machine):
-        // one more would wait for the processor as well.
-        m_cond.notify_all();
-        return now + m_dispatchTimeout;
-    }
-    StartWorker();
-    m_lastGrowth = now;
-    return now + m_dispatchTimeout;
-}
-
-// Under the lock: asks (idle - maximum idle) / 2 + 1 idle workers to leave,
-// keeping the minimum.
-void CThreadPool::Maintain()
-{
-    m_retire = 0;
-    if (m_bStopping || m_idle <= m_maxDormant || m_workers <= m_min)
-        return;
-    m_retire = std::min((m_idle - m_maxDormant) / 2 + 1, m_workers - m_min);
-    m_cond.notify_all();
-}
-
-// Joins the threads of workers that left, without the lock: a left worker's
-// stack goes back to the system only once it is joined.
-void CThreadPool::JoinFinished(std::unique_lock<std::mutex>& lock)
-{
-    if (m_finished.empty())
-        return;
-    std::list<std::thread> finished;
-    finished.swap(m_finished);
-    lock.unlock();
-    for (std::thread& t : finished)
-        t.join();
-    lock.lock();
 }
 
 std::vector<CThreadPool::Event> CThreadPool::TakeQueued(void* key, uint32_t type)
@@ -224,20 +119,19 @@ std::vector<CThreadPool::Event> CThreadPool::TakeQueued(void* key, uint32_t type
 
 void CThreadPool::WaitForShutdownToComplete()
 {
-    std::thread watcher;
+    std::list<std::thread> threads;
     {
         std::unique_lock lock(m_lock);
         m_bStopping = true;
         m_cond.notify_all();
-        m_ended.wait(lock, [this] { return m_threads.empty(); });
-        m_watching = false;
-        m_watch.notify_all();
-        watcher.swap(m_watcher);
+        m_ended.wait(lock, [this] { return m_workers == 0; });
+        threads.swap(m_threads);
     }
-    if (watcher.joinable())
-        watcher.join();
-    std::unique_lock lock(m_lock);
-    JoinFinished(lock);
+    for (std::thread& t : threads) {
+        if (t.joinable())
+            t.join();
+    }
+    std::lock_guard lock(m_lock);
     m_bStopping = false;
 }
 

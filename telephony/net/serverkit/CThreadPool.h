@@ -16,16 +16,10 @@ class CIOBuffer;
 
 // Events (key, type, buffer) go to worker threads first in, first out, and
 // the events of one key (one socket) one at a time in their order: a read
-// completed before a close is handled before it. A dispatch only queues: it
-// never waits and never starts a worker, since the I/O threads that dispatch
-// serve every connection. The pool's own thread starts one more worker, up to
-// the maximum, when the oldest event ready for a worker has waited the
-// dispatch time-out without one taking it (and at most one per time-out), so
-// a burst of short events starts none, and an event stuck behind busy workers
-// gets one even when no dispatch comes after it. Each maintenance period that
-// thread lets (idle - maximum idle) / 2 + 1 idle workers leave while more than
-// the maximum of idle workers and more than the minimum of workers exist, and
-// joins the threads of workers that left.
+// completed before a close is handled before it. A dispatch finding every
+// worker busy starts one more, up to the maximum; a worker idle for the
+// maintenance period leaves while more than the maximum of idle workers and
+// more than the minimum of workers exist.
 class CThreadPool {
 public:
     class WorkerThread {
@@ -68,43 +62,26 @@ protected:
     virtual void OnThreadPoolThreadStopped() {}
 
 private:
-    using Clock = std::chrono::steady_clock;
     // A key's events; scheduled while the key is ready or a worker is on it.
     struct KeyQueue {
         std::deque<Event> events;
         bool scheduled = false;
         bool busy = false; // a worker handles the front event
     };
-    struct Ready {
-        void* key;
-        Clock::time_point since; // when its front event became ready
-    };
     void StartWorker();
-    void MakeReady(void* key, Clock::time_point now);
-    void WorkerLoop(std::unique_ptr<WorkerThread> worker, std::list<std::thread>::iterator self);
-    void WatchLoop();
-    Clock::time_point Grow(Clock::time_point now);
-    void Maintain();
-    void JoinFinished(std::unique_lock<std::mutex>& lock);
+    void WorkerLoop(std::unique_ptr<WorkerThread> worker);
 
     const size_t m_initial, m_min, m_max, m_maxDormant;
-    const std::chrono::milliseconds m_maintenance, m_dispatchTimeout, m_dispatchTimeoutForMax;
+    const std::chrono::milliseconds m_maintenance;
     std::mutex m_lock;
     std::condition_variable m_cond;
     std::condition_variable m_ended;
-    std::condition_variable m_watch;
     // A key is in m_ready (once) while it is scheduled and no worker is on
     // it; the front event stays in m_byKey while a worker handles it.
-    std::deque<Ready> m_ready;
+    std::deque<void*> m_ready;
     std::unordered_map<void*, KeyQueue> m_byKey;
     size_t m_workers = 0;
     size_t m_idle = 0;
-    size_t m_retire = 0; // idle workers asked to leave
     bool m_bStopping = false;
-    bool m_watching = false;
-    bool m_watcherAsleep = false; // until the next maintenance, nothing waiting
-    Clock::time_point m_lastGrowth{};
-    std::thread m_watcher;
-    // Workers' threads; those that left wait in m_finished to be joined.
-    std::list<std::thread> m_threads, m_finished;
+    std::list<std::thread> m_threads;
 };
