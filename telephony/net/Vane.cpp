@@ -284,6 +284,10 @@ int32_t Vane::VaneExit(VaneDisconnectCallback* callback)
     if (m_pShutdown)
         m_pShutdown->Set();
     m_pListener.reset();
+    // No new connection while the others are waited for: clients that keep
+    // connecting would otherwise keep the exit waiting as long as they do.
+    if (m_pServer)
+        m_pServer->StopAcceptingConnections();
     if (m_pShutdown) {
         Disconnect(nullptr, 1, callback);
         m_pShutdown.reset();

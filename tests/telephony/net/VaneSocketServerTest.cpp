@@ -632,6 +632,44 @@ TEST(VaneSocketServerLive, AtTheDescriptorLimitAcceptingRestsAndRecovers)
     }
 }
 
+// Clients that keep connecting do not keep the exit waiting: it ends while
+// they still try; they give up on their own only at the hang guard.
+TEST(VaneSocketServerLive, ExitEndsWhileClientsKeepConnecting)
+{
+    AnsweringVane manager;
+    ASSERT_EQ(manager.ListenStart(0, TestHost().c_str(), 1), 1);
+    const int port = manager.SocketServer()->BoundPort();
+    std::atomic<bool> exited{false}, gaveUp{false};
+    std::atomic<int> connected{0};
+    std::thread clients([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(nettest::kWaitMs);
+        std::vector<int> open;
+        while (!exited) {
+            if (std::chrono::steady_clock::now() >= end) {
+                gaveUp = true;
+                break;
+            }
+            const int s = ConnectClient(port);
+            if (s >= 0) {
+                send(s, "<h p=\"", 6, MSG_NOSIGNAL);
+                open.push_back(s);
+                ++connected;
+            }
+            if (open.size() > 50) {
+                close(open.front());
+                open.erase(open.begin());
+            }
+        }
+        for (int s : open)
+            close(s);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return connected > 100; }));
+    manager.VaneExit(nullptr);
+    exited = true;
+    clients.join();
+    EXPECT_FALSE(gaveUp) << "the exit waited for the clients to stop";
+}
+
 TEST(VaneSocketServerLive, EveryLineOfClientsThatCloseAtOnceIsDelivered)
 {
     constexpr int kClients = 20000, kThreads = 4;
